@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds Quillet and runs every test headless. Installs what it needs first.
+#   scripts/test.sh            release build + tests, then ASan+UBSan and TSan runs
+#   QUILLET_QUICK=1 scripts/test.sh   release build + tests only
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+
+run_suite() { # name, cmake options...
+  local dir="build/$1"; shift
+  echo "== $dir"
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs"
+}
+
+run_suite release
+if [ -z "${QUILLET_QUICK:-}" ]; then
+  run_suite asan -DQUILLET_ASAN=ON -DQUILLET_BUILD_BENCH=OFF
+  run_suite tsan -DQUILLET_TSAN=ON -DQUILLET_BUILD_BENCH=OFF
+fi

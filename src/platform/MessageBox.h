@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace platform {
+
+// A modal message box with an OK button and a fixed text. Tests replace the
+// sink to record the texts instead of showing a box.
+void MessageBox(QWidget* parent, const QString& text);
+
+using MessageSink = std::function<void(QWidget* parent, const QString& text)>;
+// Installs a sink (empty: show real boxes again); returns the previous one.
+MessageSink SetMessageSink(MessageSink sink);
+
+} // namespace platform

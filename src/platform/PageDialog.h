@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+
+class CMainDlg;
+
+// Base of the six pages. A page is a child of the page host (m_pTab), whose
+// parent is the main dialog; a page reaches the main dialog through that
+// chain at each use and keeps no pointer to it. Reply codes are dispatched
+// through a small per-page message map: a code without a handler does
+// nothing.
+class CPageDialog : public QWidget {
+    Q_OBJECT
+public:
+    explicit CPageDialog(QWidget* parent = nullptr);
+
+    // Delivers a reply code (or a message the page sends itself) to its
+    // handler; false when the page has none for it.
+    bool SendMessage(int msg);
+
+    // Called once by the page host after it made the page its child.
+    void InitPage();
+
+protected:
+    // Builds the controls; m_pTab is set before it runs.
+    virtual void OnInitDialog() {}
+
+    template <class Page> void MapMessage(int msg, void (Page::*handler)()) {
+        m_messageMap[msg] = [this, handler] { (static_cast<Page*>(this)->*handler)(); };
+    }
+
+    // The main dialog, found through the parent chain (null when the page is
+    // not hosted).
+    CMainDlg* MainDlg() const;
+
+    // Writes a NUL-terminated command line into the shared buffer and sends
+    // WM_SERIAL_TX with wParam 0.
+    void SendText(const QByteArray& text);
+    // Writes count bytes into the shared buffer and sends WM_SERIAL_TX with
+    // wParam count.
+    void SendPayload(const void* bytes, std::uint32_t count);
+    // The reply text in the shared buffer (up to its NUL).
+    QByteArray ReplyText() const;
+
+    QWidget* m_pTab = nullptr;
+    int m_nStep = 0;
+
+private:
+    std::map<int, std::function<void()>> m_messageMap;
+};

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "serial/ReplyCodes.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class QThread;
+class SerialIo;
+
+// Receives what the port's worker reports. Both calls arrive on the thread
+// that constructed the CSerialPort (the UI thread), never after Close() has
+// returned.
+class ISerialOwner {
+public:
+    virtual ~ISerialOwner() = default;
+    // One classified chunk; the worker waits until this returns. Call
+    // ReadOut() from here to take the text.
+    virtual void OnSerialRx(int code) = 0;
+    // The device went away while open (a USB adapter pulled). Reported once;
+    // the port has stopped its worker and the owner should Close() it.
+    virtual void OnSerialLost() {}
+};
+
+// The serial link to the module: one worker thread owns the device while it
+// is open, writes what the UI thread hands it and reports each received chunk
+// with a blocking notification of the owner.
+class CSerialPort {
+public:
+    CSerialPort();
+    virtual ~CSerialPort();
+
+    CSerialPort(const CSerialPort&) = delete;
+    CSerialPort& operator=(const CSerialPort&) = delete;
+
+    // Opens the device exclusively at 8N1, no flow control, RTS on. On a port
+    // already open only purges both directions (name and baud are ignored).
+    bool Open(ISerialOwner* owner, const QString& name, int baud);
+    bool StartWorker();
+    // Queues a request of at most CMD_BUF_SIZE bytes; it is written whole,
+    // however long the line takes. Refused when not running.
+    bool Write(const void* bytes, std::uint32_t count);
+    // Copies the accumulated text (at most capacity - 1 bytes plus a NUL) and
+    // empties the accumulator. len: in capacity, out bytes copied.
+    bool ReadOut(char* dest, std::uint32_t& len);
+    bool StopWorker();
+    bool Close();
+
+    bool IsOpen() const { return m_bOpen.load(); }
+    bool IsRunning() const { return m_bRunning.load(); }
+
+    // Test seam: chunks delivered to the owner so far.
+    std::uint64_t NotificationCount() const { return m_nNotified.load(); }
+
+private:
+    friend class SerialIo;
+    friend class SerialRelay;
+
+    // Worker side: called on the I/O thread.
+    void WorkerChunk(const QByteArray& chunk);
+    void WorkerLost();
+    void Deliver(std::uint64_t ticket, int generation, int code);
+    void DeliverLost(int generation);
+
+    ISerialOwner* m_pOwner = nullptr;
+    std::atomic<bool> m_bOpen{false};
+    std::atomic<bool> m_bRunning{false};
+    std::atomic<int> m_nGeneration{0}; // bumped by StopWorker: stale deliveries are dropped
+    std::atomic<std::uint64_t> m_nNotified{0};
+
+    std::unique_ptr<QObject> m_pRelay; // lives on the UI thread, receives the worker's events
+    QThread* m_pThread = nullptr;      // the I/O thread that owns the device
+    SerialIo* m_pIo = nullptr;         // lives on m_pThread
+
+    // Receive accumulator: newest bytes kept, NUL-terminated text.
+    std::mutex m_rxMutex;
+    QByteArray m_rxBuf;
+
+    // Handshake of the blocking notification.
+    std::mutex m_waitMutex;
+    std::condition_variable m_waitCv;
+    std::uint64_t m_nTicket = 0;  // last ticket posted (worker)
+    std::uint64_t m_nAcked = 0;   // last ticket handled (UI)
+    bool m_bCancelWait = false;   // StopWorker releases a waiting worker
+};

@@ -1,0 +1,33 @@
+#include "serial/PortList.h"
+
+#include <QSerialPortInfo>
+
+QStringList ListPresentPorts() {
+    QStringList names;
+    const auto ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo& info : ports) {
+#ifdef Q_OS_WIN
+        names << info.portName();
+#else
+        names << info.systemLocation();
+#endif
+    }
+    names.sort();
+    return names;
+}
+
+QStringList ListUsualPortNames() {
+    QStringList names;
+#ifdef Q_OS_WIN
+    for (int i = 1; i <= 254; ++i)
+        names << QStringLiteral("COM%1").arg(i);
+#else
+    for (int i = 0; i < 32; ++i)
+        names << QStringLiteral("/dev/ttyS%1").arg(i);
+    for (int i = 0; i < 16; ++i)
+        names << QStringLiteral("/dev/ttyUSB%1").arg(i);
+    for (int i = 0; i < 16; ++i)
+        names << QStringLiteral("/dev/ttyACM%1").arg(i);
+#endif
+    return names;
+}
