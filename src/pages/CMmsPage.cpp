@@ -1,0 +1,3 @@
+#include "pages/CMmsPage.h"
+
+CMmsPage::CMmsPage(QWidget* parent) : CPageDialog(parent) {}

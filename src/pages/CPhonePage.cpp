@@ -1,0 +1,3 @@
+#include "pages/CPhonePage.h"
+
+CPhonePage::CPhonePage(QWidget* parent) : CPageDialog(parent) {}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/PageDialog.h"
+
+// The phone page. Its controls and sequence arrive with the phone feature.
+class CPhonePage : public CPageDialog {
+    Q_OBJECT
+public:
+    explicit CPhonePage(QWidget* parent = nullptr);
+};

@@ -1,0 +1,3 @@
+#include "pages/CSmsPage.h"
+
+CSmsPage::CSmsPage(QWidget* parent) : CPageDialog(parent) {}

@@ -1,0 +1,3 @@
+#include "pages/CTcpIpPage.h"
+
+CTcpIpPage::CTcpIpPage(QWidget* parent) : CPageDialog(parent) {}
