@@ -1,14 +1,359 @@
-// Placeholder bodies; the worker lands in the next commit.
 #include "serial/CSerialPort.h"
-CSerialPort::CSerialPort() {}
-CSerialPort::~CSerialPort() {}
-bool CSerialPort::Open(ISerialOwner*, const QString&, int) { return false; }
-bool CSerialPort::StartWorker() { return false; }
-bool CSerialPort::Write(const void*, std::uint32_t) { return false; }
-bool CSerialPort::ReadOut(char* dest, std::uint32_t& len) { if (len) dest[0] = 0; len = 0; return true; }
-bool CSerialPort::StopWorker() { return true; }
-bool CSerialPort::Close() { return true; }
-void CSerialPort::WorkerChunk(const QByteArray&) {}
-void CSerialPort::WorkerLost() {}
-void CSerialPort::Deliver(std::uint64_t, int, int) {}
-void CSerialPort::DeliverLost(int) {}
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMetaObject>
+#include <QSerialPort>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const QEvent::Type kChunkEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type kLostEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// One classified chunk on its way to the UI thread; the worker waits for the
+// ticket to be acknowledged.
+struct ChunkEvent : QEvent {
+    ChunkEvent(std::uint64_t tk, int g, int c) : QEvent(kChunkEvent), ticket(tk), generation(g), code(c) {}
+    std::uint64_t ticket;
+    int generation;
+    int code;
+};
+
+struct LostEvent : QEvent {
+    explicit LostEvent(int g) : QEvent(kLostEvent), generation(g) {}
+    int generation;
+};
+
+} // namespace
+
+// Lives on the thread that constructed the port (the UI thread) and hands
+// the worker's events to the owner there.
+class SerialRelay : public QObject {
+public:
+    explicit SerialRelay(CSerialPort* port) : m_port(port) {}
+
+    bool event(QEvent* e) override {
+        if (e->type() == kChunkEvent) {
+            auto* ce = static_cast<ChunkEvent*>(e);
+            m_port->Deliver(ce->ticket, ce->generation, ce->code);
+            return true;
+        }
+        if (e->type() == kLostEvent) {
+            m_port->DeliverLost(static_cast<LostEvent*>(e)->generation);
+            return true;
+        }
+        return QObject::event(e);
+    }
+
+private:
+    CSerialPort* m_port;
+};
+
+// Lives on the I/O thread and owns the device there: a QSerialPort belongs to
+// the thread that created it.
+class SerialIo : public QObject {
+public:
+    explicit SerialIo(CSerialPort* port) : m_port(port) {}
+
+    bool OpenDevice(const QString& name, int baud) {
+        m_serial = new QSerialPort(this);
+        m_serial->setPortName(name);
+        if (!m_serial->open(QIODevice::ReadWrite)) {
+            delete m_serial;
+            m_serial = nullptr;
+            return false;
+        }
+        // Once the device is open its set-up is best effort: a pseudo-terminal
+        // refuses the modem-control lines and stays usable.
+        m_serial->setBaudRate(baud);
+        m_serial->setDataBits(QSerialPort::Data8);
+        m_serial->setParity(QSerialPort::NoParity);
+        m_serial->setStopBits(QSerialPort::OneStop);
+        m_serial->setFlowControl(QSerialPort::NoFlowControl);
+        m_serial->setRequestToSend(true);
+        m_serial->clear(QSerialPort::AllDirections);
+        m_serial->clearError();
+
+        m_settle = new QTimer(this);
+        m_settle->setSingleShot(true);
+        m_settle->setInterval(RX_SETTLE_MS);
+        QObject::connect(m_settle, &QTimer::timeout, this, [this] { OnSettled(); });
+        QObject::connect(m_serial, &QSerialPort::readyRead, this, [this] { OnReadyRead(); });
+        QObject::connect(m_serial, &QSerialPort::errorOccurred, this,
+                         [this](QSerialPort::SerialPortError err) { OnError(err); });
+        return true;
+    }
+
+    void Purge() {
+        if (m_serial) {
+            m_serial->clear(QSerialPort::AllDirections);
+            m_serial->readAll(); // bytes already taken from the driver go too
+        }
+    }
+
+    void SetRunning(bool running) {
+        m_running = running;
+        if (!running) {
+            if (m_settle)
+                m_settle->stop();
+            return;
+        }
+        if (m_serial && m_serial->bytesAvailable() > 0)
+            m_settle->start();
+    }
+
+    void Enqueue(const QByteArray& data) {
+        // QSerialPort keeps what the line has not taken yet and writes it as
+        // the device accepts more: a long request is never cut short.
+        if (m_serial)
+            m_serial->write(data);
+    }
+
+    void CloseDevice() {
+        m_running = false;
+        delete m_settle;
+        m_settle = nullptr;
+        if (m_serial) {
+            m_serial->close();
+            delete m_serial;
+            m_serial = nullptr;
+        }
+    }
+
+private:
+    void OnReadyRead() {
+        // The first character starts the settle pause that gathers the rest
+        // of the reply into one chunk.
+        if (m_running && m_settle && !m_settle->isActive())
+            m_settle->start();
+    }
+
+    void OnSettled() {
+        if (!m_running || !m_serial)
+            return;
+        const QByteArray chunk = m_serial->read(static_cast<qint64>(RX_CHUNK_MAX));
+        if (chunk.isEmpty())
+            return;
+        m_port->WorkerChunk(chunk); // blocks until the owner has handled it
+        // More than one chunk was waiting: give the rest its own read.
+        if (m_running && m_serial && m_serial->bytesAvailable() > 0 && !m_settle->isActive())
+            m_settle->start();
+    }
+
+    void OnError(QSerialPort::SerialPortError err) {
+        if (err == QSerialPort::NoError || !m_serial)
+            return;
+        if (err != QSerialPort::ResourceError && err != QSerialPort::ReadError) {
+            // Framing, parity and unsupported control lines: cleared, ignored.
+            m_serial->clearError();
+            return;
+        }
+        // A readable device that gives no bytes, or fails outright, has gone
+        // away (a pulled USB adapter, a hung-up line). Close it here, so that
+        // its notifier cannot fire again and spin, and tell the owner once.
+        m_running = false;
+        if (m_settle)
+            m_settle->stop();
+        m_serial->close();
+        m_serial->deleteLater();
+        m_serial = nullptr;
+        m_port->WorkerLost();
+    }
+
+    CSerialPort* m_port;
+    QSerialPort* m_serial = nullptr;
+    QTimer* m_settle = nullptr;
+    bool m_running = false;
+};
+
+CSerialPort::CSerialPort() : m_pRelay(std::make_unique<SerialRelay>(this)) {
+    m_rxBuf.reserve(4096);
+}
+
+CSerialPort::~CSerialPort() {
+    Close();
+}
+
+bool CSerialPort::Open(ISerialOwner* owner, const QString& name, int baud) {
+    m_pOwner = owner;
+    if (m_bOpen.load()) {
+        // Queued, never blocking: the worker may be waiting for this thread.
+        SerialIo* io = m_pIo;
+        QMetaObject::invokeMethod(io, [io] { io->Purge(); }, Qt::QueuedConnection);
+        std::lock_guard lock(m_rxMutex);
+        m_rxBuf.clear();
+        return true;
+    }
+
+    auto* thread = new QThread;
+    thread->setObjectName(QStringLiteral("serial-io"));
+    auto* io = new SerialIo(this);
+    io->moveToThread(thread);
+    thread->start();
+
+    bool opened = false;
+    QMetaObject::invokeMethod(
+        io, [&] { opened = io->OpenDevice(name, baud); }, Qt::BlockingQueuedConnection);
+    if (!opened) {
+        thread->quit();
+        thread->wait();
+        delete io;
+        delete thread;
+        return false;
+    }
+    m_pThread = thread;
+    m_pIo = io;
+    m_bLost = false;
+    {
+        std::lock_guard lock(m_rxMutex);
+        m_rxBuf.clear();
+    }
+    m_bOpen = true;
+    return true;
+}
+
+bool CSerialPort::StartWorker() {
+    if (m_bRunning.load())
+        return true;
+    if (!m_bOpen.load() || m_bLost.load())
+        return false;
+    {
+        std::lock_guard lock(m_waitMutex);
+        m_bCancelWait = false;
+    }
+    ++m_nGeneration;
+    m_bRunning = true;
+    SerialIo* io = m_pIo;
+    // Blocking is safe here: a worker that is not running never waits for
+    // this thread.
+    QMetaObject::invokeMethod(io, [io] { io->SetRunning(true); }, Qt::BlockingQueuedConnection);
+    return true;
+}
+
+bool CSerialPort::Write(const void* bytes, std::uint32_t count) {
+    if (!m_bOpen.load() || !m_bRunning.load() || m_bLost.load() || count > CMD_BUF_SIZE)
+        return false;
+    if (count == 0)
+        return true;
+    // The request is copied: a later request can never change the bytes of
+    // one still on the line.
+    QByteArray data(static_cast<const char*>(bytes), static_cast<qsizetype>(count));
+    SerialIo* io = m_pIo;
+    QMetaObject::invokeMethod(
+        io, [io, data = std::move(data)] { io->Enqueue(data); }, Qt::QueuedConnection);
+    return true;
+}
+
+bool CSerialPort::ReadOut(char* dest, std::uint32_t& len) {
+    std::lock_guard lock(m_rxMutex);
+    if (len == 0) {
+        m_rxBuf.clear();
+        return true;
+    }
+    const std::uint32_t n =
+        std::min<std::uint32_t>(len - 1, static_cast<std::uint32_t>(m_rxBuf.size()));
+    std::memcpy(dest, m_rxBuf.constData(), n);
+    dest[n] = '\0';
+    len = n;
+    m_rxBuf.clear();
+    return true;
+}
+
+bool CSerialPort::StopWorker() {
+    if (!m_bRunning.load())
+        return true;
+    m_bRunning = false;
+    ++m_nGeneration; // deliveries already posted are dropped
+    {
+        std::lock_guard lock(m_waitMutex);
+        m_bCancelWait = true; // a worker waiting for this thread goes on
+    }
+    m_waitCv.notify_all();
+    SerialIo* io = m_pIo;
+    // The worker no longer waits for this thread, so this cannot deadlock.
+    QMetaObject::invokeMethod(io, [io] { io->SetRunning(false); }, Qt::BlockingQueuedConnection);
+    return true;
+}
+
+bool CSerialPort::Close() {
+    StopWorker();
+    if (!m_pThread)
+        return true;
+    SerialIo* io = m_pIo;
+    QMetaObject::invokeMethod(io, [io] { io->CloseDevice(); }, Qt::BlockingQueuedConnection);
+    m_pThread->quit();
+    m_pThread->wait();
+    delete m_pIo;
+    delete m_pThread;
+    m_pIo = nullptr;
+    m_pThread = nullptr;
+    m_bOpen = false;
+    m_bLost = false;
+    {
+        std::lock_guard lock(m_rxMutex);
+        m_rxBuf.clear();
+    }
+    return true;
+}
+
+void CSerialPort::WorkerChunk(const QByteArray& chunk) {
+    int code;
+    {
+        std::lock_guard lock(m_rxMutex);
+        // A chunk ends at its first NUL byte, as text does.
+        const qsizetype nul = chunk.indexOf('\0');
+        m_rxBuf.append(nul < 0 ? chunk : chunk.left(nul));
+        // Never overrun: keep the newest bytes, one byte stays for the NUL.
+        const qsizetype cap = static_cast<qsizetype>(CMD_BUF_SIZE - 1);
+        if (m_rxBuf.size() > cap)
+            m_rxBuf.remove(0, m_rxBuf.size() - cap);
+        code = ClassifyReply(std::string_view(m_rxBuf.constData(),
+                                              static_cast<std::size_t>(m_rxBuf.size())));
+    }
+    if (!m_bRunning.load())
+        return;
+    std::unique_lock lock(m_waitMutex);
+    const std::uint64_t ticket = ++m_nTicket;
+    QCoreApplication::postEvent(m_pRelay.get(), new ChunkEvent(ticket, m_nGeneration.load(), code));
+    // The blocking notification: wait until the owner has handled the chunk,
+    // or until StopWorker releases us.
+    m_waitCv.wait(lock, [&] { return m_nAcked >= ticket || m_bCancelWait; });
+}
+
+void CSerialPort::WorkerLost() {
+    m_bLost = true;
+    QCoreApplication::postEvent(m_pRelay.get(), new LostEvent(m_nGeneration.load()));
+}
+
+void CSerialPort::Deliver(std::uint64_t ticket, int generation, int code) {
+    if (generation == m_nGeneration.load() && m_bRunning.load() && m_pOwner) {
+        ++m_nNotified;
+        m_pOwner->OnSerialRx(code);
+    }
+    {
+        std::lock_guard lock(m_waitMutex);
+        m_nAcked = std::max(m_nAcked, ticket);
+    }
+    m_waitCv.notify_all();
+}
+
+void CSerialPort::DeliverLost(int generation) {
+    if (generation != m_nGeneration.load() || !m_bRunning.load())
+        return;
+    // The worker stops here; Write is refused until the owner closes and
+    // opens the port again.
+    m_bRunning = false;
+    ++m_nGeneration;
+    {
+        std::lock_guard lock(m_waitMutex);
+        m_bCancelWait = true;
+    }
+    m_waitCv.notify_all();
+    if (m_pOwner)
+        m_pOwner->OnSerialLost();
+}

@@ -72,6 +72,7 @@ private:
     ISerialOwner* m_pOwner = nullptr;
     std::atomic<bool> m_bOpen{false};
     std::atomic<bool> m_bRunning{false};
+    std::atomic<bool> m_bLost{false};  // the device went away; Close() before reuse
     std::atomic<int> m_nGeneration{0}; // bumped by StopWorker: stale deliveries are dropped
     std::atomic<std::uint64_t> m_nNotified{0};
 
