@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Fuzzing the GIF walker (the parser of picture files) with libFuzzer under
+# AddressSanitizer and UndefinedBehaviorSanitizer, built with Debian's clang:
+#
+#   scripts/fuzz.sh                 # runs for 10 minutes (600 s)
+#   scripts/fuzz.sh 3600            # runs for the given number of seconds
+#
+# It configures build-fuzz with CC=clang CXX=clang++ -DQUILLET_BUILD_FUZZ=ON,
+# builds only the target fuzz_gif_walker, writes the seed corpus with
+# scripts/make-gif-corpus.sh into fuzz/corpus/gif_walker (not committed) and
+# runs the target on it in one process (one core). A crash, a sanitizer report or
+# a failed check stops the run with a nonzero status and leaves the input that
+# caused it as build-fuzz/crash-* (replay: build-fuzz/fuzz/fuzz_gif_walker FILE).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-600}
+dir=build-fuzz
+corpus=fuzz/corpus/gif_walker
+
+CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUILLET_BUILD_FUZZ=ON -DQUILLET_BUILD_TESTS=OFF -DQUILLET_BUILD_BENCH=OFF >/dev/null
+cmake --build "$dir" -j2 --target fuzz_gif_walker
+scripts/make-gif-corpus.sh "$corpus"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+exec "$dir/fuzz/fuzz_gif_walker" "$corpus" \
+  -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+  -artifact_prefix="$dir/" -print_final_stats=1
