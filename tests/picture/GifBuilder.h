@@ -1,0 +1,142 @@
+#pragma once
+
+// A tiny GIF writer for tests: blocks are appended one by one, images are
+// solid colour and LZW-coded with a clear code after every two literals so
+// that the code width never grows (valid for every decoder, if not compact).
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+class GifBuilder {
+public:
+    using Bytes = std::vector<std::uint8_t>;
+
+    // gctExponent -1 writes no global colour table.
+    GifBuilder(int width, int height, int gctExponent = 1, const char* version = "89a") {
+        Text("GIF");
+        Text(version);
+        Word(width);
+        Word(height);
+        bytes.push_back(gctExponent < 0 ? 0x00 : static_cast<std::uint8_t>(0x80 | gctExponent));
+        bytes.push_back(0);
+        bytes.push_back(0);
+        if (gctExponent >= 0)
+            ColourTable(gctExponent);
+    }
+
+    // Colour i of every table written here.
+    static std::uint32_t Colour(int i) {
+        static const std::uint32_t kColours[] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+        return i < 4 ? kColours[i] : 0x808080;
+    }
+
+    GifBuilder& Control(int packed, int delay) {
+        Add({0x21, 0xF9, 0x04, static_cast<std::uint8_t>(packed)});
+        Word(delay);
+        Add({0x00, 0x00});
+        return *this;
+    }
+    GifBuilder& Comment(const std::string& text) {
+        Add({0x21, 0xFE});
+        SubBlocks(Bytes(text.begin(), text.end()));
+        return *this;
+    }
+    GifBuilder& Application() {
+        Add({0x21, 0xFF, 0x0B});
+        Text("NETSCAPE2.0");
+        Add({0x03, 0x01, 0x00, 0x00, 0x00});
+        return *this;
+    }
+    // A plain text extension: 13 bytes of header and one text sub-block.
+    GifBuilder& PlainText() {
+        Add({0x21, 0x01, 0x0C, 0, 0, 0, 0, 8, 0, 8, 0, 8, 8, 1, 0});
+        SubBlocks(Bytes{'h', 'i'});
+        return *this;
+    }
+    // A solid image of colour `index`; lctExponent -1 writes no local table.
+    GifBuilder& Image(int left, int top, int width, int height, int index,
+                      int lctExponent = -1) {
+        bytes.push_back(0x2C);
+        Word(left);
+        Word(top);
+        Word(width);
+        Word(height);
+        bytes.push_back(lctExponent < 0 ? 0x00 : static_cast<std::uint8_t>(0x80 | lctExponent));
+        if (lctExponent >= 0)
+            ColourTable(lctExponent);
+        const int tableBits = lctExponent >= 0 ? lctExponent + 1 : 2;
+        const int minCodeSize = tableBits < 2 ? 2 : tableBits;
+        bytes.push_back(static_cast<std::uint8_t>(minCodeSize));
+        SubBlocks(Lzw(minCodeSize, width * height, index));
+        return *this;
+    }
+    GifBuilder& Trailer() {
+        bytes.push_back(0x3B);
+        return *this;
+    }
+    GifBuilder& Add(std::initializer_list<std::uint8_t> raw) {
+        bytes.insert(bytes.end(), raw);
+        return *this;
+    }
+
+    std::uint32_t Size() const { return static_cast<std::uint32_t>(bytes.size()); }
+    const std::uint8_t* Data() const { return bytes.data(); }
+
+    Bytes bytes;
+
+private:
+    void Text(const char* text) {
+        for (; *text; ++text)
+            bytes.push_back(static_cast<std::uint8_t>(*text));
+    }
+    void Word(int value) {
+        bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+    }
+    void ColourTable(int exponent) {
+        for (int i = 0; i < (1 << (exponent + 1)); ++i) {
+            const std::uint32_t c = Colour(i);
+            Add({static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                 static_cast<std::uint8_t>(c)});
+        }
+    }
+    void SubBlocks(const Bytes& data) {
+        for (std::size_t at = 0; at < data.size(); at += 255) {
+            const std::size_t n = std::min<std::size_t>(255, data.size() - at);
+            bytes.push_back(static_cast<std::uint8_t>(n));
+            bytes.insert(bytes.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                         data.begin() + static_cast<std::ptrdiff_t>(at + n));
+        }
+        bytes.push_back(0);
+    }
+    static Bytes Lzw(int minCodeSize, int pixels, int index) {
+        const int clear = 1 << minCodeSize;
+        const int width = minCodeSize + 1;
+        Bytes out;
+        std::uint32_t acc = 0;
+        int bits = 0;
+        auto put = [&](int code) {
+            acc |= static_cast<std::uint32_t>(code) << bits;
+            bits += width;
+            while (bits >= 8) {
+                out.push_back(static_cast<std::uint8_t>(acc & 0xFF));
+                acc >>= 8;
+                bits -= 8;
+            }
+        };
+        put(clear);
+        for (int i = 0; i < pixels; ++i) {
+            if (i > 0 && i % 2 == 0)
+                put(clear);
+            put(index);
+        }
+        put(clear + 1);
+        if (bits > 0)
+            out.push_back(static_cast<std::uint8_t>(acc & 0xFF));
+        return out;
+    }
+};
