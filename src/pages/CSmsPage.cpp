@@ -1,3 +1,296 @@
 #include "pages/CSmsPage.h"
 
-CSmsPage::CSmsPage(QWidget* parent) : CPageDialog(parent) {}
+#include "app/CMainDlg.h"
+#include "codec/SubmitPdu.h"
+#include "platform/DialogLook.h"
+#include "platform/Gbk.h"
+#include "platform/MessageBox.h"
+#include "serial/ReplyCodes.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// Steps of the send sequence; anything above kStepDone is idle.
+constexpr int kStepDone = 5;
+constexpr int kStepIdle = 6;
+
+constexpr int kNumberMaxLength = 25;
+
+// A number goes inside an AT command line: only digits after an optional
+// leading "+", so no quote, CR, LF or Ctrl-Z can end the command early.
+bool IsPhoneNumber(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("^\\+?[0-9]+$"));
+    return pattern.match(text).hasMatch();
+}
+
+// GBK bytes of the message, or nothing when a character cannot be sent
+// intact: one that GBK cannot carry, or one whose GBK form is a single byte
+// of 0x80 or above (the euro sign), which the PDU's high-bit character rule
+// would merge with the character after it.
+std::optional<QByteArray> SendableGbk(const QString& text) {
+    std::optional<QByteArray> gbk = platform::ToGbk(text);
+    if (!gbk)
+        return std::nullopt;
+    const QByteArray& bytes = *gbk;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes.at(i));
+        if (platform::IsGbkLeadByte(b)) {
+            i += 2;
+        } else if (b >= 0x80) {
+            return std::nullopt;
+        } else {
+            i += 1;
+        }
+    }
+    return gbk;
+}
+
+// Characters of the message as the lead-byte rule counts them in its GBK
+// form; text that has no GBK form is counted by code points.
+int CountChars(const QString& text) {
+    const std::optional<QByteArray> gbk = platform::ToGbk(text);
+    if (!gbk)
+        return static_cast<int>(text.toUcs4().size());
+    int count = 0;
+    for (qsizetype i = 0; i < gbk->size(); ++count)
+        i += platform::IsGbkLeadByte(static_cast<unsigned char>(gbk->at(i))) ? 2 : 1;
+    return count;
+}
+
+} // namespace
+
+CSmsPage::CSmsPage(QWidget* parent) : CPageDialog(parent) {
+    // Replies that arrive before the first send must do nothing.
+    m_nStep = kStepIdle;
+
+    MapMessage(WM_RSP_OK, &CSmsPage::OnRspOk);
+    MapMessage(WM_RSP_PROMPT, &CSmsPage::OnRspPrompt);
+    MapMessage(WM_RSP_ERROR, &CSmsPage::OnRspError);
+    MapMessage(WM_RSP_NEW_SMS, &CSmsPage::OnRspNewSms);
+}
+
+QLabel* CSmsPage::AddLabel(const QString& caption, int x, int y, int w, int h, QWidget* buddy) {
+    auto* label = new QLabel(caption, this);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setGeometry(platform::DluToPixels(this, x, y, w, h));
+    label->setBuddy(buddy);
+    buddy->setAccessibleName(caption);
+    return label;
+}
+
+void CSmsPage::OnInitDialog() {
+    auto* numberValidator =
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\+?[0-9]*")), this);
+
+    m_editCentre = new QLineEdit(this);
+    m_editCentre->setObjectName(QStringLiteral("m_editCentre"));
+    m_editCentre->setGeometry(platform::DluToPixels(this, 42, 8, 118, 12));
+    m_editCentre->setValidator(numberValidator);
+    AddLabel(QStringLiteral("短消息中心:"), 1, 10, 38, 8, m_editCentre)
+        ->setObjectName(QStringLiteral("labelCentre"));
+
+    m_editRecipient = new QLineEdit(this);
+    m_editRecipient->setObjectName(QStringLiteral("m_editRecipient"));
+    m_editRecipient->setGeometry(platform::DluToPixels(this, 42, 23, 118, 12));
+    m_editRecipient->setValidator(numberValidator);
+    AddLabel(QStringLiteral("信息收件人:"), 1, 25, 38, 8, m_editRecipient)
+        ->setObjectName(QStringLiteral("labelRecipient"));
+
+    m_editContent = new QPlainTextEdit(this);
+    m_editContent->setObjectName(QStringLiteral("m_editContent"));
+    m_editContent->setGeometry(platform::DluToPixels(this, 42, 38, 118, 77));
+    m_editContent->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_editContent->setTabChangesFocus(true);
+    AddLabel(QStringLiteral("短消息内容:"), 1, 40, 38, 8, m_editContent)
+        ->setObjectName(QStringLiteral("labelContent"));
+
+    m_editCounter = new QLineEdit(this);
+    m_editCounter->setObjectName(QStringLiteral("m_editCounter"));
+    m_editCounter->setGeometry(platform::DluToPixels(this, 1, 55, 38, 8));
+    m_editCounter->setReadOnly(true);
+    m_editCounter->setFrame(false);
+    m_editCounter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_editCounter->setFocusPolicy(Qt::NoFocus);
+    m_editCounter->setAccessibleName(QStringLiteral("剩余字数"));
+
+    m_btnClear = new QPushButton(QStringLiteral("清空重填"), this);
+    m_btnClear->setObjectName(QStringLiteral("m_btnClear"));
+    m_btnClear->setGeometry(platform::DluToPixels(this, 42, 119, 50, 12));
+    m_btnClear->setAccessibleName(m_btnClear->text());
+    m_btnClear->setAutoDefault(false);
+
+    m_btnSend = new QPushButton(QStringLiteral("发送信息"), this);
+    m_btnSend->setObjectName(QStringLiteral("m_btnSend"));
+    m_btnSend->setGeometry(platform::DluToPixels(this, 107, 119, 50, 12));
+    m_btnSend->setAccessibleName(m_btnSend->text());
+    m_btnSend->setAutoDefault(false);
+
+    // Tab order follows the template.
+    setTabOrder(m_editCentre, m_editRecipient);
+    setTabOrder(m_editRecipient, m_editContent);
+    setTabOrder(m_editContent, m_btnClear);
+    setTabOrder(m_btnClear, m_btnSend);
+
+    m_editRecipient->setMaxLength(kNumberMaxLength);
+    m_editRecipient->setText(QStringLiteral("+8610086"));
+    m_editCentre->setMaxLength(kNumberMaxLength);
+    m_editCentre->setText(QStringLiteral("+8613800100500"));
+    // The counter shows the start-up text until the message text first changes.
+    m_editCounter->setText(QStringLiteral("TEXT[160]"));
+
+    connect(m_editContent->document(), &QTextDocument::contentsChange, this,
+            [this](int position, int /*removed*/, int added) {
+                m_nInsertPos = position;
+                m_nInsertLen = added;
+            });
+    connect(m_editContent, &QPlainTextEdit::textChanged, this, &CSmsPage::OnChangeContent);
+    connect(m_btnClear, &QPushButton::clicked, this, &CSmsPage::OnClear);
+    connect(m_btnSend, &QPushButton::clicked, this, &CSmsPage::OnSend);
+}
+
+void CSmsPage::KeepToLimit() {
+    const int length = static_cast<int>(m_editContent->toPlainText().size());
+    int excess = length - kMaxChars;
+    if (excess <= 0)
+        return;
+    // Like an edit control's text limit: drop the tail of what was just
+    // inserted (a paste that does not fit), keeping the text already there.
+    // When the change does not tell where it went, keep the first characters.
+    QTextDocument* doc = m_editContent->document();
+    const int end = std::min(m_nInsertPos + m_nInsertLen, length);
+    int start = end - m_nInsertPos >= excess ? end - excess : kMaxChars;
+    // Never split a surrogate pair.
+    if (start > 0 && doc->characterAt(start - 1).isHighSurrogate()) {
+        --start;
+        ++excess;
+    }
+    QTextCursor cursor(doc);
+    cursor.setPosition(start);
+    cursor.setPosition(start + excess, QTextCursor::KeepAnchor);
+    m_bCutting = true;
+    cursor.removeSelectedText();
+    m_bCutting = false;
+}
+
+void CSmsPage::OnChangeContent() {
+    if (m_bCutting)
+        return;
+    KeepToLimit();
+    const int count = CountChars(m_editContent->toPlainText());
+    m_editCounter->setText(QStringLiteral("PDU[%1]").arg(std::max(0, kMaxChars - count)));
+}
+
+void CSmsPage::OnClear() { m_editContent->setPlainText(QString()); }
+
+void CSmsPage::OnSend() {
+    CMainDlg* dlg = MainDlg();
+    if (!dlg)
+        return;
+    if (!dlg->m_bModuleReady) {
+        platform::MessageBox(this, QStringLiteral("模块尚未被初始化"));
+        return;
+    }
+
+    const QString recipient = m_editRecipient->text();
+    if (recipient.size() < 4) {
+        platform::MessageBox(this, QStringLiteral("请填写短消息收件人"));
+        return;
+    }
+    if (!IsPhoneNumber(recipient)) {
+        platform::MessageBox(this, QStringLiteral("收件人号码只能包含数字,开头可以有一个+号"));
+        return;
+    }
+
+    const QString centre = m_editCentre->text();
+    if (centre.size() < 4) {
+        platform::MessageBox(this, QStringLiteral("请填写短消息中心"));
+        return;
+    }
+    if (!IsPhoneNumber(centre)) {
+        platform::MessageBox(this, QStringLiteral("短消息中心号码只能包含数字,开头可以有一个+号"));
+        return;
+    }
+
+    const QString content = m_editContent->toPlainText();
+    if (content.isEmpty()) {
+        platform::MessageBox(this, QStringLiteral("请填写短消息内容"));
+        return;
+    }
+    const std::optional<QByteArray> text = SendableGbk(content);
+    if (!text) {
+        platform::MessageBox(this,
+                             QStringLiteral("短消息内容中有无法发送的字符(如表情符号),请删除后再发送"));
+        return;
+    }
+
+    // Numbers are plain ASCII once checked.
+    m_strCentre = centre.toLatin1();
+    const SubmitPdu pdu = BuildSubmitPdu(m_strCentre, recipient.toLatin1(), *text);
+    m_strBody = pdu.pdu + '\x1A';
+    m_nTpduLength = pdu.tpduLength;
+
+    // The step is armed only once every check has passed, so a refused send
+    // leaves stray replies without effect.
+    m_nStep = 0;
+    SendMessage(WM_RSP_OK);
+    EnableButtons(false);
+}
+
+void CSmsPage::EnableButtons(bool enable) {
+    m_btnSend->setEnabled(enable);
+    m_btnClear->setEnabled(enable);
+}
+
+void CSmsPage::OnRspOk() {
+    switch (m_nStep) {
+    case 0:
+        m_nStep = 1;
+        SendText(QByteArrayLiteral("ATE0\r\n"));
+        break;
+    case 1:
+        m_nStep = 2;
+        SendText("AT+CSCA=\"" + m_strCentre + "\"\r\n");
+        break;
+    case 2:
+        m_nStep = 3;
+        SendText(QByteArrayLiteral("AT+CMGF=0\r\n"));
+        break;
+    case 3:
+        m_nStep = 4;
+        SendText("AT+CMGS=" + QByteArray::number(m_nTpduLength) + "\r\n");
+        break;
+    case 4:
+        m_nStep = kStepDone;
+        SendText(m_strBody);
+        break;
+    case kStepDone:
+        EnableButtons(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void CSmsPage::OnRspPrompt() {
+    // The module waits for the body whenever it prompts.
+    m_nStep = 4;
+    SendMessage(WM_RSP_OK);
+}
+
+void CSmsPage::OnRspError() {
+    m_nStep = 0;
+    EnableButtons(true);
+}
+
+void CSmsPage::OnRspNewSms() { platform::MessageBox(this, QStringLiteral("收到新信短信息")); }
