@@ -1,0 +1,522 @@
+#include "Sim900Engine.h"
+
+#include <QTimeZone>
+
+namespace sim {
+namespace {
+
+bool ParseInt(const QByteArray& text, int& out)
+{
+    if (text.isEmpty() || text.size() > 6) return false;
+    for (const char c : text)
+        if (c < '0' || c > '9') return false;
+    out = text.toInt();
+    return true;
+}
+
+// "=<int>" with nothing else.
+bool ParseSetInt(const QByteArray& args, int& out)
+{
+    return args.startsWith('=') && ParseInt(args.mid(1).trimmed(), out);
+}
+
+// "=\"<text>\"[,<rest>]": the quoted text, and what follows the comma.
+bool ParseSetQuoted(const QByteArray& args, QByteArray& text, QByteArray& rest)
+{
+    if (!args.startsWith("=\"")) return false;
+    const int close = static_cast<int>(args.indexOf('"', 2));
+    if (close < 0) return false;
+    text = args.mid(2, close - 2);
+    rest = args.mid(close + 1);
+    if (!rest.isEmpty() && !rest.startsWith(',')) return false;
+    if (!rest.isEmpty()) rest.remove(0, 1);
+    return true;
+}
+
+bool IsDialString(const QByteArray& number)
+{
+    const QByteArray digits = number.startsWith('+') ? number.mid(1) : number;
+    if (digits.isEmpty() || digits.size() > 20) return false;
+    for (const char c : digits)
+        if (!((c >= '0' && c <= '9') || c == '*' || c == '#')) return false;
+    return true;
+}
+
+const char* StatName(int stat)
+{
+    static const char* const kNames[] = {"REC UNREAD", "REC READ", "STO UNSENT", "STO SENT", "ALL"};
+    return (stat >= 0 && stat <= 4) ? kNames[stat] : "ALL";
+}
+
+int StatFromName(const QByteArray& name)
+{
+    for (int i = 0; i <= 4; ++i)
+        if (name.compare(StatName(i), Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+// What a text-mode listing shows: plain text when it is ASCII, else UCS-2
+// hex as a module in that mode would give it.
+QByteArray TextModeBody(const QString& text)
+{
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii) return text.toLatin1();
+    QByteArray hex;
+    for (const QChar c : text)
+        hex.append(QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper());
+    return hex;
+}
+
+} // namespace
+
+Sim900Engine::Sim900Engine(EngineOptions options) : m_options(std::move(options)), m_smsc(m_options.smsc)
+{
+    RegisterBasics();
+    RegisterSms();
+}
+
+void Sim900Engine::RegisterCommand(const QByteArray& name, Handler handler)
+{
+    m_handlers.insert(name.toUpper(), std::move(handler));
+}
+
+void Sim900Engine::Input(const QByteArray& bytes, std::int64_t nowMs)
+{
+    // Events due strictly before these bytes arrived go out first, so that a
+    // late caller does not reorder replies; events due at the same instant
+    // wait for Advance, which keeps bulk and byte-by-byte input identical.
+    if (nowMs > m_now) Advance(nowMs - 1);
+    if (nowMs > m_now) m_now = nowMs;
+    for (const char c : bytes) {
+        m_received.append(c);
+        InputByte(c);
+    }
+}
+
+void Sim900Engine::Advance(std::int64_t nowMs)
+{
+    const std::int64_t target = nowMs > m_now ? nowMs : m_now;
+    while (!m_events.empty() && m_events.begin()->first.first <= target) {
+        auto node = m_events.extract(m_events.begin());
+        if (node.key().first > m_now) m_now = node.key().first;
+        Event& ev = node.mapped();
+        if (ev.action)
+            ev.action(*this);
+        else
+            m_output.append(ev.bytes);
+    }
+    m_now = target;
+}
+
+std::optional<std::int64_t> Sim900Engine::NextDeadline() const
+{
+    if (m_events.empty()) return std::nullopt;
+    return m_events.begin()->first.first;
+}
+
+QByteArray Sim900Engine::TakeOutput()
+{
+    QByteArray out;
+    out.swap(m_output);
+    return out;
+}
+
+void Sim900Engine::Schedule(int delayMs, const QByteArray& bytes)
+{
+    if (bytes.isEmpty()) return;
+    m_events.emplace(std::make_pair(m_now + (delayMs > 0 ? delayMs : 0), m_seq++), Event{bytes, {}});
+}
+
+void Sim900Engine::Schedule(int delayMs, std::function<void(Sim900Engine&)> action)
+{
+    m_events.emplace(std::make_pair(m_now + (delayMs > 0 ? delayMs : 0), m_seq++), Event{{}, std::move(action)});
+}
+
+void Sim900Engine::SendRaw(const QByteArray& bytes)
+{
+    m_output.append(bytes);
+}
+
+void Sim900Engine::SetSilent(const QByteArray& command, int times)
+{
+    m_faults.insert(command.trimmed().toUpper(), Fault{Fault::Silent, times, 0, 0});
+}
+
+void Sim900Engine::SetError(const QByteArray& command, int times)
+{
+    m_faults.insert(command.trimmed().toUpper(), Fault{Fault::Error, times, 0, 0});
+}
+
+void Sim900Engine::SetSplit(const QByteArray& command, int splitAt, int gapMs, int times)
+{
+    m_faults.insert(command.trimmed().toUpper(), Fault{Fault::Split, times, splitAt, gapMs});
+}
+
+void Sim900Engine::ClearFaults()
+{
+    m_faults.clear();
+}
+
+std::optional<Sim900Engine::Fault> Sim900Engine::TakeFault(const AtCommand& cmd)
+{
+    for (const QByteArray& key : {cmd.line.toUpper(), cmd.name}) {
+        auto it = m_faults.find(key);
+        if (it == m_faults.end()) continue;
+        Fault f = it.value();
+        if (it->times > 0 && --it->times == 0) m_faults.erase(it);
+        return f;
+    }
+    return std::nullopt;
+}
+
+void Sim900Engine::InputByte(char c)
+{
+    if (m_sink) {
+        m_afterCr = false;
+        if (!m_sink(*this, c)) m_sink = nullptr;
+        return;
+    }
+    // The LF of a CR LF ending belongs to the line just run: it is echoed
+    // when that line was, even if the line was ATE0.
+    const bool lfOfLine = c == '\n' && m_afterCr;
+    m_afterCr = c == '\r';
+    if (lfOfLine ? m_lineEchoed : m_echo) m_output.append(c);
+    if (c == '\r') {
+        m_lineEchoed = m_echo;
+        RunLine();
+        return;
+    }
+    if (m_line.isEmpty() && (c == '\n' || c == ' ')) return; // line-ending leftovers, padding
+    if (c == '\b') {
+        if (!m_line.isEmpty()) m_line.chop(1);
+        return;
+    }
+    if (m_line.size() < kMaxLine)
+        m_line.append(c);
+    else
+        m_lineOverflow = true;
+}
+
+AtCommand Sim900Engine::ParseLine(const QByteArray& raw)
+{
+    AtCommand cmd;
+    cmd.line = raw.trimmed();
+    const QByteArray upper = cmd.line.toUpper();
+    if (!upper.startsWith("AT")) return cmd; // no name: refused
+    const QByteArray rest = upper.mid(2);
+    if (rest.isEmpty()) {
+        cmd.name = "AT";
+        return cmd;
+    }
+    const char first = rest[0];
+    qsizetype len = 1;
+    if (QByteArrayView("+&#$%^*").contains(first)) {
+        while (len < rest.size() && ((rest[len] >= 'A' && rest[len] <= 'Z') || (rest[len] >= '0' && rest[len] <= '9')))
+            ++len;
+    } else if (!(first >= 'A' && first <= 'Z')) {
+        cmd.name = upper;
+        return cmd;
+    }
+    cmd.name = "AT" + rest.left(len);
+    cmd.args = cmd.line.mid(2 + len);
+    return cmd;
+}
+
+void Sim900Engine::RunLine()
+{
+    const QByteArray line = m_line;
+    const bool overflow = m_lineOverflow;
+    m_line.clear();
+    m_lineOverflow = false;
+    if (line.trimmed().isEmpty() && !overflow) return; // a bare CR is ignored
+
+    const AtCommand cmd = ParseLine(line);
+    const std::optional<Fault> fault = TakeFault(cmd);
+    if (fault && fault->kind == Fault::Silent) return;
+
+    m_reply.clear();
+    const auto handler = m_handlers.constFind(cmd.name);
+    if (overflow || cmd.name.isEmpty() || handler == m_handlers.constEnd() || (fault && fault->kind == Fault::Error))
+        ReplyError();
+    else
+        handler.value()(*this, cmd);
+
+    QByteArray reply;
+    reply.swap(m_reply);
+    if (fault && fault->kind == Fault::Split && fault->splitAt > 0 && fault->splitAt < reply.size()) {
+        Schedule(m_options.replyDelayMs, reply.left(fault->splitAt));
+        Schedule(m_options.replyDelayMs + fault->gapMs, reply.mid(fault->splitAt));
+    } else {
+        Schedule(m_options.replyDelayMs, reply);
+    }
+}
+
+void Sim900Engine::RegisterBasics()
+{
+    RegisterCommand("AT", [](Sim900Engine& e, const AtCommand& c) {
+        if (c.args.isEmpty())
+            e.ReplyOk();
+        else
+            e.ReplyError();
+    });
+    RegisterCommand("ATE", [](Sim900Engine& e, const AtCommand& c) {
+        if (c.args.isEmpty() || c.args == "0")
+            e.m_echo = false;
+        else if (c.args == "1")
+            e.m_echo = true;
+        else
+            return e.ReplyError();
+        e.ReplyOk();
+    });
+
+    // Queries that answer one information line.
+    auto info = [this](const QByteArray& name, std::function<std::optional<QByteArray>(Sim900Engine&)> value) {
+        RegisterCommand(name, [value](Sim900Engine& e, const AtCommand& c) {
+            if (c.args == "=?") return e.ReplyOk();
+            const std::optional<QByteArray> v = value(e);
+            if (!c.args.isEmpty() || !v) return e.ReplyError();
+            e.ReplyLine(*v);
+            e.ReplyOk();
+        });
+    };
+    info("AT+CGMI", [](Sim900Engine&) { return QByteArrayLiteral("SIMCOM_Ltd"); });
+    info("AT+CGMM", [](Sim900Engine&) { return QByteArrayLiteral("SIMCOM_SIM900"); });
+    info("AT+CGMR", [](Sim900Engine&) { return QByteArrayLiteral("Revision:1137B03SIM900M64_ST_MMS"); });
+    info("AT+CGSN", [](Sim900Engine& e) { return e.m_options.imei; });
+    info("AT+CIMI", [](Sim900Engine& e) -> std::optional<QByteArray> {
+        if (!e.m_options.simPresent) return std::nullopt;
+        return e.m_options.imsi;
+    });
+}
+
+void Sim900Engine::RegisterSms()
+{
+    RegisterCommand("AT+CMGF", [](Sim900Engine& e, const AtCommand& c) {
+        int mode = 0;
+        if (c.args == "?") {
+            e.ReplyLine("+CMGF: " + QByteArray::number(e.m_textMode ? 1 : 0));
+        } else if (c.args == "=?") {
+            e.ReplyLine("+CMGF: (0,1)");
+        } else if (ParseSetInt(c.args, mode) && mode <= 1) {
+            e.m_textMode = mode == 1;
+        } else {
+            return e.ReplyError();
+        }
+        e.ReplyOk();
+    });
+
+    RegisterCommand("AT+CSCA", [](Sim900Engine& e, const AtCommand& c) {
+        if (c.args == "?") {
+            const int type = e.m_smsc.startsWith(QLatin1Char('+')) ? 145 : 129;
+            e.ReplyLine("+CSCA: \"" + e.m_smsc.toLatin1() + "\"," + QByteArray::number(type));
+            return e.ReplyOk();
+        }
+        QByteArray number;
+        QByteArray rest;
+        int type = 0;
+        if (!ParseSetQuoted(c.args, number, rest) || !IsDialString(number)
+            || (!rest.isEmpty() && !ParseInt(rest.trimmed(), type)))
+            return e.ReplyError();
+        e.m_smsc = QString::fromLatin1(number);
+        e.ReplyOk();
+    });
+
+    RegisterCommand("AT+CMGS", [](Sim900Engine& e, const AtCommand& c) {
+        if (!e.m_options.simPresent) return e.ReplyCmsError(310);
+        e.m_body.clear();
+        e.m_bodyOverflow = false;
+        if (e.m_textMode) {
+            QByteArray number;
+            QByteArray rest;
+            if (!ParseSetQuoted(c.args, number, rest) || !IsDialString(number)) return e.ReplyError();
+            e.m_pendingAddress = QString::fromLatin1(number);
+            e.EnterDataMode([](Sim900Engine& en, char ch) { return en.SmsTextByte(ch); });
+        } else {
+            int n = 0;
+            // The longest SMS-SUBMIT TPDU is 164 octets.
+            if (!ParseSetInt(c.args, n) || n < 1 || n > 164) return e.ReplyError();
+            e.m_pendingLength = n;
+            e.EnterDataMode([](Sim900Engine& en, char ch) { return en.SmsPduByte(ch); });
+        }
+        e.Reply("\r\n> ");
+    });
+
+    RegisterCommand("AT+CMGR", [](Sim900Engine& e, const AtCommand& c) {
+        int index = 0;
+        if (!ParseSetInt(c.args, index)) return e.ReplyError();
+        if (index < 1 || index > kSmsSlots) return e.ReplyCmsError(321);
+        auto it = e.m_stored.find(index);
+        if (it != e.m_stored.end()) e.Reply(e.ListEntry(index, it->second, e.m_textMode, false));
+        e.ReplyOk();
+    });
+
+    RegisterCommand("AT+CMGL", [](Sim900Engine& e, const AtCommand& c) {
+        int stat = 0;
+        if (c.args.isEmpty()) {
+            stat = 0;
+        } else if (e.m_textMode) {
+            QByteArray name;
+            QByteArray rest;
+            if (!ParseSetQuoted(c.args, name, rest) || !rest.isEmpty()) return e.ReplyError();
+            stat = StatFromName(name);
+        } else if (!ParseSetInt(c.args, stat)) {
+            return e.ReplyError();
+        }
+        if (stat < 0 || stat > 4) return e.ReplyError();
+        for (auto& [index, sms] : e.m_stored)
+            if (stat == 4 || sms.stat == stat) e.Reply(e.ListEntry(index, sms, e.m_textMode, true));
+        e.ReplyOk();
+    });
+
+    RegisterCommand("AT+CMGD", [](Sim900Engine& e, const AtCommand& c) {
+        if (!c.args.startsWith('=')) return e.ReplyError();
+        const QList<QByteArray> parts = c.args.mid(1).split(',');
+        int index = 0;
+        int flag = 0;
+        if (parts.size() > 2 || !ParseInt(parts[0].trimmed(), index)
+            || (parts.size() == 2 && (!ParseInt(parts[1].trimmed(), flag) || flag > 4)))
+            return e.ReplyError();
+        if (flag == 0) {
+            if (index < 1 || index > kSmsSlots) return e.ReplyCmsError(321);
+            e.m_stored.erase(index);
+            return e.ReplyOk();
+        }
+        // 1: read, 2: read and sent, 3: read, sent and unsent, 4: all.
+        for (auto it = e.m_stored.begin(); it != e.m_stored.end();) {
+            const int s = it->second.stat;
+            const bool drop = flag == 4 || s == 1 || (flag >= 2 && s == 3) || (flag >= 3 && s == 2);
+            it = drop ? e.m_stored.erase(it) : std::next(it);
+        }
+        e.ReplyOk();
+    });
+}
+
+QByteArray Sim900Engine::ListEntry(int index, StoredSms& sms, bool textMode, bool list)
+{
+    const QByteArray prefix = list ? "+CMGL: " + QByteArray::number(index) + "," : QByteArrayLiteral("+CMGR: ");
+    QByteArray out;
+    if (textMode)
+        out = Frame(prefix + '"' + StatName(sms.stat) + "\",\"" + sms.from.toLatin1() + "\",,\""
+                    + sms.timestamp.toLatin1() + '"')
+              + TextModeBody(sms.text) + "\r\n";
+    else
+        out = Frame(prefix + QByteArray::number(sms.stat) + ",," + QByteArray::number(sms.tpduLength)) + sms.pduHex
+              + "\r\n";
+    if (sms.stat == 0) sms.stat = 1; // reading marks a received message read
+    return out;
+}
+
+bool Sim900Engine::SmsPduByte(char c)
+{
+    if (c == '\x1A') {
+        FinishPdu();
+        return false;
+    }
+    if (c == '\x1B') {
+        if (m_options.escAnswersOk) Schedule(m_options.replyDelayMs, Frame("OK"));
+        return false;
+    }
+    if (m_echo) m_output.append(c);
+    if (c == '\r' || c == '\n' || c == ' ') return true; // the LF after "AT+CMGS=<n>\r", line breaks
+    if (m_body.size() < kMaxPduDigits)
+        m_body.append(c);
+    else
+        m_bodyOverflow = true;
+    return true;
+}
+
+bool Sim900Engine::SmsTextByte(char c)
+{
+    if (c == '\x1A') {
+        FinishText();
+        return false;
+    }
+    if (c == '\x1B') {
+        if (m_options.escAnswersOk) Schedule(m_options.replyDelayMs, Frame("OK"));
+        return false;
+    }
+    if (m_echo) m_output.append(c);
+    if (c == '\n' && m_body.isEmpty()) return true;
+    if (c == '\r') {
+        // Each line of a text-mode message gets a fresh prompt.
+        Schedule(0, QByteArrayLiteral("\r\n> "));
+        c = '\n';
+    }
+    if (m_body.size() < 160)
+        m_body.append(c);
+    else
+        m_bodyOverflow = true;
+    return true;
+}
+
+void Sim900Engine::FinishPdu()
+{
+    ParsedSubmit parsed = ParseSubmitPdu(m_body);
+    if (m_bodyOverflow || parsed.error != PduError::None || parsed.sms.tpduLength != m_pendingLength) {
+        Schedule(m_options.replyDelayMs, Frame("+CMS ERROR: 304"));
+        return;
+    }
+    if (!parsed.hasSmsc) {
+        if (m_smsc.isEmpty()) {
+            Schedule(m_options.replyDelayMs, Frame("+CMS ERROR: 330")); // SMSC address unknown
+            return;
+        }
+        parsed.sms.smsc = m_smsc;
+    }
+    SubmittedSms sms = parsed.sms;
+    sms.mr = m_nextMr;
+    m_nextMr = (m_nextMr + 1) % 256;
+    m_submitted.append(sms);
+    if (m_onSubmitted) m_onSubmitted(sms);
+    Schedule(m_options.smsSendDelayMs, Frame("+CMGS: " + QByteArray::number(sms.mr)) + Frame("OK"));
+}
+
+void Sim900Engine::FinishText()
+{
+    if (m_bodyOverflow || m_smsc.isEmpty()) {
+        Schedule(m_options.replyDelayMs, Frame(m_bodyOverflow ? "+CMS ERROR: 304" : "+CMS ERROR: 330"));
+        return;
+    }
+    SubmittedSms sms;
+    sms.smsc = m_smsc;
+    sms.destination = m_pendingAddress;
+    sms.firstOctet = 0x11;
+    sms.text = QString::fromLatin1(m_body);
+    sms.mr = m_nextMr;
+    m_nextMr = (m_nextMr + 1) % 256;
+    m_submitted.append(sms);
+    if (m_onSubmitted) m_onSubmitted(sms);
+    Schedule(m_options.smsSendDelayMs, Frame("+CMGS: " + QByteArray::number(sms.mr)) + Frame("OK"));
+}
+
+int Sim900Engine::DeliverSms(const QString& from, const QString& text)
+{
+    int index = -1;
+    for (int i = 1; i <= kSmsSlots && index < 0; ++i)
+        if (m_stored.find(i) == m_stored.end()) index = i;
+    if (index < 0) return -1;
+
+    const QDateTime sent = m_options.clock ? m_options.clock()
+                                           : QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600);
+    const QString centre = m_smsc.isEmpty() ? m_options.smsc : m_smsc;
+    const std::optional<DeliverPdu> pdu = BuildDeliverPdu(centre, from, text, sent);
+    if (!pdu) return -1;
+
+    StoredSms sms;
+    sms.stat = 0;
+    sms.from = from;
+    sms.text = text;
+    sms.pduHex = pdu->hex;
+    sms.tpduLength = pdu->tpduLength;
+    const int quarters = sent.offsetFromUtc() / 900;
+    sms.timestamp = sent.toString(QStringLiteral("yy/MM/dd,HH:mm:ss"))
+                    + (quarters < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                    + QString::number(quarters < 0 ? -quarters : quarters).rightJustified(2, QLatin1Char('0'));
+    m_stored[index] = sms;
+    Schedule(0, Frame("+CMTI: \"SM\"," + QByteArray::number(index)));
+    return index;
+}
+
+} // namespace sim

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "SmsPdu.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+// A SIM900 as seen from its serial line, with no transport: bytes go in with
+// the time they arrived, bytes come out once the caller advances the clock.
+// Nothing in here sleeps or starts a timer, so tests drive it step by step.
+namespace sim {
+
+struct EngineOptions {
+    bool simPresent = true;
+    QByteArray imei = QByteArrayLiteral("865067021234567");
+    QByteArray imsi = QByteArrayLiteral("460001234567890");
+    QString smsc = QStringLiteral("+8613800100500"); // the centre stored on the SIM
+    int replyDelayMs = 30;      // from a command's CR to its result code
+    int smsSendDelayMs = 1500;  // from Ctrl-Z to "+CMGS:"; the network round trip
+    bool escAnswersOk = true;   // ESC in the SMS prompt: "OK" or no reply at all
+    std::function<QDateTime()> clock; // time stamps of received messages; empty: now at UTC+8
+};
+
+// One command line as the handlers see it: "AT+CMGS=16" gives the name
+// "AT+CMGS" and the arguments "=16"; "ATE0" gives "ATE" and "0".
+struct AtCommand {
+    QByteArray line; // without CR/LF, as received
+    QByteArray name; // upper case
+    QByteArray args; // as received
+};
+
+struct StoredSms {
+    int stat = 0; // 0 REC UNREAD, 1 REC READ, 2 STO UNSENT, 3 STO SENT
+    QString from;
+    QString text;
+    QByteArray pduHex;
+    int tpduLength = 0;
+    QString timestamp; // "yy/MM/dd,hh:mm:ss+zz" for text mode
+};
+
+class Sim900Engine {
+public:
+    static constexpr int kSmsSlots = 30;
+    static constexpr int kMaxLine = 556;    // the module's command-line limit
+    static constexpr int kMaxPduDigits = 2 * 176;
+
+    using Handler = std::function<void(Sim900Engine&, const AtCommand&)>;
+    // Receives the bytes that follow a prompt (SMS body, later TCP or MMS
+    // payloads) until it returns false, which hands the line back to the
+    // command interpreter.
+    using DataSink = std::function<bool(Sim900Engine&, char byte)>;
+
+    explicit Sim900Engine(EngineOptions options = {});
+
+    // Bytes from the host, arrived at nowMs. Echo goes out at once; replies
+    // are scheduled and come out through Advance().
+    void Input(const QByteArray& bytes, std::int64_t nowMs);
+    // Moves the clock to nowMs and releases every event due by then.
+    void Advance(std::int64_t nowMs);
+    std::optional<std::int64_t> NextDeadline() const;
+    QByteArray TakeOutput();
+    bool HasOutput() const { return !m_output.isEmpty(); }
+    std::int64_t Now() const { return m_now; }
+
+    // Every byte the host sent, in order.
+    const QByteArray& Received() const { return m_received; }
+    void ClearReceived() { m_received.clear(); }
+
+    // Faults. A command matches when it equals the whole line or the
+    // command's name ("AT+CGMR" matches "AT+CGMR" and "AT+CGMR=?"), case
+    // ignored. `times` < 0 keeps the fault until ClearFaults().
+    void SetSilent(const QByteArray& command, int times = -1);
+    void SetError(const QByteArray& command, int times = -1);
+    void SetSplit(const QByteArray& command, int splitAt, int gapMs, int times = -1);
+    void ClearFaults();
+    // Bytes sent at once, outside any reply.
+    void SendRaw(const QByteArray& bytes);
+
+    // Stores an incoming message and announces it with +CMTI. Returns its
+    // index, or -1 when the storage is full or the message cannot be built.
+    int DeliverSms(const QString& from, const QString& text);
+    const std::map<int, StoredSms>& Stored() const { return m_stored; }
+    QList<SubmittedSms> Submitted() const { return m_submitted; }
+    void SetSubmittedObserver(std::function<void(const SubmittedSms&)> observer) { m_onSubmitted = std::move(observer); }
+
+    bool EchoOn() const { return m_echo; }
+    const EngineOptions& Options() const { return m_options; }
+    EngineOptions& MutableOptions() { return m_options; }
+
+    // --- for command handlers ---
+    void RegisterCommand(const QByteArray& name, Handler handler);
+    // Appends to the reply of the command being handled; it leaves after the
+    // reply delay (or split, when a fault asks for it).
+    void Reply(const QByteArray& bytes) { m_reply.append(bytes); }
+    void ReplyLine(const QByteArray& text) { Reply(Frame(text)); }
+    void ReplyOk() { ReplyLine(QByteArrayLiteral("OK")); }
+    void ReplyError() { ReplyLine(QByteArrayLiteral("ERROR")); }
+    void ReplyCmsError(int code) { ReplyLine("+CMS ERROR: " + QByteArray::number(code)); }
+    // Output at now + delayMs, independent of the current command.
+    void Schedule(int delayMs, const QByteArray& bytes);
+    void Schedule(int delayMs, std::function<void(Sim900Engine&)> action);
+    void EnterDataMode(DataSink sink) { m_sink = std::move(sink); }
+    static QByteArray Frame(const QByteArray& text) { return "\r\n" + text + "\r\n"; }
+
+private:
+    struct Event {
+        QByteArray bytes;
+        std::function<void(Sim900Engine&)> action;
+    };
+    struct Fault {
+        enum Kind { Silent, Error, Split } kind = Silent;
+        int times = -1;
+        int splitAt = 0;
+        int gapMs = 0;
+    };
+
+    void InputByte(char c);
+    void RunLine();
+    static AtCommand ParseLine(const QByteArray& line);
+    std::optional<Fault> TakeFault(const AtCommand& cmd);
+    void RegisterBasics();
+    void RegisterSms();
+    bool SmsPduByte(char c);
+    bool SmsTextByte(char c);
+    void FinishPdu();
+    void FinishText();
+    QByteArray ListEntry(int index, StoredSms& sms, bool textMode, bool list);
+
+    EngineOptions m_options;
+    std::int64_t m_now = 0;
+    std::uint64_t m_seq = 0;
+    std::multimap<std::pair<std::int64_t, std::uint64_t>, Event> m_events;
+    QByteArray m_output;
+    QByteArray m_received;
+    QByteArray m_line;
+    bool m_lineOverflow = false;
+    bool m_echo = true;
+    bool m_afterCr = false;    // the previous command-mode byte was the CR ending a line
+    bool m_lineEchoed = false; // echo state while that line came in
+    QByteArray m_reply; // collects the current command's reply
+    DataSink m_sink;
+    QHash<QByteArray, Handler> m_handlers;
+    QHash<QByteArray, Fault> m_faults; // key: upper-case command
+
+    // SMS state
+    bool m_textMode = false;
+    QString m_smsc;
+    int m_pendingLength = 0;    // <n> of AT+CMGS
+    QString m_pendingAddress;   // text-mode destination
+    QByteArray m_body;
+    bool m_bodyOverflow = false;
+    int m_nextMr = 1;
+    std::map<int, StoredSms> m_stored;
+    QList<SubmittedSms> m_submitted;
+    std::function<void(const SubmittedSms&)> m_onSubmitted;
+};
+
+} // namespace sim

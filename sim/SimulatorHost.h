@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Sim900Engine.h"
+#include "SmsPdu.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// A SIM900 on a pseudo-terminal, served by a thread of its own, for tests and
+// for the quillet-sim program. Every public call is thread-safe.
+//
+//   sim::SimOptions o;
+//   o.replyDelayMs = 5;            // keep tests fast
+//   sim::SimulatorHost sim(o);
+//   sim.Start();
+//   port.setPortName(sim.DevicePath());
+//   ... sim.WaitForReceived("AT+CGMI\r", 5000) ...
+namespace sim {
+
+struct SimOptions : EngineOptions {
+    // Line rate in baud for pacing both directions; 0 follows the rate the
+    // host set on its side of the port (115200 until it sets one).
+    int baud = 0;
+};
+
+class SimulatorHost {
+public:
+    explicit SimulatorHost(SimOptions options = {});
+    ~SimulatorHost();
+    SimulatorHost(const SimulatorHost&) = delete;
+    SimulatorHost& operator=(const SimulatorHost&) = delete;
+
+    // Creates the pseudo-terminal and starts serving it.
+    bool Start(QString* error = nullptr);
+    // "/dev/pts/N"; empty before Start().
+    QString DevicePath() const;
+
+    // Every byte the host wrote (as taken off the line), in order.
+    QByteArray Received() const;
+    void ClearReceived();
+    // True once Received() contains needle; false after timeoutMs.
+    bool WaitForReceived(const QByteArray& needle, int timeoutMs);
+    // True once the simulator has put every reply byte on the line.
+    bool WaitForIdle(int timeoutMs);
+
+    // Faults. A command matches the whole line ("AT+CMGS=16") or the
+    // command's name ("AT+CGMR"), case ignored; `times` < 0: until cleared.
+    void SetSilent(const QByteArray& command, int times = -1);
+    void SetError(const QByteArray& command, int times = -1);
+    void SetSplit(const QByteArray& command, int splitAt, int gapMs, int times = -1);
+    void ClearFaults();
+    void SendNoise(const QByteArray& bytes);
+    void SendUnsolicited(const QByteArray& bytes);
+    // The device goes away: the pseudo-terminal is closed and its path
+    // disappears. Returns once done. Final: the host cannot be restarted.
+    void Vanish();
+    bool Vanished() const;
+    // Fixed line rate in baud; 0 follows the port again.
+    void SetLineRate(int baud);
+
+    // SMS: store an incoming message and announce it with +CMTI. Returns
+    // its storage index, or -1 when it cannot be stored.
+    int DeliverSms(const QString& from, const QString& text);
+    QList<SubmittedSms> Submitted() const;
+    // Called on the simulator's thread for each accepted SMS-SUBMIT; it must
+    // not call back into this host.
+    void SetSubmittedObserver(std::function<void(const SubmittedSms&)> observer);
+
+    // Runs f on the engine under the host's lock (adding commands, reading
+    // the message store). f must not call back into this host.
+    void WithEngine(const std::function<void(Sim900Engine&)>& f);
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+    void Loop();
+};
+
+} // namespace sim

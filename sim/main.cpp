@@ -1,0 +1,262 @@
+// quillet-sim: a SIM900 on a pseudo-terminal. The first line of standard
+// output is the device path; commands on standard input drive faults and
+// incoming messages.
+
+#include "SimulatorHost.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+volatile std::sig_atomic_t g_signalled = 0;
+void OnSignal(int) { g_signalled = 1; }
+
+const char kUsage[] =
+    "usage: quillet-sim [--baud N] [--no-sim] [--reply-delay MS] [--sms-delay MS]\n"
+    "                   [--esc-silent] [--no-stdin] [--quiet]\n"
+    "  --baud N          pace the line at N baud (default: the rate the host sets)\n"
+    "  --no-sim          no SIM card: AT+CIMI answers ERROR\n"
+    "  --no-stdin        ignore standard input; stop on SIGINT/SIGTERM only\n"
+    "commands on standard input:\n"
+    "  sms <from> <text>      deliver an incoming SMS (+CMTI)\n"
+    "  error <command>        answer ERROR to that command\n"
+    "  silent <command>       never answer that command\n"
+    "  split <command> <at> <gap-ms>   split its reply in two\n"
+    "  clear                  drop every fault\n"
+    "  noise [hex]            send noise bytes (default: a few random-looking ones)\n"
+    "  send <text>            send text as it stands, \\r and \\n understood\n"
+    "  baud <N>               fixed line rate (0: follow the port)\n"
+    "  vanish                 make the device disappear and quit\n"
+    "  quit                   stop\n";
+
+std::mutex g_outMutex;
+
+void Say(const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(g_outMutex);
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void Complain(const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(g_outMutex);
+    std::fputs(line.c_str(), stderr);
+    std::fputc('\n', stderr);
+}
+
+bool ToInt(const char* text, int& out)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < 0 || v > 10'000'000) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+QByteArray Unescape(const QByteArray& text)
+{
+    QByteArray out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            const char c = text[++i];
+            out.append(c == 'r' ? '\r' : c == 'n' ? '\n' : c == 'z' ? '\x1A' : c);
+        } else {
+            out.append(text[i]);
+        }
+    }
+    return out;
+}
+
+// Reads standard input on its own thread so that the main thread can also
+// watch for signals; lines are handed over through a queue.
+struct LineQueue {
+    std::mutex mu;
+    std::condition_variable cv;
+    std::deque<std::string> lines;
+    bool eof = false;
+};
+
+bool Handle(sim::SimulatorHost& host, const std::string& raw)
+{
+    const QString line = QString::fromUtf8(raw.c_str()).trimmed();
+    if (line.isEmpty()) return true;
+    const QString verb = line.section(QLatin1Char(' '), 0, 0).toLower();
+    const QString rest = line.section(QLatin1Char(' '), 1).trimmed();
+    const QByteArray restBytes = rest.toUtf8();
+
+    if (verb == QStringLiteral("quit") || verb == QStringLiteral("exit")) return false;
+    if (verb == QStringLiteral("vanish")) {
+        host.Vanish();
+        Say("vanished");
+        return false;
+    }
+    if (verb == QStringLiteral("sms")) {
+        const QString from = rest.section(QLatin1Char(' '), 0, 0);
+        const QString text = rest.section(QLatin1Char(' '), 1);
+        if (from.isEmpty() || text.isEmpty()) {
+            Complain("usage: sms <from> <text>");
+            return true;
+        }
+        const int index = host.DeliverSms(from, text);
+        if (index < 0)
+            Complain("message not stored (storage full, text too long or bad number)");
+        else
+            Say("stored as SM " + std::to_string(index));
+        return true;
+    }
+    if (verb == QStringLiteral("error") && !rest.isEmpty()) {
+        host.SetError(restBytes);
+        return true;
+    }
+    if (verb == QStringLiteral("silent") && !rest.isEmpty()) {
+        host.SetSilent(restBytes);
+        return true;
+    }
+    if (verb == QStringLiteral("split")) {
+        const QStringList parts = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool ok1 = false;
+        bool ok2 = false;
+        if (parts.size() == 3) {
+            const int at = parts[1].toInt(&ok1);
+            const int gap = parts[2].toInt(&ok2);
+            if (ok1 && ok2 && at > 0 && gap >= 0) {
+                host.SetSplit(parts[0].toUtf8(), at, gap);
+                return true;
+            }
+        }
+        Complain("usage: split <command> <at> <gap-ms>");
+        return true;
+    }
+    if (verb == QStringLiteral("clear")) {
+        host.ClearFaults();
+        return true;
+    }
+    if (verb == QStringLiteral("noise")) {
+        QByteArray bytes = rest.isEmpty() ? QByteArrayLiteral("\xFF\x00\xF8\x1E\x80") : QByteArray::fromHex(restBytes);
+        host.SendNoise(bytes);
+        return true;
+    }
+    if (verb == QStringLiteral("send") && !rest.isEmpty()) {
+        host.SendUnsolicited(Unescape(restBytes));
+        return true;
+    }
+    if (verb == QStringLiteral("baud")) {
+        int baud = 0;
+        if (ToInt(restBytes.constData(), baud)) {
+            host.SetLineRate(baud);
+            return true;
+        }
+    }
+    Complain("unknown command; try: sms, error, silent, split, clear, noise, send, baud, vanish, quit");
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    sim::SimOptions options;
+    options.smsSendDelayMs = 2000;
+    bool readStdin = true;
+    bool quiet = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](int& out) {
+            if (i + 1 >= argc || !ToInt(argv[i + 1], out)) {
+                std::fprintf(stderr, "%s needs a number\n%s", arg.c_str(), kUsage);
+                std::exit(2);
+            }
+            ++i;
+        };
+        if (arg == "--baud") {
+            value(options.baud);
+        } else if (arg == "--no-sim") {
+            options.simPresent = false;
+        } else if (arg == "--reply-delay") {
+            value(options.replyDelayMs);
+        } else if (arg == "--sms-delay") {
+            value(options.smsSendDelayMs);
+        } else if (arg == "--esc-silent") {
+            options.escAnswersOk = false;
+        } else if (arg == "--no-stdin") {
+            readStdin = false;
+        } else if (arg == "--quiet") {
+            quiet = true;
+        } else if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else {
+            std::fprintf(stderr, "unknown option %s\n%s", arg.c_str(), kUsage);
+            return 2;
+        }
+    }
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    auto hostPtr = std::make_unique<sim::SimulatorHost>(options);
+    sim::SimulatorHost& host = *hostPtr;
+    host.SetSubmittedObserver([](const sim::SubmittedSms& sms) {
+        Say(QStringLiteral("SMS to %1 via %2: %3").arg(sms.destination, sms.smsc, sms.text).toStdString());
+    });
+    QString error;
+    if (!host.Start(&error)) {
+        std::fprintf(stderr, "quillet-sim: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+    Say(host.DevicePath().toStdString());
+    if (!quiet) std::fputs(kUsage, stderr);
+
+    auto queue = std::make_shared<LineQueue>();
+    if (readStdin) {
+        // Detached: a blocking read cannot be interrupted portably, and the
+        // process ends with it.
+        std::thread([queue] {
+            std::string line;
+            while (std::getline(std::cin, line)) {
+                std::lock_guard<std::mutex> lock(queue->mu);
+                queue->lines.push_back(line);
+                queue->cv.notify_one();
+            }
+            std::lock_guard<std::mutex> lock(queue->mu);
+            queue->eof = true;
+            queue->cv.notify_one();
+        }).detach();
+    }
+
+    for (;;) {
+        std::unique_lock<std::mutex> lock(queue->mu);
+        queue->cv.wait_for(lock, std::chrono::milliseconds(100),
+                           [&] { return !queue->lines.empty() || queue->eof; });
+        if (g_signalled) break;
+        if (!queue->lines.empty()) {
+            const std::string line = queue->lines.front();
+            queue->lines.pop_front();
+            lock.unlock();
+            if (!Handle(host, line)) break;
+            continue;
+        }
+        if (queue->eof) break;
+    }
+    hostPtr.reset();
+    std::fflush(stdout);
+    // The stdin thread may still be blocked in a read; leave without
+    // unwinding it.
+    std::_Exit(0);
+}
