@@ -1,5 +1,7 @@
 #include "serial/CSerialPort.h"
 
+#include "serial/RxAccumulator.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMetaObject>
@@ -305,13 +307,7 @@ void CSerialPort::WorkerChunk(const QByteArray& chunk) {
     int code;
     {
         std::lock_guard lock(m_rxMutex);
-        // A chunk ends at its first NUL byte, as text does.
-        const qsizetype nul = chunk.indexOf('\0');
-        m_rxBuf.append(nul < 0 ? chunk : chunk.left(nul));
-        // Never overrun: keep the newest bytes, one byte stays for the NUL.
-        const qsizetype cap = static_cast<qsizetype>(CMD_BUF_SIZE - 1);
-        if (m_rxBuf.size() > cap)
-            m_rxBuf.remove(0, m_rxBuf.size() - cap);
+        AppendReceived(m_rxBuf, chunk, CMD_BUF_SIZE);
         code = ClassifyReply(std::string_view(m_rxBuf.constData(),
                                               static_cast<std::size_t>(m_rxBuf.size())));
     }
@@ -320,6 +316,7 @@ void CSerialPort::WorkerChunk(const QByteArray& chunk) {
     std::unique_lock lock(m_waitMutex);
     const std::uint64_t ticket = ++m_nTicket;
     QCoreApplication::postEvent(m_pRelay.get(), new ChunkEvent(ticket, m_nGeneration.load(), code));
+    ++m_nPosted;
     // The blocking notification: wait until the owner has handled the chunk,
     // or until StopWorker releases us.
     m_waitCv.wait(lock, [&] { return m_nAcked >= ticket || m_bCancelWait; });

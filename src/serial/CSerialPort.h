@@ -56,8 +56,10 @@ public:
     bool IsOpen() const { return m_bOpen.load(); }
     bool IsRunning() const { return m_bRunning.load(); }
 
-    // Test seam: chunks delivered to the owner so far.
+    // Test seams: chunks delivered to the owner so far; chunks the worker
+    // has handed over (delivered, waiting or dropped).
     std::uint64_t NotificationCount() const { return m_nNotified.load(); }
+    std::uint64_t PostedCount() const { return m_nPosted.load(); }
 
 private:
     friend class SerialIo;
@@ -75,6 +77,7 @@ private:
     std::atomic<bool> m_bLost{false};  // the device went away; Close() before reuse
     std::atomic<int> m_nGeneration{0}; // bumped by StopWorker: stale deliveries are dropped
     std::atomic<std::uint64_t> m_nNotified{0};
+    std::atomic<std::uint64_t> m_nPosted{0};
 
     std::unique_ptr<QObject> m_pRelay; // lives on the UI thread, receives the worker's events
     QThread* m_pThread = nullptr;      // the I/O thread that owns the device

@@ -1,0 +1,278 @@
+// CSerialPort over a real pseudo-terminal against the simulator.
+#include "serial/CSerialPort.h"
+#include "serial/RxAccumulator.h"
+
+#include "sim/SimulatorHost.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Runs the UI thread's events until pred holds or the deadline passes.
+bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 10000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// Runs the UI thread's events for a while: used only to show that nothing
+// more arrives.
+void RunEventsFor(int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+}
+
+struct Chunk {
+    int code;
+    QByteArray text;
+};
+
+class RecordingOwner : public ISerialOwner {
+public:
+    explicit RecordingOwner(CSerialPort& port) : m_port(port) {}
+    void OnSerialRx(int code) override {
+        EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+        char buf[RX_READOUT_SIZE];
+        std::uint32_t len = sizeof buf;
+        m_port.ReadOut(buf, len);
+        chunks.push_back({code, QByteArray(buf, static_cast<qsizetype>(len))});
+        if (onRx)
+            onRx(code);
+    }
+    void OnSerialLost() override { ++lost; }
+
+    std::vector<Chunk> chunks;
+    int lost = 0;
+    std::function<void(int)> onRx;
+
+private:
+    CSerialPort& m_port;
+};
+
+sim::SimOptions FastSim() {
+    sim::SimOptions o;
+    o.replyDelayMs = 5;
+    return o;
+}
+
+class SerialPortTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.Start());
+        ASSERT_TRUE(port.Open(&owner, sim.DevicePath(), 115200));
+        ASSERT_TRUE(port.StartWorker());
+    }
+    void TearDown() override { port.Close(); }
+
+    void Send(const QByteArray& bytes) {
+        ASSERT_TRUE(port.Write(bytes.constData(), static_cast<std::uint32_t>(bytes.size())));
+    }
+    bool WaitChunks(std::size_t n, int timeoutMs = 10000) {
+        return WaitUntil([&] { return owner.chunks.size() >= n; }, timeoutMs);
+    }
+
+    sim::SimulatorHost sim{FastSim()};
+    CSerialPort port;
+    RecordingOwner owner{port};
+};
+
+TEST_F(SerialPortTest, ACommandAndItsReplyGiveOneNotificationEach) {
+    Send("AT\r\n");
+    ASSERT_TRUE(WaitChunks(1));
+    EXPECT_EQ(owner.chunks[0].code, WM_RSP_OK);
+    EXPECT_EQ(owner.chunks[0].text, QByteArray("AT\r\n\r\nOK\r\n"));
+
+    // The next notification is the next command's reply, not a left-over.
+    Send("AT+CGMI\r\n");
+    ASSERT_TRUE(WaitChunks(2));
+    EXPECT_EQ(owner.chunks[1].code, WM_RSP_OK);
+    EXPECT_TRUE(owner.chunks[1].text.contains("SIMCOM_Ltd"));
+    EXPECT_EQ(port.NotificationCount(), 2u);
+    EXPECT_TRUE(sim.WaitForReceived("AT\r\nAT+CGMI\r\n", 1000));
+}
+
+TEST_F(SerialPortTest, AReplySplitBeyondTheSettleTimeIsClassifiedPieceByPiece) {
+    // The information line first, the result code long after the settle pause.
+    sim.SetSplit("AT+CGMI", 14, 800);
+    Send("AT+CGMI\r\n");
+    ASSERT_TRUE(WaitChunks(2));
+    EXPECT_EQ(owner.chunks[0].code, WM_RSP_OTHER);
+    EXPECT_EQ(owner.chunks[0].text, QByteArray("AT+CGMI\r\n\r\nSIMCOM_Ltd\r\n"));
+    EXPECT_EQ(owner.chunks[1].code, WM_RSP_OK);
+    EXPECT_EQ(owner.chunks[1].text, QByteArray("\r\nOK\r\n"));
+}
+
+TEST_F(SerialPortTest, WriteAcceptsUpToTheSlotSizeAndRefusesOneByteMore) {
+    EXPECT_TRUE(port.Write("", 0));
+    const QByteArray full(static_cast<qsizetype>(CMD_BUF_SIZE), 'x');
+    EXPECT_FALSE(port.Write(full.constData(), static_cast<std::uint32_t>(CMD_BUF_SIZE + 1)));
+    EXPECT_TRUE(port.Write(full.constData(), static_cast<std::uint32_t>(CMD_BUF_SIZE)));
+    // Closing with most of it still queued neither hangs nor crashes.
+    port.Close();
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_FALSE(port.Write("AT\r\n", 4));
+}
+
+TEST_F(SerialPortTest, OpenOnAnOpenPortOnlyPurgesAndKeepsWorking) {
+    EXPECT_TRUE(port.Open(&owner, QStringLiteral("/dev/does-not-exist"), 1200));
+    EXPECT_TRUE(port.IsOpen());
+    EXPECT_TRUE(port.StartWorker());
+    Send("AT\r\n");
+    ASSERT_TRUE(WaitChunks(1));
+    EXPECT_EQ(owner.chunks[0].code, WM_RSP_OK);
+}
+
+TEST_F(SerialPortTest, CloseWhileTheWorkerWaitsForTheOwnerNeitherDeadlocksNorDeliversLate) {
+    Send("AT\r\n");
+    // Keep the UI thread busy (no events) until the worker has handed over
+    // the reply and is waiting for it to be handled.
+    QDeadlineTimer deadline(10000);
+    while (port.PostedCount() == 0 && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(port.PostedCount(), 1u);
+
+    port.Close();
+    EXPECT_FALSE(port.IsOpen());
+    RunEventsFor(200);
+    EXPECT_EQ(port.NotificationCount(), 0u);
+    EXPECT_TRUE(owner.chunks.empty());
+}
+
+TEST_F(SerialPortTest, CloseFromInsideTheOwnersHandlerReturns) {
+    owner.onRx = [&](int) { port.Close(); };
+    Send("AT\r\n");
+    ASSERT_TRUE(WaitChunks(1));
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_TRUE(port.Close());
+}
+
+TEST_F(SerialPortTest, ACommandSentFromTheHandlerIsWrittenAfterTheNotification) {
+    // The way pages work: each reply triggers the next command.
+    owner.onRx = [&](int) {
+        if (owner.chunks.size() == 1)
+            Send("AT+CGMM\r\n");
+    };
+    Send("ATE0\r\n");
+    ASSERT_TRUE(WaitChunks(2));
+    EXPECT_TRUE(owner.chunks[1].text.contains("SIMCOM_SIM900"));
+    EXPECT_FALSE(owner.chunks[1].text.contains("AT+CGMM")); // echo is off now
+}
+
+TEST_F(SerialPortTest, AVanishedDeviceIsReportedOnceAndAFreshPortOpens) {
+    Send("AT\r\n");
+    ASSERT_TRUE(WaitChunks(1));
+    sim.Vanish();
+    ASSERT_TRUE(WaitUntil([&] { return owner.lost == 1; }));
+    RunEventsFor(400);
+    EXPECT_EQ(owner.lost, 1);
+    EXPECT_FALSE(port.IsRunning());
+    EXPECT_FALSE(port.Write("AT\r\n", 4));
+
+    // The worker thread is idle, not spinning on the dead descriptor.
+    EXPECT_TRUE(port.Close());
+
+    sim::SimulatorHost other(FastSim());
+    ASSERT_TRUE(other.Start());
+    ASSERT_TRUE(port.Open(&owner, other.DevicePath(), 115200));
+    ASSERT_TRUE(port.StartWorker());
+    Send("AT\r\n");
+    ASSERT_TRUE(WaitChunks(2));
+    EXPECT_EQ(owner.chunks[1].code, WM_RSP_OK);
+    port.Close();
+}
+
+TEST(SerialPortLifecycle, OpenOnAMissingDeviceFailsAndLeavesThePortClosed) {
+    CSerialPort port;
+    RecordingOwner owner(port);
+    EXPECT_FALSE(port.Open(&owner, QStringLiteral("/dev/quillet-no-such-port"), 115200));
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_FALSE(port.StartWorker());
+    EXPECT_FALSE(port.Write("AT\r\n", 4));
+    EXPECT_TRUE(port.StopWorker());
+    EXPECT_TRUE(port.Close());
+}
+
+TEST(SerialPortLifecycle, StartStopCyclesLeaveNoWorkerBehind) {
+    sim::SimulatorHost sim(FastSim());
+    ASSERT_TRUE(sim.Start());
+    CSerialPort port;
+    RecordingOwner owner(port);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(port.Open(&owner, sim.DevicePath(), 115200));
+        ASSERT_TRUE(port.StartWorker());
+        EXPECT_TRUE(port.StartWorker()); // never a second worker
+        const QByteArray cmd("AT\r\n");
+        ASSERT_TRUE(port.Write(cmd.constData(), 4));
+        ASSERT_TRUE(WaitUntil([&] { return owner.chunks.size() == static_cast<std::size_t>(i + 1); }));
+        EXPECT_TRUE(port.Close());
+    }
+}
+
+TEST(SerialPortTransfer, ALongRequestAtAPacedRateArrivesWholeAndInOrder) {
+    sim::SimOptions o = FastSim();
+    o.baud = 115200; // the simulator takes bytes off the line no faster than this
+    sim::SimulatorHost sim(o);
+    ASSERT_TRUE(sim.Start());
+    CSerialPort port;
+    RecordingOwner owner(port);
+    ASSERT_TRUE(port.Open(&owner, sim.DevicePath(), 115200));
+    ASSERT_TRUE(port.StartWorker());
+
+    // 200 KiB of numbered lines without CR, so the simulator takes it as data.
+    QByteArray payload;
+    for (int i = 0; payload.size() < 200 * 1024; ++i)
+        payload += QByteArray::number(i).rightJustified(8, '0') + ';';
+    payload.truncate(200 * 1024);
+    ASSERT_TRUE(port.Write(payload.constData(), static_cast<std::uint32_t>(payload.size())));
+    // A second request queued behind the first must not change it.
+    ASSERT_TRUE(port.Write("tail", 4));
+
+    // The UI thread keeps serving notifications (the echo comes back) while
+    // the request is on the line.
+    ASSERT_TRUE(WaitUntil([&] { return sim.Received().endsWith("tail"); }, 120000));
+    EXPECT_EQ(sim.Received(), payload + "tail");
+    port.Close();
+}
+
+// The accumulator rules, without a device.
+TEST(RxAccumulator, KeepsTextUpToTheFirstNulAndTheNewestBytesOnOverflow) {
+    QByteArray acc;
+    AppendReceived(acc, QByteArrayView("OK\0junk", 7), CMD_BUF_SIZE);
+    EXPECT_EQ(acc, QByteArray("OK"));
+
+    const QByteArray exact(1024, 'A');
+    acc.clear();
+    AppendReceived(acc, exact, CMD_BUF_SIZE);
+    EXPECT_EQ(acc.size(), 1024);
+
+    acc = QByteArray(15, 'o');
+    AppendReceived(acc, QByteArrayView("new"), 16);
+    EXPECT_EQ(acc.size(), 15);
+    EXPECT_TRUE(acc.endsWith("new"));
+    EXPECT_EQ(acc, QByteArray(12, 'o') + "new");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
