@@ -2,12 +2,23 @@
 
 #include "serial/CSerialPort.h"
 
+#include <QDateTime>
 #include <QDialog>
 
 #include <cstdint>
-#include <memory>
+#include <functional>
 
 class CPageTabCtrl;
+class CConfigPage;
+class CSmsPage;
+class CMmsPage;
+class CTcpIpPage;
+class CPhonePage;
+class CAtCmdPage;
+class QPlainTextEdit;
+class QTableView;
+class TrafficLogModel;
+struct LogStamp;
 
 // The main window: page host, traffic log and table, the serial port, the
 // shared command buffer. Pages reach it through their parent chain and call
@@ -30,13 +41,49 @@ public:
     // The device vanished while open: told by the port, once.
     void OnSerialLost() override;
 
+    // The source of "now" in UTC for the log's time stamps; tests fix it.
+    using Clock = std::function<QDateTime()>;
+    void SetClock(Clock clock);
+
+    // Adds a port name (given on the command line) to the configuration
+    // page's list and selects it.
+    void AddPortName(const QString& name);
+
+    void ShowAbout();
+
+    static QString WindowTitle();
+
+    // The text log keeps at most this many characters: the oldest lines go.
+    static constexpr int kLogMaxChars = 1'000'000;
+    // One entry shows at most this many bytes; the table row keeps them all.
+    static constexpr std::size_t kLogEntryShowMax = 16 * 1024;
+
     CPageTabCtrl* m_tab = nullptr;
     CSerialPort m_port;
     std::uint8_t* m_pCmdBuf = nullptr; // CMD_BUF_SIZE bytes, zero-filled
     int m_bModuleReady = 0;
 
-    // The rest (log widgets, pages, layout) is private to the window.
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+
 private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
+    void LayoutControls();
+    void AppendLogEntry(bool transmit, const LogStamp& stamp, const QString& text);
+    void TrimLog();
+    LogStamp Now() const;
+
+    QPlainTextEdit* m_editInfo = nullptr;
+    QTableView* m_listLog = nullptr;
+    TrafficLogModel* m_logModel = nullptr;
+    QPlainTextEdit* m_richLog = nullptr;
+
+    CAtCmdPage* m_pageAtCmd = nullptr;
+    CTcpIpPage* m_pageTcpIp = nullptr;
+    CPhonePage* m_pagePhone = nullptr;
+    CSmsPage* m_pageSms = nullptr;
+    CMmsPage* m_pageMms = nullptr;
+    CConfigPage* m_pageConfig = nullptr;
+    int m_nLogRow = 0;
+    Clock m_clock;
 };

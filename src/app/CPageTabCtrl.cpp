@@ -1,0 +1,142 @@
+#include "app/CPageTabCtrl.h"
+
+#include "platform/PageDialog.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QTabBar>
+
+// The strip itself: fixed tab sizes, and every click or key is passed on to
+// the host after the strip has moved its highlight.
+class PageTabBar : public QTabBar {
+public:
+    explicit PageTabBar(CPageTabCtrl* host) : QTabBar(host), m_host(host) {
+        setExpanding(false);
+        setUsesScrollButtons(false);
+        setElideMode(Qt::ElideNone);
+        setDrawBase(false);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    QSize m_tabSize{44, CPageTabCtrl::kTabHeight};
+
+protected:
+    QSize tabSizeHint(int) const override { return m_tabSize; }
+    QSize minimumTabSizeHint(int) const override { return m_tabSize; }
+    void mousePressEvent(QMouseEvent* event) override {
+        QTabBar::mousePressEvent(event);
+        if (event->button() == Qt::LeftButton)
+            m_host->OnLButtonDown();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        // Keyboard users move the highlight and switch like a click would,
+        // under the same lock.
+        const int before = currentIndex();
+        QTabBar::keyPressEvent(event);
+        if (currentIndex() != before)
+            m_host->OnLButtonDown();
+    }
+    void wheelEvent(QWheelEvent* event) override {
+        // The wheel would move the highlight with no way to follow it; ignore.
+        event->ignore();
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        Q_EMIT m_host->TabContextMenuRequested(event->globalPos());
+    }
+
+private:
+    CPageTabCtrl* m_host;
+};
+
+CPageTabCtrl::CPageTabCtrl(QWidget* parent) : QWidget(parent), m_bar(new PageTabBar(this)) {
+    m_bar->setObjectName(QStringLiteral("pageTabBar"));
+    m_bar->setAccessibleName(QStringLiteral("页面"));
+    m_bar->setGeometry(0, 0, width(), kTabHeight);
+}
+
+QTabBar* CPageTabCtrl::TabBar() const { return m_bar; }
+
+bool CPageTabCtrl::AddPage(const QString& caption, CPageDialog* page, unsigned templateId) {
+    if (m_nPageCount >= MAX_PAGES || !page || m_bCreated)
+        return false;
+    m_pPages[m_nPageCount] = page;
+    m_nTemplateIds[m_nPageCount] = templateId;
+    m_pszCaptions[m_nPageCount] = caption;
+    ++m_nPageCount;
+    return true;
+}
+
+void CPageTabCtrl::CreatePages() {
+    if (m_bCreated)
+        return;
+    m_bCreated = true;
+    for (int i = 0; i < m_nPageCount; ++i) {
+        CPageDialog* page = m_pPages[i];
+        page->hide();
+        page->setParent(this);
+        page->setAutoFillBackground(true);
+        m_bar->addTab(m_pszCaptions[i]);
+        page->InitPage();
+    }
+    m_bar->setCurrentIndex(0);
+    m_nCurPage = 0;
+    SetTabSize();
+    // Until the first resize: below tab 0, inside the border.
+    const QRect c = rect();
+    const QRect r = m_bar->tabRect(0);
+    const QRect pageRect(r.left(), r.bottom() + 1 + 1, c.right() + 1 - r.left() - 2,
+                         c.bottom() + 1 - (r.bottom() + 1 + 1) - 2);
+    for (int i = 0; i < m_nPageCount; ++i) {
+        m_pPages[i]->setGeometry(pageRect);
+        m_pPages[i]->setVisible(i == 0);
+    }
+    if (m_nPageCount > 0)
+        m_pPages[0]->raise();
+}
+
+int CPageTabCtrl::EnableSwitching(int enable) {
+    const int previous = m_bSwitchEnabled;
+    m_bSwitchEnabled = enable;
+    return previous;
+}
+
+void CPageTabCtrl::OnLButtonDown() {
+    if (!m_bSwitchEnabled)
+        return;
+    const int focused = m_bar->currentIndex();
+    if (focused == m_nCurPage || focused < 0 || focused >= m_nPageCount)
+        return;
+    m_pPages[m_nCurPage]->hide();
+    m_nCurPage = focused;
+    m_pPages[m_nCurPage]->show();
+    m_pPages[m_nCurPage]->raise();
+}
+
+void CPageTabCtrl::SetTabSize() {
+    if (m_nPageCount <= 0)
+        return;
+    const int w = std::max(1, width() / m_nPageCount - 3);
+    m_bar->m_tabSize = QSize(w, kTabHeight);
+    // Make the strip recompute its tab rectangles.
+    m_bar->setIconSize(m_bar->iconSize());
+    m_bar->updateGeometry();
+    m_bar->adjustSize();
+    m_bar->setGeometry(0, 0, width(), kTabHeight);
+}
+
+void CPageTabCtrl::PlacePages() {
+    const QRect c = rect();
+    for (int i = 0; i < m_nPageCount; ++i)
+        m_pPages[i]->setGeometry(c.left(), c.top() + kTabHeight, c.width(),
+                                 c.height() - kTabHeight);
+}
+
+void CPageTabCtrl::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_bar->setGeometry(0, 0, width(), kTabHeight);
+    if (!m_bCreated)
+        return;
+    PlacePages();
+    SetTabSize();
+}

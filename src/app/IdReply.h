@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+// Reads one identification value out of a module reply, as the
+// identification sequence expects it: one or more CR/LF first, then
+// (optionally) a literal prefix such as "Revision:", then, after any white
+// space, the first word. The word is cut to kIdFieldMax bytes. A reply that
+// does not match up to the word gives an empty result.
+constexpr qsizetype kIdFieldMax = 63;
+
+QByteArray ParseIdReply(QByteArrayView reply, QByteArrayView prefix = {});

@@ -1,0 +1,180 @@
+#include "app/TrafficLog.h"
+
+#include <QTime>
+
+#include <algorithm>
+#include <cstring>
+
+LogStamp LogStamp::FromUtc(const QDateTime& utc) {
+    const QTime t = utc.toUTC().time();
+    return {(t.hour() + 8) % 24, t.minute(), t.second(), t.msec()};
+}
+
+LogStamp LogStamp::FromMsOfDay(std::uint32_t ms) {
+    LogStamp s;
+    s.msec = static_cast<int>(ms % 1000);
+    ms /= 1000;
+    s.second = static_cast<int>(ms % 60);
+    ms /= 60;
+    s.minute = static_cast<int>(ms % 60);
+    s.hour = static_cast<int>(ms / 60);
+    return s;
+}
+
+QString LogStamp::Text() const {
+    return QStringLiteral("%1:%2:%3:%4")
+        .arg(hour, 2, 10, QLatin1Char('0'))
+        .arg(minute, 2, 10, QLatin1Char('0'))
+        .arg(second, 2, 10, QLatin1Char('0'))
+        .arg(msec, 3, 10, QLatin1Char('0'));
+}
+
+QString LogHeader(bool transmit, const LogStamp& stamp) {
+    return (transmit ? QStringLiteral("\r\n[TX ") : QStringLiteral("\r\n[RX ")) + stamp.Text() +
+           QLatin1Char(']');
+}
+
+QByteArray RenderBinary(const char* bytes, std::size_t n) {
+    QByteArray out(static_cast<qsizetype>(n), '.');
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b >= 0x21 && b <= 0x80)
+            out[static_cast<qsizetype>(i)] = static_cast<char>(b);
+    }
+    return out;
+}
+
+QString HexDump(const char* bytes, std::size_t n) {
+    static const char16_t digits[] = u"0123456789ABCDEF";
+    QString out(static_cast<qsizetype>(n * 3), Qt::Uninitialized);
+    QChar* p = out.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        *p++ = QChar(digits[b >> 4]);
+        *p++ = QChar(digits[b & 0xF]);
+        *p++ = QLatin1Char(' ');
+    }
+    return out;
+}
+
+TrafficLogModel::TrafficLogModel(QObject* parent) : QAbstractTableModel(parent) {}
+TrafficLogModel::~TrafficLogModel() = default;
+
+void TrafficLogModel::Append(bool write, const LogStamp& stamp, const char* bytes, std::size_t n) {
+    Row r{};
+    r.length = static_cast<std::uint32_t>(n);
+    r.stamp = static_cast<std::uint32_t>(stamp.MsOfDay()) | (write ? kWriteBit : 0u);
+    if (n > kBlockSize / 4) {
+        // Large transfers get a block of their own so small rows stay packed.
+        Block b;
+        b.data = std::make_unique<char[]>(n);
+        b.size = b.used = static_cast<std::uint32_t>(n);
+        std::memcpy(b.data.get(), bytes, n);
+        r.block = static_cast<std::uint32_t>(m_blocks.size());
+        r.offset = 0;
+        m_blocks.push_back(std::move(b));
+    } else {
+        if (m_nCurrentSmallBlock == SIZE_MAX ||
+            m_blocks[m_nCurrentSmallBlock].size - m_blocks[m_nCurrentSmallBlock].used < n) {
+            Block b;
+            b.data = std::make_unique<char[]>(kBlockSize);
+            b.size = kBlockSize;
+            m_nCurrentSmallBlock = m_blocks.size();
+            m_blocks.push_back(std::move(b));
+        }
+        Block& b = m_blocks[m_nCurrentSmallBlock];
+        if (n)
+            std::memcpy(b.data.get() + b.used, bytes, n);
+        r.block = static_cast<std::uint32_t>(m_nCurrentSmallBlock);
+        r.offset = b.used;
+        b.used += static_cast<std::uint32_t>(n);
+    }
+    const int row = static_cast<int>(m_rows.size());
+    beginInsertRows({}, row, row);
+    m_rows.push_back(r);
+    endInsertRows();
+}
+
+const char* TrafficLogModel::RowData(const Row& r) const {
+    return m_blocks[r.block].data.get() + r.offset;
+}
+
+QByteArray TrafficLogModel::Bytes(int row) const {
+    if (row < 0 || row >= rowCount())
+        return {};
+    const Row& r = m_rows[static_cast<std::size_t>(row)];
+    return QByteArray(RowData(r), static_cast<qsizetype>(r.length));
+}
+
+bool TrafficLogModel::IsWrite(int row) const {
+    return row >= 0 && row < rowCount() && (m_rows[static_cast<std::size_t>(row)].stamp & kWriteBit);
+}
+
+QString TrafficLogModel::DumpText(int row) const {
+    if (row < 0 || row >= rowCount())
+        return {};
+    const Row& r = m_rows[static_cast<std::size_t>(row)];
+    return HexDump(RowData(r), r.length);
+}
+
+std::size_t TrafficLogModel::MemoryBytes() const {
+    std::size_t total = m_rows.capacity() * sizeof(Row) + m_blocks.capacity() * sizeof(Block);
+    for (const Block& b : m_blocks)
+        total += b.size;
+    return total;
+}
+
+int TrafficLogModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int TrafficLogModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TrafficLogModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const Row& r = m_rows[static_cast<std::size_t>(index.row())];
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+        switch (index.column()) {
+        case ColIndex:
+            return QString::number(index.row());
+        case ColTime:
+            return LogStamp::FromMsOfDay(r.stamp & ~kWriteBit).Text();
+        case ColAction:
+            return (r.stamp & kWriteBit) ? QStringLiteral("IRP_MJ_WRITE")
+                                         : QStringLiteral("IRP_MJ_READ");
+        case ColData: {
+            // Laying out megabytes of text in one cell would stall every repaint.
+            const std::size_t shown = std::min<std::size_t>(r.length, kShownBytes);
+            QString text = HexDump(RowData(r), shown);
+            if (shown < r.length)
+                text += QStringLiteral("…(共 %1 字节)").arg(r.length);
+            return text;
+        }
+        default:
+            return {};
+        }
+    }
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    return {};
+}
+
+QVariant TrafficLogModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case ColIndex:
+        return QStringLiteral("#");
+    case ColTime:
+        return QStringLiteral("Time");
+    case ColAction:
+        return QStringLiteral("Action");
+    case ColData:
+        return QStringLiteral("Data");
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The shown time of a traffic entry: the hour is moved to UTC+8 whatever the
+// machine's zone, the rest stays UTC; no date.
+struct LogStamp {
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int msec = 0;
+
+    static LogStamp FromUtc(const QDateTime& utc);
+    int MsOfDay() const { return ((hour * 60 + minute) * 60 + second) * 1000 + msec; }
+    static LogStamp FromMsOfDay(std::uint32_t ms);
+    // "HH:MM:SS:mmm"
+    QString Text() const;
+};
+
+// "[TX HH:MM:SS:mmm]" / "[RX ...]", each on a new line.
+QString LogHeader(bool transmit, const LogStamp& stamp);
+
+// One character per byte: the byte itself for 0x21..0x80, "." otherwise.
+QByteArray RenderBinary(const char* bytes, std::size_t n);
+
+// "%02X " per byte; the text ends with a space, empty for no bytes.
+QString HexDump(const char* bytes, std::size_t n);
+
+// The traffic table: every transfer of the run, its bytes stored once in
+// shared blocks; the hex text is made only when a cell is asked for.
+class TrafficLogModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { ColIndex, ColTime, ColAction, ColData, ColumnCount };
+    // A cell shows the dump of at most this many bytes; longer transfers end
+    // with a note (the whole dump stays available through DumpText).
+    static constexpr std::size_t kShownBytes = 4096;
+
+    explicit TrafficLogModel(QObject* parent = nullptr);
+    ~TrafficLogModel() override;
+
+    void Append(bool write, const LogStamp& stamp, const char* bytes, std::size_t n);
+
+    QByteArray Bytes(int row) const;
+    bool IsWrite(int row) const;
+    // The whole hex dump of the row, however long.
+    QString DumpText(int row) const;
+    // Bytes held by the model: row records plus data blocks.
+    std::size_t MemoryBytes() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    struct Row {
+        std::uint32_t block;
+        std::uint32_t offset;
+        std::uint32_t length;
+        std::uint32_t stamp; // ms of day, bit 31: write
+    };
+    struct Block {
+        std::unique_ptr<char[]> data;
+        std::uint32_t size = 0;
+        std::uint32_t used = 0;
+    };
+    static constexpr std::uint32_t kBlockSize = 64 * 1024;
+    static constexpr std::uint32_t kWriteBit = 0x80000000u;
+
+    const char* RowData(const Row& r) const;
+
+    std::vector<Row> m_rows;
+    std::vector<Block> m_blocks;
+    std::size_t m_nCurrentSmallBlock = SIZE_MAX;
+};

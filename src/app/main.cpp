@@ -1,0 +1,85 @@
+// CModemApp: start-up of the module tool. One optional argument, a port name
+// (the run script passes the simulator's pseudo-terminal), is added to the
+// port list and selected.
+//
+// QUILLET_SCREENSHOT=<file.png>: after start-up, open the selected port, run
+// "初始化", wait until the identification has finished (at most 30 s), save a
+// grab of the window to the file and quit. Used by scripts/screenshot.sh.
+#include "app/CMainDlg.h"
+#include "platform/DialogLook.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool HasDisplay() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+           qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+#else
+    return true;
+#endif
+}
+
+void ArmScreenshot(CMainDlg& dlg, const QString& path) {
+    QTimer::singleShot(200, &dlg, [&dlg, path] {
+        if (auto* open = dlg.findChild<QPushButton*>(QStringLiteral("btnOpenPort")))
+            open->click();
+        if (auto* init = dlg.findChild<QPushButton*>(QStringLiteral("btnInitModule")))
+            init->click();
+        auto* imsi = dlg.findChild<QLineEdit*>(QStringLiteral("editImsi"));
+        auto* poll = new QTimer(&dlg);
+        auto* clock = new QElapsedTimer;
+        clock->start();
+        QObject::connect(poll, &QTimer::timeout, &dlg, [&dlg, path, imsi, poll, clock] {
+            const bool done = imsi && !imsi->text().isEmpty();
+            if (!done && clock->elapsed() < 30000)
+                return;
+            poll->stop();
+            delete clock;
+            const bool saved = dlg.grab().save(path);
+            if (!done)
+                std::fprintf(stderr, "quillet: identification did not finish; grabbed anyway\n");
+            if (!saved)
+                std::fprintf(stderr, "quillet: could not write %s\n", qPrintable(path));
+            dlg.done(saved && done ? 0 : 1);
+        });
+        poll->start(100);
+    });
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (!HasDisplay()) {
+        std::fprintf(stderr,
+                     "quillet: no display found (DISPLAY/WAYLAND_DISPLAY unset); run it under "
+                     "xvfb-run, or set QT_QPA_PLATFORM=offscreen\n");
+        return 2;
+    }
+    if (argc > 2) {
+        std::fprintf(stderr, "usage: quillet [port-name]\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillet"));
+    platform::ApplyDialogLook(app);
+
+    CMainDlg dlg;
+    const QStringList args = QApplication::arguments();
+    if (args.size() == 2)
+        dlg.AddPortName(args.at(1));
+
+    const QString shot = qEnvironmentVariable("QUILLET_SCREENSHOT");
+    if (!shot.isEmpty())
+        ArmScreenshot(dlg, shot);
+    return dlg.exec();
+}

@@ -1,0 +1,317 @@
+#include "pages/CConfigPage.h"
+
+#include "app/CMainDlg.h"
+#include "app/CPageTabCtrl.h"
+#include "app/IdReply.h"
+#include "platform/DialogLook.h"
+#include "platform/Gbk.h"
+#include "platform/MessageBox.h"
+#include "serial/PortList.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+constexpr int kBaudRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+
+CPageTabCtrl* TabOf(CMainDlg* dlg) { return dlg ? dlg->m_tab : nullptr; }
+} // namespace
+
+CConfigPage::CConfigPage(QWidget* parent) : CPageDialog(parent) {
+    setObjectName(QStringLiteral("configPage"));
+}
+
+CConfigPage::~CConfigPage() = default;
+
+QLabel* CConfigPage::AddLabel(const QString& text, int x, int y, int w, int h,
+                              Qt::Alignment align, QWidget* buddy) {
+    auto* label = new QLabel(text, this);
+    label->setGeometry(platform::DluToPixels(this, x, y, w, h));
+    label->setAlignment(align | Qt::AlignVCenter);
+    if (buddy) {
+        label->setBuddy(buddy);
+        QString name = text;
+        while (name.endsWith(QLatin1Char(':')))
+            name.chop(1);
+        buddy->setAccessibleName(name);
+    }
+    return label;
+}
+
+void CConfigPage::OnInitDialog() {
+    m_nStep = 0;
+    auto place = [this](QWidget* w, int x, int y, int cx, int cy) {
+        w->setGeometry(platform::DluToPixels(this, x, y, cx, cy));
+    };
+    auto makeCombo = [this, &place](const char* name, int y) {
+        auto* combo = new QComboBox(this);
+        combo->setObjectName(QString::fromLatin1(name));
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setMaxVisibleItems(12);
+        place(combo, 55, y, 58, 13);
+        return combo;
+    };
+    m_comboPort = makeCombo("comboPort", 7);
+    m_comboBaud = makeCombo("comboBaud", 22);
+    // Tooltips of a typed port path would be cut otherwise.
+    m_comboPort->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+
+    auto makeButton = [this, &place](const QString& text, const char* name, int x) {
+        auto* button = new QPushButton(text, this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setAccessibleName(text);
+        button->setAutoDefault(false);
+        place(button, x, 44, 37, 12);
+        return button;
+    };
+    m_btnOpen = makeButton(QStringLiteral("打开串口"), "btnOpenPort", 1);
+    m_btnClose = makeButton(QStringLiteral("关闭串口"), "btnClosePort", 43);
+    m_btnInit = makeButton(QStringLiteral("初始化"), "btnInitModule", 84);
+    m_btnClear = makeButton(QStringLiteral("清空显示"), "btnClearDisplay", 125);
+
+    auto makeBox = [this, &place](const char* name, int y) {
+        auto* box = new QLineEdit(this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setReadOnly(true);
+        place(box, 24, y, 109, 11);
+        return box;
+    };
+    m_editImsi = makeBox("editImsi", 176);
+    m_editMaker = makeBox("editMaker", 72);
+    m_editModel = makeBox("editModel", 98);
+    m_editImei = makeBox("editImei", 150);
+    m_editRevision = makeBox("editRevision", 124);
+
+    const auto right = Qt::AlignRight;
+    const auto left = Qt::AlignLeft;
+    AddLabel(QStringLiteral("串口号:"), 20, 10, 29, 8, right, m_comboPort);
+    AddLabel(QStringLiteral("波特率:"), 20, 26, 29, 8, right, m_comboBaud);
+    AddLabel(QStringLiteral("模块型号(AT+CGMM):"), 24, 88, 73, 8, left, m_editModel);
+    AddLabel(QStringLiteral("制造商名称(AT+CGMI):"), 24, 62, 81, 8, left, m_editMaker);
+    AddLabel(QStringLiteral("软件版本号(AT+CGMR)"), 24, 114, 77, 8, left, m_editRevision);
+    AddLabel(QStringLiteral("产品序列号IMEI(AT+CGSN):"), 24, 140, 97, 8, left, m_editImei);
+    AddLabel(QStringLiteral("SIM卡IMSI(AT+CIMI):"), 24, 166, 77, 8, left, m_editImsi);
+    // The labels are a little wider than the template's where the font is
+    // not the original one.
+    for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (label->alignment() & Qt::AlignLeft)
+            label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+
+    m_chkExistent = new QCheckBox(QStringLiteral("Existent"), this);
+    m_chkExistent->setObjectName(QStringLiteral("chkExistent"));
+    m_chkExistent->setAccessibleName(m_chkExistent->text());
+    place(m_chkExistent, 119, 9, 40, 10);
+    m_chkExistent->resize(std::max(m_chkExistent->width(), m_chkExistent->sizeHint().width()),
+                          m_chkExistent->height());
+
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("progress"));
+    m_progress->setAccessibleName(QStringLiteral("进度"));
+    m_progress->setTextVisible(false);
+    m_progress->setValue(m_progress->minimum());
+    m_progress->reset();
+    place(m_progress, 26, 193, 80, 14);
+
+    for (const char* text : {"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"})
+        m_comboBaud->addItem(QString::fromLatin1(text));
+    m_comboBaud->setCurrentIndex(7);
+
+    m_chkExistent->setChecked(true);
+    FillPortList();
+    SetPortButtons(false);
+
+    connect(m_btnOpen, &QPushButton::clicked, this, &CConfigPage::OnOpenPort);
+    connect(m_btnClose, &QPushButton::clicked, this, &CConfigPage::OnClosePort);
+    connect(m_btnInit, &QPushButton::clicked, this, &CConfigPage::OnInitModule);
+    connect(m_btnClear, &QPushButton::clicked, this, &CConfigPage::OnClearDisplay);
+    connect(m_chkExistent, &QCheckBox::clicked, this, &CConfigPage::FillPortList);
+    MapMessage(WM_RSP_OK, &CConfigPage::OnRspOk);
+    MapMessage(WM_RSP_ERROR, &CConfigPage::OnRspError);
+}
+
+void CConfigPage::SetPortButtons(bool open) {
+    m_btnOpen->setEnabled(!open);
+    m_btnClose->setEnabled(open);
+    m_btnInit->setEnabled(open);
+}
+
+void CConfigPage::FillPortList() {
+    m_comboPort->clear();
+    QStringList names = m_chkExistent->isChecked() ? ListPresentPorts() : ListUsualPortNames();
+    for (const QString& extra : m_extraPorts)
+        if (!names.contains(extra))
+            names << extra;
+    m_comboPort->addItems(names);
+    m_comboPort->setCurrentIndex(names.isEmpty() ? -1 : 0);
+}
+
+void CConfigPage::AddPortName(const QString& name) {
+    if (name.isEmpty())
+        return;
+    if (!m_extraPorts.contains(name))
+        m_extraPorts << name;
+    if (!m_comboPort)
+        return;
+    int index = m_comboPort->findText(name, Qt::MatchExactly);
+    if (index < 0) {
+        m_comboPort->addItem(name);
+        index = m_comboPort->count() - 1;
+    }
+    m_comboPort->setCurrentIndex(index);
+}
+
+int CConfigPage::SelectedBaudPosition() const {
+    // A text typed over the selection means no entry is selected.
+    const int index = m_comboBaud->currentIndex();
+    if (index < 0 || m_comboBaud->currentText() != m_comboBaud->itemText(index))
+        return -1;
+    return index;
+}
+
+void CConfigPage::OnOpenPort() {
+    if (m_nStep != 0) {
+        platform::MessageBox(this, QStringLiteral("串口已经被打开"));
+        return;
+    }
+    // The edit field wins: a typed name is what the user means.
+    const QString name = m_comboPort->currentText().trimmed();
+    const int position = SelectedBaudPosition();
+    if (position < 0 || position > 7) {
+        platform::MessageBox(this, QStringLiteral("错误的波特率"));
+        return;
+    }
+    if (name.isEmpty()) {
+        platform::MessageBox(this, QStringLiteral("请选择或输入串口号"));
+        return;
+    }
+    CMainDlg* dlg = MainDlg();
+    if (!dlg || !dlg->m_port.Open(dlg, name, kBaudRates[position])) {
+        platform::MessageBox(this, QStringLiteral("打开串口失败"));
+        return;
+    }
+    dlg->m_port.StartWorker();
+    m_nStep = 1;
+    SetPortButtons(true);
+}
+
+void CConfigPage::OnClosePort() {
+    if (m_nStep == 0)
+        return;
+    m_nStep = 0;
+    if (CMainDlg* dlg = MainDlg())
+        dlg->m_port.Close();
+    SetPortButtons(false);
+}
+
+void CConfigPage::OnPortLost() {
+    if (m_nStep == 0)
+        return;
+    OnClosePort();
+    platform::MessageBox(this, QStringLiteral("串口设备已断开, 串口已关闭。请检查连接后重新打开串口。"));
+}
+
+void CConfigPage::OnInitModule() {
+    if (m_nStep == 0)
+        return;
+    if (CPageTabCtrl* tab = TabOf(MainDlg()))
+        tab->EnableSwitching(0);
+    SendMessage(WM_RSP_OK);
+}
+
+void CConfigPage::ShowField(QLineEdit* box, const char* prefix) {
+    const QByteArray value = ParseIdReply(ReplyText(), QByteArrayView(prefix));
+    box->setText(platform::FromGbk(value));
+}
+
+void CConfigPage::OnRspOk() {
+    CMainDlg* dlg = MainDlg();
+    if (!dlg)
+        return;
+    switch (m_nStep) {
+    case 1:
+        m_nStep = 2;
+        SendText(QByteArrayLiteral("AT\r\n"));
+        break;
+    case 2:
+        m_nStep = 3;
+        SendText(QByteArrayLiteral("ATE0\r\n"));
+        break;
+    case 3:
+        m_nStep = 4;
+        SendText(QByteArrayLiteral("AT+CGMI\r\n"));
+        break;
+    case 4:
+        m_nStep = 5;
+        ShowField(m_editMaker, "");
+        SendText(QByteArrayLiteral("AT+CGMM\r\n"));
+        break;
+    case 5:
+        m_nStep = 6;
+        ShowField(m_editModel, "");
+        dlg->m_bModuleReady = 1;
+        SendText(QByteArrayLiteral("AT+CGMR\r\n"));
+        break;
+    case 6:
+        m_nStep = 7;
+        ShowField(m_editRevision, "Revision:");
+        SendText(QByteArrayLiteral("AT+CGSN\r\n"));
+        break;
+    case 7:
+        m_nStep = 8;
+        ShowField(m_editImei, "");
+        SendText(QByteArrayLiteral("AT+CIMI\r\n"));
+        break;
+    case 8:
+        m_nStep = 1;
+        ShowField(m_editImsi, "");
+        if (CPageTabCtrl* tab = TabOf(dlg))
+            tab->EnableSwitching(1);
+        break;
+    default:
+        break;
+    }
+}
+
+void CConfigPage::OnRspError() {
+    QString text;
+    switch (m_nStep) {
+    case 4:
+        text = QStringLiteral("获取制造商名称失败");
+        break;
+    case 5:
+        text = QStringLiteral("获取模块型号失败");
+        break;
+    case 6:
+        text = QStringLiteral("获取软件版本失败");
+        break;
+    case 7:
+        text = QStringLiteral("获取产品序列号IMEI失败");
+        break;
+    case 8:
+        text = QStringLiteral("获取IMSI失败");
+        break;
+    default:
+        text = QStringLiteral("初始化模块不成功");
+        break;
+    }
+    platform::MessageBox(this, text);
+    if (CPageTabCtrl* tab = TabOf(MainDlg()))
+        tab->EnableSwitching(1);
+    // A closed port stays closed: only an open port goes back to idle.
+    if (m_nStep != 0)
+        m_nStep = 1;
+}
+
+void CConfigPage::OnClearDisplay() {
+    CMainDlg* dlg = MainDlg();
+    if (!dlg)
+        return;
+    dlg->OnClearLog();
+    if (dlg->m_tab)
+        dlg->m_tab->EnableSwitching(1);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/PageDialog.h"
+
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+// The configuration page: port and baud rate, open and close, and the
+// identification sequence that fills five boxes and marks the module ready.
+// m_nStep: 0 port closed, 1 open and idle, 2..8 the reply awaited.
+class CConfigPage : public CPageDialog {
+    Q_OBJECT
+public:
+    explicit CConfigPage(QWidget* parent = nullptr);
+    ~CConfigPage() override;
+
+    // Adds a port name to the list (kept across refills) and selects it.
+    void AddPortName(const QString& name);
+    // The device went away while open: one message, then the closed state.
+    void OnPortLost();
+
+    int Step() const { return m_nStep; }
+
+    QLineEdit* m_editRevision = nullptr;
+    QLineEdit* m_editImsi = nullptr;
+    QLineEdit* m_editImei = nullptr;
+    QLineEdit* m_editModel = nullptr;
+    QLineEdit* m_editMaker = nullptr;
+    QComboBox* m_comboPort = nullptr;
+    QComboBox* m_comboBaud = nullptr;
+
+protected:
+    void OnInitDialog() override;
+
+private:
+    void OnOpenPort();
+    void OnClosePort();
+    void OnInitModule();
+    void OnRspOk();
+    void OnRspError();
+    void OnClearDisplay();
+    void FillPortList();
+    void SetPortButtons(bool open);
+    void ShowField(QLineEdit* box, const char* prefix);
+    int SelectedBaudPosition() const;
+    QLabel* AddLabel(const QString& text, int x, int y, int w, int h, Qt::Alignment align,
+                     QWidget* buddy);
+
+    QPushButton* m_btnOpen = nullptr;
+    QPushButton* m_btnClose = nullptr;
+    QPushButton* m_btnInit = nullptr;
+    QPushButton* m_btnClear = nullptr;
+    QCheckBox* m_chkExistent = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QStringList m_extraPorts;
+};
