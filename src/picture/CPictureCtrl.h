@@ -1,0 +1,109 @@
+#pragma once
+
+#include "picture/GifWalker.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Applies a frame's disposal method to the composed surface: 2 fills the
+// frame's rectangle with the background, 3 puts back the area saved before
+// the frame was drawn (and drops the saved copy), any other does nothing.
+void DisposeFrame(QImage& surface, const GifFrame& frame, const QColor& background,
+                  QImage& saved);
+// Keeps the area a frame of disposal method 3 is about to cover.
+void SaveFrameArea(const QImage& surface, const GifFrame& frame, QImage& saved);
+
+// Previews a JPEG or GIF picture, plays an animated GIF on a thread of its
+// own, and keeps an exact copy of the bytes last loaded for the upload.
+// Everything but the animation runs on the user-interface thread.
+class CPictureCtrl : public QWidget {
+    Q_OBJECT
+public:
+    explicit CPictureCtrl(QWidget* parent = nullptr);
+    ~CPictureCtrl() override;
+
+    // The rectangle (in surface pixels) that is painted and into which every
+    // picture is scaled, up to its right and bottom edges.
+    void SetPaintRect(const QRect& rc);
+    // Loads a picture file of at most `limit` bytes (0: no limit). Failures
+    // before the bytes are read keep the previous picture.
+    bool LoadFromFile(const QString& path, std::uint32_t limit);
+    // Loads a picture from memory; the raw copy is kept even when decoding fails.
+    bool LoadFromMemory(const QByteArray& contents);
+    // Draws a still picture (true) or starts the animation (false).
+    bool StartDisplay();
+    // Ends the animation thread and waits for it, however long that takes.
+    void StopAnimation();
+    // Drops the picture, its frames, its surface and its raw bytes.
+    void ClearPicture();
+    std::uint32_t GetRawSize() const { return m_nDataSize; }
+    // Copies at most `limit` raw bytes into `dest`; -1 when there is nothing.
+    std::int64_t CopyRawBytes(void* dest, std::uint32_t limit) const;
+
+    // Read-only views for the owner and for tests.
+    bool IsAnimating() const { return m_thread.joinable(); }
+    bool IsGif() const { return m_bIsGif; }
+    bool HasStillPicture() const { return !m_picture.isNull(); }
+    int FrameCount() const { return static_cast<int>(m_frames.size()); }
+    int CurrentFrame() const { return m_nCurrentFrame.load(); }
+    QRect PaintRect() const;
+    QColor BackgroundColour() const { return m_clrBackground; }
+    // A copy of the composed surface (null when there is none).
+    QImage SurfaceSnapshot() const;
+
+Q_SIGNALS:
+    // On the user-interface thread, after the animation drew frame `index`.
+    void FrameDrawn(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Frame {
+        QImage picture;
+        GifFrame info;
+    };
+
+    bool PrepareSurface(int cx, int cy);
+    // Scales a picture into the surface; the caller holds m_surfaceMutex.
+    bool RenderLocked(const QImage& picture);
+    void AnimationLoop(unsigned run);
+    // Waits on the stop event; true when stopping was requested.
+    bool WaitForStop(std::chrono::milliseconds time);
+
+    QRect m_rcPaint;                  // guarded by m_surfaceMutex
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    QColor m_clrBackground{Qt::white};
+    std::atomic<int> m_nCurrentFrame{0};
+    std::uint32_t m_nDataSize = 0;
+    bool m_bIsGif = false;
+    std::atomic<bool> m_bStopRequested{false};
+    bool m_bSurfaceReady = false;
+
+    mutable std::mutex m_surfaceMutex;
+    QImage m_surface;                 // guarded by m_surfaceMutex
+    QImage m_saved;                   // area kept for disposal 3; guarded likewise
+
+    std::thread m_thread;
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopEvent;
+    bool m_bStopSignalled = false;    // guarded by m_stopMutex
+    // Tells frame notifications of a finished run from those of the current one.
+    std::atomic<unsigned> m_nRun{0};
+
+    QImage m_picture;
+    CGifWalker m_walker;
+    QByteArray m_rawCopy;
+    std::vector<Frame> m_frames;
+};
