@@ -283,13 +283,18 @@ void CSmsPage::OnRspOk() {
 }
 
 void CSmsPage::OnRspPrompt() {
-    // The module waits for the body whenever it prompts.
+    // The module waits for the body whenever it prompts; before the first
+    // send there is no body to give it.
+    if (m_strBody.isEmpty())
+        return;
     m_nStep = 4;
     SendMessage(WM_RSP_OK);
 }
 
 void CSmsPage::OnRspError() {
-    m_nStep = 0;
+    // Idle rather than 0: at 0 a later stray OK would start the sequence
+    // again and send the old message unasked. A new send sets 0 itself.
+    m_nStep = kStepIdle;
     EnableButtons(true);
 }
 

@@ -1,0 +1,447 @@
+#include "app/CMainDlg.h"
+#include "app/CPageTabCtrl.h"
+#include "pages/CSmsPage.h"
+#include "platform/MessageBox.h"
+#include "serial/ReplyCodes.h"
+#include "sim/SimulatorHost.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QByteArray kHiPdu = QByteArrayLiteral("0891683108100005F011000791680180F60008AA0400480069");
+
+// The exact bytes of one send with the default numbers.
+QByteArray SendSequence(int tpduLength, const QByteArray& pdu) {
+    return "ATE0\r\n"
+           "AT+CSCA=\"+8613800100500\"\r\n"
+           "AT+CMGF=0\r\n"
+           "AT+CMGS=" +
+           QByteArray::number(tpduLength) + "\r\n" + pdu + '\x1A';
+}
+
+constexpr int kWaitMs = 20000; // generous: every reply waits out the port's settle time
+
+} // namespace
+
+class TestSmsPage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void shouldStartWithDefaultsAndTheStartUpCounter();
+    void shouldCountCharactersLeft_data();
+    void shouldCountCharactersLeft();
+    void shouldKeepToSeventyCharactersFromTheFirstChange_data();
+    void shouldKeepToSeventyCharactersFromTheFirstChange();
+    void shouldTakeOnlyDigitsFromTheKeyboardInNumbers();
+    void shouldLabelEveryControl();
+
+    void shouldSendTheDefaultsAndHiExactly();
+    void shouldDeliverTextIntact_data();
+    void shouldDeliverTextIntact();
+    void shouldSendAtMostOneMessageOfUserData();
+    void shouldRefuseBadInputInOrderBeforeSending_data();
+    void shouldRefuseBadInputInOrderBeforeSending();
+    void shouldIgnoreRepliesBeforeTheFirstSend();
+    void shouldReenableButtonsSilentlyOnErrorAfterCmgs();
+    void shouldResendTheBodyOnAPromptAfterTheSend();
+    void shouldAnnounceNewMessageWithoutDisturbingASend();
+
+private:
+    void OpenPort();
+    void TypeContent(const QString& text);
+    void ClickSend();
+    void WaitUntilIdle();
+    int LoggedEntries() const { return m_log->model()->rowCount(); }
+    bool ButtonsEnabled() const { return m_btnSend->isEnabled() && m_btnClear->isEnabled(); }
+
+    std::unique_ptr<sim::SimulatorHost> m_sim;
+    std::unique_ptr<CMainDlg> m_dlg;
+    CSmsPage* m_page = nullptr;
+    QLineEdit* m_editCentre = nullptr;
+    QLineEdit* m_editRecipient = nullptr;
+    QPlainTextEdit* m_editContent = nullptr;
+    QLineEdit* m_editCounter = nullptr;
+    QPushButton* m_btnSend = nullptr;
+    QPushButton* m_btnClear = nullptr;
+    QTableView* m_log = nullptr;
+    QStringList m_messages;
+    platform::MessageSink m_previousSink;
+};
+
+void TestSmsPage::init() {
+    m_messages.clear();
+    m_previousSink = platform::SetMessageSink(
+        [this](QWidget*, const QString& text) { m_messages.append(text); });
+
+    sim::SimOptions options;
+    options.replyDelayMs = 5;
+    options.smsSendDelayMs = 20;
+    m_sim = std::make_unique<sim::SimulatorHost>(options);
+    QString error;
+    QVERIFY2(m_sim->Start(&error), qPrintable(error));
+
+    m_dlg = std::make_unique<CMainDlg>();
+    m_dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+
+    // Show the SMS page the way a user does: a click on its tab.
+    QTabBar* bar = m_dlg->m_tab->TabBar();
+    int smsTab = -1;
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabText(i) == QStringLiteral("短信"))
+            smsTab = i;
+    QVERIFY(smsTab >= 0);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(smsTab).center());
+    m_page = qobject_cast<CSmsPage*>(m_dlg->m_tab->m_pPages[m_dlg->m_tab->m_nCurPage]);
+    QVERIFY(m_page);
+
+    m_editCentre = m_page->findChild<QLineEdit*>(QStringLiteral("m_editCentre"));
+    m_editRecipient = m_page->findChild<QLineEdit*>(QStringLiteral("m_editRecipient"));
+    m_editContent = m_page->findChild<QPlainTextEdit*>(QStringLiteral("m_editContent"));
+    m_editCounter = m_page->findChild<QLineEdit*>(QStringLiteral("m_editCounter"));
+    m_btnSend = m_page->findChild<QPushButton*>(QStringLiteral("m_btnSend"));
+    m_btnClear = m_page->findChild<QPushButton*>(QStringLiteral("m_btnClear"));
+    m_log = m_dlg->findChild<QTableView*>(QStringLiteral("listLog"));
+    QVERIFY(m_editCentre && m_editRecipient && m_editContent && m_editCounter);
+    QVERIFY(m_btnSend && m_btnClear && m_log);
+}
+
+void TestSmsPage::cleanup() {
+    if (m_dlg)
+        m_dlg->m_port.Close();
+    m_dlg.reset();
+    m_sim.reset();
+    platform::SetMessageSink(m_previousSink);
+}
+
+void TestSmsPage::OpenPort() {
+    QVERIFY(m_dlg->m_port.Open(m_dlg.get(), m_sim->DevicePath(), 115200));
+    QVERIFY(m_dlg->m_port.StartWorker());
+    // Identification is the configuration page's business; here the module
+    // counts as identified.
+    m_dlg->m_bModuleReady = 1;
+}
+
+void TestSmsPage::TypeContent(const QString& text) {
+    m_editContent->setFocus();
+    // Chinese comes from an input method, one committed string per character.
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80) {
+            QTest::keyClick(m_editContent, ch.toLatin1());
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(ch));
+            QApplication::sendEvent(m_editContent, &commit);
+        }
+    }
+}
+
+void TestSmsPage::ClickSend() { QTest::mouseClick(m_btnSend, Qt::LeftButton); }
+
+void TestSmsPage::WaitUntilIdle() { QTRY_VERIFY_WITH_TIMEOUT(ButtonsEnabled(), kWaitMs); }
+
+void TestSmsPage::shouldStartWithDefaultsAndTheStartUpCounter() {
+    QCOMPARE(m_editCentre->text(), QStringLiteral("+8613800100500"));
+    QCOMPARE(m_editRecipient->text(), QStringLiteral("+8610086"));
+    QCOMPARE(m_editContent->toPlainText(), QString());
+    QCOMPARE(m_editCounter->text(), QStringLiteral("TEXT[160]"));
+    QCOMPARE(m_editCentre->maxLength(), 25);
+    QCOMPARE(m_editRecipient->maxLength(), 25);
+    QVERIFY(ButtonsEnabled());
+}
+
+void TestSmsPage::shouldCountCharactersLeft_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("clearAfter");
+    QTest::addColumn<QString>("counter");
+    QTest::newRow("two Chinese and a letter") << QStringLiteral("你好A") << false
+                                              << QStringLiteral("PDU[67]");
+    QTest::newRow("ASCII") << QStringLiteral("Hello") << false << QStringLiteral("PDU[65]");
+    QTest::newRow("full-width punctuation") << QStringLiteral("，。！") << false
+                                            << QStringLiteral("PDU[67]");
+    QTest::newRow("cleared") << QStringLiteral("你好A") << true << QStringLiteral("PDU[70]");
+}
+
+void TestSmsPage::shouldCountCharactersLeft() {
+    QFETCH(QString, typed);
+    QFETCH(bool, clearAfter);
+    QFETCH(QString, counter);
+    TypeContent(typed);
+    if (clearAfter) {
+        QTest::mouseClick(m_btnClear, Qt::LeftButton);
+        QCOMPARE(m_editContent->toPlainText(), QString());
+        QCOMPARE(m_editRecipient->text(), QStringLiteral("+8610086"));
+    }
+    QCOMPARE(m_editCounter->text(), counter);
+}
+
+void TestSmsPage::shouldKeepToSeventyCharactersFromTheFirstChange_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("75 pasted into the empty edit")
+        << QString() << 0 << QString(75, QLatin1Char('x')) << QString(70, QLatin1Char('x'));
+    QTest::newRow("Chinese pasted past the limit")
+        << QString() << 0 << QString(71, QChar(0x4E2D)) << QString(70, QChar(0x4E2D));
+    // What was already there stays; the paste is cut to what fits.
+    QTest::newRow("paste in the middle")
+        << QStringLiteral("abc") << 1 << QString(70, QLatin1Char('x'))
+        << QStringLiteral("a") + QString(67, QLatin1Char('x')) + QStringLiteral("bc");
+    QTest::newRow("exactly 70") << QString() << 0 << QString(70, QLatin1Char('y'))
+                                << QString(70, QLatin1Char('y'));
+}
+
+void TestSmsPage::shouldKeepToSeventyCharactersFromTheFirstChange() {
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(QString, pasted);
+    QFETCH(QString, after);
+    if (!before.isEmpty())
+        TypeContent(before);
+    QTextCursor c = m_editContent->textCursor();
+    c.setPosition(cursor);
+    m_editContent->setTextCursor(c);
+    m_editContent->insertPlainText(pasted);
+    QCOMPARE(m_editContent->toPlainText(), after);
+    QCOMPARE(m_editCounter->text(),
+             QStringLiteral("PDU[%1]").arg(70 - static_cast<int>(after.size())));
+}
+
+void TestSmsPage::shouldTakeOnlyDigitsFromTheKeyboardInNumbers() {
+    m_editRecipient->clear();
+    m_editRecipient->setFocus();
+    QTest::keyClicks(m_editRecipient, QStringLiteral("+86a\"1-3 9"));
+    QCOMPARE(m_editRecipient->text(), QStringLiteral("+86139"));
+    QTest::keyClicks(m_editRecipient, QString(30, QLatin1Char('5')));
+    QCOMPARE(m_editRecipient->text().size(), 25);
+}
+
+void TestSmsPage::shouldLabelEveryControl() {
+    struct Labelled {
+        QWidget* control;
+        QString name;
+    };
+    const Labelled controls[] = {{m_editCentre, QStringLiteral("短消息中心:")},
+                                 {m_editRecipient, QStringLiteral("信息收件人:")},
+                                 {m_editContent, QStringLiteral("短消息内容:")},
+                                 {m_btnClear, QStringLiteral("清空重填")},
+                                 {m_btnSend, QStringLiteral("发送信息")}};
+    const auto labels = m_page->findChildren<QLabel*>();
+    for (const Labelled& l : controls) {
+        QCOMPARE(l.control->accessibleName(), l.name);
+        QVERIFY(!l.control->objectName().isEmpty());
+    }
+    // Each edit has its caption beside it as the label's buddy.
+    for (QWidget* edit : {static_cast<QWidget*>(m_editCentre), static_cast<QWidget*>(m_editRecipient),
+                          static_cast<QWidget*>(m_editContent)}) {
+        const auto it = std::find_if(labels.begin(), labels.end(),
+                                     [edit](QLabel* label) { return label->buddy() == edit; });
+        QVERIFY(it != labels.end());
+        QCOMPARE((*it)->text(), edit->accessibleName());
+    }
+    QVERIFY(!m_editCounter->accessibleName().isEmpty());
+}
+
+void TestSmsPage::shouldSendTheDefaultsAndHiExactly() {
+    OpenPort();
+    TypeContent(QStringLiteral("Hi"));
+    ClickSend();
+    QVERIFY(!m_btnSend->isEnabled());
+    QVERIFY(!m_btnClear->isEnabled());
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->Submitted().size(), 1, kWaitMs);
+    WaitUntilIdle();
+    QCOMPARE(m_sim->Received(), SendSequence(16, kHiPdu));
+    const sim::SubmittedSms sms = m_sim->Submitted().first();
+    QCOMPARE(sms.destination, QStringLiteral("+8610086"));
+    QCOMPARE(sms.smsc, QStringLiteral("+8613800100500"));
+    QCOMPARE(sms.text, QStringLiteral("Hi"));
+    QCOMPARE(sms.dcs, 0x08);
+    QCOMPARE(m_messages, QStringList());
+}
+
+void TestSmsPage::shouldDeliverTextIntact_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("你好") << QStringLiteral("你好");
+    QTest::newRow("A中") << QStringLiteral("A中");
+    QTest::newRow("mixed with punctuation") << QStringLiteral("今天下午3点开会，请准时参加！");
+    QTest::newRow("70 Chinese characters") << QString(70, QChar(0x6C49));
+}
+
+void TestSmsPage::shouldDeliverTextIntact() {
+    QFETCH(QString, text);
+    OpenPort();
+    m_editContent->setPlainText(text);
+    ClickSend();
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->Submitted().size(), 1, kWaitMs);
+    QCOMPARE(m_sim->Submitted().first().text, text);
+    QCOMPARE(m_sim->Submitted().first().destination, QStringLiteral("+8610086"));
+    WaitUntilIdle();
+    QCOMPARE(m_messages, QStringList());
+}
+
+void TestSmsPage::shouldSendAtMostOneMessageOfUserData() {
+    OpenPort();
+    // A long paste as the very first change: the limit already holds.
+    m_editContent->insertPlainText(QString(75, QLatin1Char('z')));
+    QCOMPARE(m_editCounter->text(), QStringLiteral("PDU[0]"));
+    ClickSend();
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->Submitted().size(), 1, kWaitMs);
+    // 12 header octets and 140 octets of user data.
+    QVERIFY(m_sim->Received().contains("AT+CMGS=152\r\n"));
+    QCOMPARE(m_sim->Submitted().first().text, QString(70, QLatin1Char('z')));
+    WaitUntilIdle();
+}
+
+void TestSmsPage::shouldRefuseBadInputInOrderBeforeSending_data() {
+    QTest::addColumn<int>("moduleReady");
+    QTest::addColumn<QString>("recipient");
+    QTest::addColumn<QString>("centre");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("message");
+
+    const QString ok = QStringLiteral("Hi");
+    const QString recipient = QStringLiteral("+8610086");
+    const QString centre = QStringLiteral("+8613800100500");
+    const QString badNumber = QStringLiteral("号码只能包含数字,开头可以有一个+号");
+
+    // Each row breaks everything that is checked later, so the order shows.
+    QTest::newRow("module first") << 0 << QStringLiteral("+86") << QString() << QString()
+                                  << QStringLiteral("模块尚未被初始化");
+    QTest::newRow("short recipient") << 1 << QStringLiteral("+86") << QStringLiteral("+8")
+                                     << QString() << QStringLiteral("请填写短消息收件人");
+    QTest::newRow("quote in recipient") << 1 << QStringLiteral("+861\"0086") << QStringLiteral("+8")
+                                        << QString() << QStringLiteral("收件人") + badNumber;
+    QTest::newRow("CR LF in recipient") << 1 << QStringLiteral("+8610086\r\nATH") << QString()
+                                        << QString() << QStringLiteral("收件人") + badNumber;
+    QTest::newRow("plus inside recipient") << 1 << QStringLiteral("86+10086") << QString()
+                                           << QString() << QStringLiteral("收件人") + badNumber;
+    QTest::newRow("short centre, 4-character recipient")
+        << 1 << QStringLiteral("+861") << QStringLiteral("+86") << QString()
+        << QStringLiteral("请填写短消息中心");
+    QTest::newRow("Ctrl-Z in centre") << 1 << recipient << QStringLiteral("+86138\x1A") << QString()
+                                      << QStringLiteral("短消息中心") + badNumber;
+    QTest::newRow("letters in centre") << 1 << recipient << QStringLiteral("+86abc00") << QString()
+                                       << QStringLiteral("短消息中心") + badNumber;
+    QTest::newRow("empty text") << 1 << recipient << centre << QString()
+                                << QStringLiteral("请填写短消息内容");
+    const QString unsendable = QStringLiteral("短消息内容中有无法发送的字符(如表情符号),请删除后再发送");
+    QTest::newRow("emoji") << 1 << recipient << centre << ok + QStringLiteral("😀") << unsendable;
+    QTest::newRow("Thai") << 1 << recipient << centre << QStringLiteral("สวัสดี") << unsendable;
+    QTest::newRow("euro sign") << 1 << recipient << centre << QStringLiteral("€5") << unsendable;
+}
+
+void TestSmsPage::shouldRefuseBadInputInOrderBeforeSending() {
+    QFETCH(int, moduleReady);
+    QFETCH(QString, recipient);
+    QFETCH(QString, centre);
+    QFETCH(QString, content);
+    QFETCH(QString, message);
+    m_dlg->m_bModuleReady = moduleReady;
+    // Programmatic text bypasses the keyboard filter, as a paste of old
+    // clipboard formats or a future edit could.
+    m_editRecipient->setText(recipient);
+    m_editCentre->setText(centre);
+    m_editContent->setPlainText(content);
+
+    ClickSend();
+    QCOMPARE(m_messages, QStringList{message});
+    QVERIFY(ButtonsEnabled());
+    QCOMPARE(LoggedEntries(), 0);
+    // The refused send armed nothing: a stray OK sends nothing either.
+    m_page->SendMessage(WM_RSP_OK);
+    QCOMPARE(LoggedEntries(), 0);
+    QVERIFY(ButtonsEnabled());
+}
+
+void TestSmsPage::shouldIgnoreRepliesBeforeTheFirstSend() {
+    for (int code : {WM_RSP_OK, WM_RSP_PROMPT, WM_RSP_ERROR, WM_RSP_OK, WM_RSP_OTHER})
+        m_page->SendMessage(code);
+    QCOMPARE(LoggedEntries(), 0);
+    QVERIFY(ButtonsEnabled());
+    QCOMPARE(m_messages, QStringList());
+}
+
+void TestSmsPage::shouldReenableButtonsSilentlyOnErrorAfterCmgs() {
+    OpenPort();
+    m_sim->SetError(QByteArrayLiteral("AT+CMGS"), 1);
+    TypeContent(QStringLiteral("Hi"));
+    ClickSend();
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim->Received().endsWith("AT+CMGS=16\r\n"), kWaitMs);
+    WaitUntilIdle();
+    QCOMPARE(m_messages, QStringList());
+    QVERIFY(m_sim->Submitted().isEmpty());
+    QVERIFY(!m_sim->Received().contains(kHiPdu));
+    // The send is over: a stray OK must not start it again.
+    const int logged = LoggedEntries();
+    m_page->SendMessage(WM_RSP_OK);
+    QCOMPARE(LoggedEntries(), logged);
+
+    // A new press starts again from the first command with a new body.
+    m_sim->ClearReceived();
+    m_editContent->setPlainText(QStringLiteral("你好"));
+    ClickSend();
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->Submitted().size(), 1, kWaitMs);
+    QCOMPARE(m_sim->Received(),
+             SendSequence(16, QByteArrayLiteral(
+                                  "0891683108100005F011000791680180F60008AA044F60597D")));
+    QCOMPARE(m_sim->Submitted().first().text, QStringLiteral("你好"));
+    WaitUntilIdle();
+}
+
+void TestSmsPage::shouldResendTheBodyOnAPromptAfterTheSend() {
+    OpenPort();
+    TypeContent(QStringLiteral("Hi"));
+    ClickSend();
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->Submitted().size(), 1, kWaitMs);
+    WaitUntilIdle();
+
+    const QByteArray body = kHiPdu + '\x1A';
+    m_sim->SendUnsolicited(QByteArrayLiteral("\r\n> "));
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->Received().count(body), 2, kWaitMs);
+    QVERIFY(m_sim->Received().endsWith(body));
+    QVERIFY(ButtonsEnabled());
+    QCOMPARE(m_messages, QStringList());
+}
+
+void TestSmsPage::shouldAnnounceNewMessageWithoutDisturbingASend() {
+    OpenPort();
+    // The module takes its time over the centre: the notice lands mid-send.
+    m_sim->SetSilent(QByteArrayLiteral("AT+CSCA"), 1);
+    TypeContent(QStringLiteral("Hi"));
+    ClickSend();
+    // Waits run the event loop: the port's notifications need the UI thread.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_sim->Received().endsWith(QByteArrayLiteral("AT+CSCA=\"+8613800100500\"\r\n")), kWaitMs);
+
+    QVERIFY(m_sim->DeliverSms(QStringLiteral("+8613912345678"), QStringLiteral("你好")) >= 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_messages, QStringList{QStringLiteral("收到新信短信息")}, kWaitMs);
+    QVERIFY(!m_btnSend->isEnabled());
+    QVERIFY(!m_btnClear->isEnabled());
+
+    // The late answer to AT+CSCA moves the send on from where it stood.
+    m_sim->SendUnsolicited(QByteArrayLiteral("\r\nOK\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->Submitted().size(), 1, kWaitMs);
+    QCOMPARE(m_sim->Received(), SendSequence(16, kHiPdu));
+    WaitUntilIdle();
+    QCOMPARE(m_messages.size(), 1);
+}
+
+QTEST_MAIN(TestSmsPage)
+#include "test_sms_page.moc"
