@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/CMainDlg.h"
+#include "app/CPageTabCtrl.h"
+#include "app/TrafficLog.h"
+#include "platform/MessageBox.h"
+
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+
+#include <cstring>
+
+#include <memory>
+
+// A main window with a fixed clock whose message boxes are recorded instead
+// of shown. Each recorded message also notes how many table rows existed
+// when it was shown.
+struct AppFixture {
+    std::unique_ptr<CMainDlg> dlg;
+    QStringList messages;
+    QList<int> rowsAtMessage;
+    platform::MessageSink previous;
+    QDateTime now = QDateTime(QDate(2024, 5, 1), QTime(8, 5, 3, 42), Qt::UTC);
+
+    AppFixture() {
+        previous = platform::SetMessageSink([this](QWidget*, const QString& text) {
+            messages << text;
+            rowsAtMessage << (dlg ? Model()->rowCount() : -1);
+        });
+        dlg = std::make_unique<CMainDlg>();
+        dlg->SetClock([this] { return now; });
+    }
+    ~AppFixture() {
+        dlg.reset();
+        platform::SetMessageSink(previous);
+    }
+    TrafficLogModel* Model() const {
+        return qobject_cast<TrafficLogModel*>(
+            dlg->findChild<QTableView*>(QStringLiteral("listLog"))->model());
+    }
+    QPlainTextEdit* Log() const { return dlg->findChild<QPlainTextEdit*>(QStringLiteral("richLog")); }
+    QString Cell(int row, int column) const {
+        return Model()->index(row, column).data().toString();
+    }
+    void ClickTab(int index) {
+        QTabBar* bar = dlg->m_tab->TabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    }
+    void SendText(const QByteArray& text) {
+        std::memcpy(dlg->m_pCmdBuf, text.constData(), static_cast<std::size_t>(text.size()));
+        dlg->m_pCmdBuf[text.size()] = 0;
+        dlg->OnSerialTx(0);
+    }
+};

@@ -1,0 +1,161 @@
+#include "AppTestSupport.h"
+
+#include "pages/CAtCmdPage.h"
+#include "serial/ReplyCodes.h"
+
+#include <QCheckBox>
+
+class TestAtCmdPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void shouldStartWithHexDisabledAt0x1A();
+    void shouldAddTheByteOrRefuseTheText_data();
+    void shouldAddTheByteOrRefuseTheText();
+    void shouldNotTakeAFifthHexCharacter();
+    void shouldSendTheTextByteForByte_data();
+    void shouldSendTheTextByteForByte();
+    void shouldSendNothingForAnEmptyText();
+    void shouldRefuseATextThatDoesNotFitTheBuffer();
+    void shouldRefuseATextGbkCannotCarry();
+
+private:
+    std::unique_ptr<AppFixture> f;
+    CAtCmdPage* m_page = nullptr;
+};
+
+void TestAtCmdPage::init() {
+    f = std::make_unique<AppFixture>();
+    m_page = qobject_cast<CAtCmdPage*>(f->dlg->m_tab->m_pPages[5]);
+    QVERIFY(m_page);
+}
+
+void TestAtCmdPage::cleanup() { f.reset(); }
+
+void TestAtCmdPage::shouldStartWithHexDisabledAt0x1A() {
+    QCOMPARE(m_page->m_editHex->text(), QStringLiteral("0x1A"));
+    QVERIFY(!m_page->m_editHex->isEnabled());
+    QVERIFY(!m_page->m_btnAddSpecial->isEnabled());
+    QVERIFY(!m_page->m_btnAllowSpecial->isChecked());
+    m_page->m_btnAllowSpecial->click();
+    QVERIFY(m_page->m_editHex->isEnabled());
+    QVERIFY(m_page->m_btnAddSpecial->isEnabled());
+    m_page->m_btnAllowSpecial->click();
+    QVERIFY(!m_page->m_editHex->isEnabled());
+}
+
+void TestAtCmdPage::shouldAddTheByteOrRefuseTheText_data() {
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QString>("after"); // the command text after the click
+    QTest::addColumn<bool>("refused");
+    const QString base = QStringLiteral("AT+CMGS");
+    QTest::newRow("ctrl-z") << QStringLiteral("0x1A") << base + QChar(0x1A) << false;
+    QTest::newRow("lower hex") << QStringLiteral("0x1b") << base + QChar(0x1B) << false;
+    QTest::newRow("stops at non-hex") << QStringLiteral("0x4Z") << base + QChar(0x04) << false;
+    QTest::newRow("upper X") << QStringLiteral("0X1A") << base << true;
+    QTest::newRow("no prefix") << QStringLiteral("1A") << base << true;
+    QTest::newRow("empty") << QString() << base << true;
+    QTest::newRow("prefix only") << QStringLiteral("0x") << base << false;
+    QTest::newRow("zero") << QStringLiteral("0x0") << base << false;
+    QTest::newRow("zero zero") << QStringLiteral("0x00") << base << false;
+    QTest::newRow("no digits") << QStringLiteral("0xZ1") << base << false;
+    QTest::newRow("gbk lead byte") << QStringLiteral("0x81") << base << true;
+}
+
+void TestAtCmdPage::shouldAddTheByteOrRefuseTheText() {
+    QFETCH(QString, hex);
+    QFETCH(QString, after);
+    QFETCH(bool, refused);
+    m_page->m_editCommand->setPlainText(QStringLiteral("AT+CMGS"));
+    // The caret sits at the start: the byte still goes to the end.
+    m_page->m_editCommand->moveCursor(QTextCursor::Start);
+    m_page->m_btnAllowSpecial->click();
+    m_page->m_editHex->setText(hex);
+    m_page->m_btnAddSpecial->click();
+    QCOMPARE(m_page->m_editCommand->toPlainText(), after);
+    QCOMPARE(f->messages.size(), refused ? 1 : 0);
+    if (refused && hex.size() < 2)
+        QCOMPARE(f->messages.first(), QStringLiteral("错误的HEX数据,格式应为:0x00"));
+}
+
+void TestAtCmdPage::shouldNotTakeAFifthHexCharacter() {
+    m_page->m_btnAllowSpecial->click();
+    m_page->m_editHex->clear();
+    QTest::keyClicks(m_page->m_editHex, QStringLiteral("0x1AB"));
+    QCOMPARE(m_page->m_editHex->text(), QStringLiteral("0x1A"));
+}
+
+void TestAtCmdPage::shouldSendTheTextByteForByte_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("addCtrlZ");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::newRow("no line end") << QStringLiteral("AT") << false << QByteArray("AT");
+    QTest::newRow("enter gives CR LF") << QStringLiteral("AT\n") << false << QByteArray("AT\r\n");
+    QTest::newRow("two lines") << QStringLiteral("AT\nATI\n") << false
+                               << QByteArray("AT\r\nATI\r\n");
+    QTest::newRow("text and ctrl-z") << QStringLiteral("0011000B81") << true
+                                     << QByteArray("0011000B81\x1A");
+    QTest::newRow("chinese in gbk") << QStringLiteral("模块") << false
+                                    << QByteArray("\xC4\xA3\xBF\xE9");
+}
+
+void TestAtCmdPage::shouldSendTheTextByteForByte() {
+    QFETCH(QString, typed);
+    QFETCH(bool, addCtrlZ);
+    QFETCH(QByteArray, sent);
+    m_page->m_editCommand->setFocus();
+    // Type it the way a user does: Enter for each line break.
+    const QStringList lines = typed.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // Key events carry Latin-1 only; other text arrives as input would.
+        if (lines[i].toLatin1() == lines[i].toUtf8())
+            QTest::keyClicks(m_page->m_editCommand, lines[i]);
+        else
+            m_page->m_editCommand->insertPlainText(lines[i]);
+        if (i + 1 < lines.size())
+            QTest::keyClick(m_page->m_editCommand, Qt::Key_Return);
+    }
+    if (addCtrlZ) {
+        m_page->m_btnAllowSpecial->click();
+        m_page->m_btnAddSpecial->click();
+    }
+    m_page->m_btnSend->click();
+    QCOMPARE(f->Model()->rowCount(), 1);
+    QVERIFY(f->Model()->IsWrite(0));
+    QCOMPARE(f->Model()->Bytes(0), sent);
+    // Closed port: the main window speaks; the text stays for another try.
+    QCOMPARE(f->messages, QStringList{QStringLiteral("请先打开串口并初始化!")});
+    QVERIFY(m_page->m_btnSend->isEnabled());
+    QVERIFY(!m_page->m_editCommand->toPlainText().isEmpty());
+}
+
+void TestAtCmdPage::shouldSendNothingForAnEmptyText() {
+    m_page->m_btnSend->click();
+    QCOMPARE(f->Model()->rowCount(), 0);
+    QVERIFY(f->messages.isEmpty());
+}
+
+void TestAtCmdPage::shouldRefuseATextThatDoesNotFitTheBuffer() {
+    // With its NUL the text must fit the shared buffer: one byte less fits.
+    m_page->m_editCommand->setPlainText(QString(qsizetype(CMD_BUF_SIZE - 1), QLatin1Char('A')));
+    m_page->m_btnSend->click();
+    QCOMPARE(f->Model()->rowCount(), 1);
+    QCOMPARE(f->Model()->Bytes(0).size(), qsizetype(CMD_BUF_SIZE - 1));
+    f->messages.clear();
+    m_page->m_editCommand->setPlainText(QString(qsizetype(CMD_BUF_SIZE), QLatin1Char('A')));
+    m_page->m_btnSend->click();
+    QCOMPARE(f->Model()->rowCount(), 1);
+    QCOMPARE(f->messages.size(), 1);
+    QVERIFY(f->messages.first().contains(QString::number(CMD_BUF_SIZE - 1)));
+}
+
+void TestAtCmdPage::shouldRefuseATextGbkCannotCarry() {
+    m_page->m_editCommand->setPlainText(QStringLiteral("AT+X=\U0001F600"));
+    m_page->m_btnSend->click();
+    QCOMPARE(f->Model()->rowCount(), 0);
+    QCOMPARE(f->messages.size(), 1);
+}
+
+QTEST_MAIN(TestAtCmdPage)
+#include "test_at_cmd_page.moc"

@@ -1,0 +1,176 @@
+#include "AppTestSupport.h"
+
+#include "serial/ReplyCodes.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+
+class TestTrafficLog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void shouldShowUtcPlusEightWrappingAtMidnight_data();
+    void shouldShowUtcPlusEightWrappingAtMidnight();
+    void shouldRenderBinaryBytesAsTheyPrint();
+    void shouldDumpEveryByteAsHexEndingInASpace();
+    void shouldLogATextCommandInRedWithItsRow();
+    void shouldLogAReceivedChunkInGreen();
+    void shouldLogABinaryPayloadWholeIncludingNuls();
+    void shouldKeepNumberingAfterClearingTheLog();
+    void shouldLogBeforeReportingARefusedTransmit();
+    void shouldZeroTheBufferAfterEveryTransmit();
+    void shouldKeepANewestEntriesWhenTheLogOutgrowsItsBound();
+    void shouldKeepEveryByteOfAMegabytePayloadInTheTable();
+};
+
+void TestTrafficLog::shouldShowUtcPlusEightWrappingAtMidnight_data() {
+    QTest::addColumn<QTime>("utc");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("morning") << QTime(8, 5, 3, 42) << QStringLiteral("16:05:03:042");
+    QTest::newRow("16h wraps to 0") << QTime(16, 0, 0, 0) << QStringLiteral("00:00:00:000");
+    QTest::newRow("23h shows 7") << QTime(23, 59, 59, 999) << QStringLiteral("07:59:59:999");
+    QTest::newRow("midnight") << QTime(0, 0, 1, 5) << QStringLiteral("08:00:01:005");
+}
+
+void TestTrafficLog::shouldShowUtcPlusEightWrappingAtMidnight() {
+    QFETCH(QTime, utc);
+    QFETCH(QString, shown);
+    const LogStamp stamp = LogStamp::FromUtc(QDateTime(QDate(2024, 1, 31), utc, Qt::UTC));
+    QCOMPARE(stamp.Text(), shown);
+    // The table stores the stamp compactly; it must come back the same.
+    QCOMPARE(LogStamp::FromMsOfDay(static_cast<std::uint32_t>(stamp.MsOfDay())).Text(), shown);
+    // A local time given in another zone is read as its UTC instant.
+    const QDateTime elsewhere =
+        QDateTime(QDate(2024, 1, 31), utc, Qt::UTC).toOffsetFromUtc(-5 * 3600);
+    QCOMPARE(LogStamp::FromUtc(elsewhere).Text(), shown);
+}
+
+void TestTrafficLog::shouldRenderBinaryBytesAsTheyPrint() {
+    const char bytes[] = {0x20, 0x41, char(0x80), char(0x81), 0x00, 0x0D, 0x21, 0x7E, char(0xFF)};
+    QCOMPARE(RenderBinary(bytes, sizeof bytes), QByteArray(".A\x80..\x2E!~.", 9));
+}
+
+void TestTrafficLog::shouldDumpEveryByteAsHexEndingInASpace() {
+    QCOMPARE(HexDump("AT\r\n", 4), QStringLiteral("41 54 0D 0A "));
+    QCOMPARE(HexDump("\x00\xff", 2), QStringLiteral("00 FF "));
+    QCOMPARE(HexDump("", 0), QString());
+}
+
+void TestTrafficLog::shouldLogATextCommandInRedWithItsRow() {
+    AppFixture f;
+    f.SendText("AT\r\n");
+    QCOMPARE(f.Log()->toPlainText(), QStringLiteral("\n[TX 16:05:03:042]AT\n"));
+    QTextCursor c(f.Log()->document()->findBlockByNumber(1));
+    c.movePosition(QTextCursor::NextCharacter);
+    QCOMPARE(c.charFormat().foreground().color(), QColor(200, 0, 0));
+    QVERIFY(!c.charFormat().fontUnderline());
+    QCOMPARE(c.charFormat().fontWeight(), int(QFont::Normal));
+    QCOMPARE(f.Model()->rowCount(), 1);
+    QCOMPARE(f.Cell(0, 0), QStringLiteral("0"));
+    QCOMPARE(f.Cell(0, 1), QStringLiteral("16:05:03:042"));
+    QCOMPARE(f.Cell(0, 2), QStringLiteral("IRP_MJ_WRITE"));
+    QCOMPARE(f.Cell(0, 3), QStringLiteral("41 54 0D 0A "));
+    // The port is closed in this test: the refusal follows the record.
+    QCOMPARE(f.messages, QStringList{QStringLiteral("请先打开串口并初始化!")});
+}
+
+void TestTrafficLog::shouldLogAReceivedChunkInGreen() {
+    AppFixture f;
+    // With the port closed the port has nothing to give: an empty chunk is
+    // still an entry and a row.
+    f.dlg->OnSerialRx(WM_RSP_OTHER);
+    QCOMPARE(f.Log()->toPlainText(), QStringLiteral("\n[RX 16:05:03:042]"));
+    QTextCursor c(f.Log()->document()->findBlockByNumber(1));
+    c.movePosition(QTextCursor::NextCharacter);
+    QCOMPARE(c.charFormat().foreground().color(), QColor(0, 186, 0));
+    QCOMPARE(f.Cell(0, 2), QStringLiteral("IRP_MJ_READ"));
+    QCOMPARE(f.Cell(0, 3), QString());
+    QCOMPARE(f.dlg->m_pCmdBuf[0], std::uint8_t(0));
+    QVERIFY(f.messages.isEmpty());
+}
+
+void TestTrafficLog::shouldLogABinaryPayloadWholeIncludingNuls() {
+    AppFixture f;
+    const char bytes[] = {0x20, 0x41, char(0x80), char(0x81), 0x00, 0x42};
+    std::memcpy(f.dlg->m_pCmdBuf, bytes, sizeof bytes);
+    f.dlg->OnSerialTx(sizeof bytes);
+    QCOMPARE(f.Log()->toPlainText(), QStringLiteral("\n[TX 16:05:03:042].A€..B"));
+    QCOMPARE(f.Cell(0, 3), QStringLiteral("20 41 80 81 00 42 "));
+    QCOMPARE(f.Model()->Bytes(0), QByteArray(bytes, sizeof bytes));
+}
+
+void TestTrafficLog::shouldKeepNumberingAfterClearingTheLog() {
+    AppFixture f;
+    f.SendText("AT\r\n");
+    f.dlg->OnSerialRx(WM_RSP_OK);
+    f.dlg->OnClearLog();
+    QCOMPARE(f.Log()->toPlainText(), QString());
+    QCOMPARE(f.Model()->rowCount(), 2);
+    f.now = f.now.addSecs(3600 * 8); // 16:05 UTC shows as 00:05
+    f.SendText("ATE0\r\n");
+    QCOMPARE(f.Model()->rowCount(), 3);
+    QCOMPARE(f.Cell(2, 0), QStringLiteral("2"));
+    QCOMPARE(f.Cell(2, 1), QStringLiteral("00:05:03:042"));
+    QCOMPARE(f.Log()->toPlainText(), QStringLiteral("\n[TX 00:05:03:042]ATE0\n"));
+}
+
+void TestTrafficLog::shouldLogBeforeReportingARefusedTransmit() {
+    AppFixture f;
+    f.SendText("AT\r\n");
+    f.SendText("");
+    QCOMPARE(f.messages.size(), 2);
+    // Each box came after its own row had been added.
+    QCOMPARE(f.rowsAtMessage, (QList<int>{1, 2}));
+    QCOMPARE(f.Cell(1, 3), QString());
+    // A count beyond the buffer is refused, never read past the buffer.
+    f.dlg->OnSerialTx(static_cast<std::uint32_t>(CMD_BUF_SIZE + 1));
+    QCOMPARE(f.messages.size(), 3);
+    QCOMPARE(f.Model()->Bytes(2).size(), qsizetype(CMD_BUF_SIZE));
+}
+
+void TestTrafficLog::shouldZeroTheBufferAfterEveryTransmit() {
+    AppFixture f;
+    std::memset(f.dlg->m_pCmdBuf, 'x', CMD_BUF_SIZE);
+    f.dlg->OnSerialTx(3);
+    const std::uint8_t* b = f.dlg->m_pCmdBuf;
+    QVERIFY(std::all_of(b, b + CMD_BUF_SIZE, [](std::uint8_t v) { return v == 0; }));
+}
+
+void TestTrafficLog::shouldKeepANewestEntriesWhenTheLogOutgrowsItsBound() {
+    AppFixture f;
+    // Entries of about 16 KiB each, numbered; far more than the bound holds.
+    const int entries = CMainDlg::kLogMaxChars / 16000 * 2;
+    for (int i = 0; i < entries; ++i) {
+        QByteArray text = QByteArray::number(i).rightJustified(6, '0') + ':';
+        text += QByteArray(16000, 'A') + "\r\n";
+        f.SendText(text);
+    }
+    const QString log = f.Log()->toPlainText();
+    QVERIFY(log.size() <= CMainDlg::kLogMaxChars);
+    QVERIFY(log.size() > CMainDlg::kLogMaxChars / 2);
+    QVERIFY(log.contains(QString::number(entries - 1).rightJustified(6, QLatin1Char('0')) +
+                         QLatin1Char(':')));
+    QVERIFY(!log.contains(QStringLiteral("000000:")));
+    // The table keeps every row.
+    QCOMPARE(f.Model()->rowCount(), entries);
+    // New entries still go to the end.
+    f.SendText("AT\r\n");
+    QVERIFY(f.Log()->toPlainText().endsWith(QStringLiteral("]AT\n")));
+}
+
+void TestTrafficLog::shouldKeepEveryByteOfAMegabytePayloadInTheTable() {
+    AppFixture f;
+    for (std::size_t i = 0; i < CMD_BUF_SIZE; ++i)
+        f.dlg->m_pCmdBuf[i] = static_cast<std::uint8_t>(i * 7);
+    const QByteArray sent(reinterpret_cast<const char*>(f.dlg->m_pCmdBuf), CMD_BUF_SIZE);
+    f.dlg->OnSerialTx(static_cast<std::uint32_t>(CMD_BUF_SIZE));
+    QCOMPARE(f.Model()->Bytes(0), sent);
+    QCOMPARE(f.Model()->DumpText(0).size(), qsizetype(CMD_BUF_SIZE * 3));
+    QVERIFY(f.Model()->DumpText(0).startsWith(QStringLiteral("00 07 0E 15 ")));
+    // The entry names what it leaves out instead of dropping it silently.
+    QVERIFY(f.Log()->toPlainText().contains(
+        QString::number(CMD_BUF_SIZE - CMainDlg::kLogEntryShowMax)));
+    QVERIFY(f.Cell(0, 3).contains(QString::number(CMD_BUF_SIZE)));
+}
+
+QTEST_MAIN(TestTrafficLog)
+#include "test_traffic_log.moc"
