@@ -3,7 +3,6 @@
 #include "serial/RxAccumulator.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QMetaObject>
 #include <QSerialPort>
 #include <QThread>
@@ -12,45 +11,13 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-const QEvent::Type kChunkEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-const QEvent::Type kLostEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-// One classified chunk on its way to the UI thread; the worker waits for the
-// ticket to be acknowledged.
-struct ChunkEvent : QEvent {
-    ChunkEvent(std::uint64_t tk, int g, int c) : QEvent(kChunkEvent), ticket(tk), generation(g), code(c) {}
-    std::uint64_t ticket;
-    int generation;
-    int code;
-};
-
-struct LostEvent : QEvent {
-    explicit LostEvent(int g) : QEvent(kLostEvent), generation(g) {}
-    int generation;
-};
-
-} // namespace
-
 // Lives on the thread that constructed the port (the UI thread) and hands
-// the worker's events to the owner there.
+// the worker's deliveries to the owner there.
 class SerialRelay : public QObject {
+    Q_OBJECT
 public:
     explicit SerialRelay(CSerialPort* port) : m_port(port) {}
-
-    bool event(QEvent* e) override {
-        if (e->type() == kChunkEvent) {
-            auto* ce = static_cast<ChunkEvent*>(e);
-            m_port->Deliver(ce->ticket, ce->generation, ce->code);
-            return true;
-        }
-        if (e->type() == kLostEvent) {
-            m_port->DeliverLost(static_cast<LostEvent*>(e)->generation);
-            return true;
-        }
-        return QObject::event(e);
-    }
+    Q_INVOKABLE void Drain() { m_port->DrainRelay(); }
 
 private:
     CSerialPort* m_port;
@@ -59,8 +26,11 @@ private:
 // Lives on the I/O thread and owns the device there: a QSerialPort belongs to
 // the thread that created it.
 class SerialIo : public QObject {
+    Q_OBJECT
 public:
     explicit SerialIo(CSerialPort* port) : m_port(port) {}
+
+    Q_INVOKABLE void Drain() { m_port->DrainIo(); }
 
     bool OpenDevice(const QString& name, int baud) {
         m_serial = new QSerialPort(this);
@@ -186,7 +156,7 @@ bool CSerialPort::Open(ISerialOwner* owner, const QString& name, int baud) {
     if (m_bOpen.load()) {
         // Queued, never blocking: the worker may be waiting for this thread.
         SerialIo* io = m_pIo;
-        QMetaObject::invokeMethod(io, [io] { io->Purge(); }, Qt::QueuedConnection);
+        PostToIo([io] { io->Purge(); });
         std::lock_guard lock(m_rxMutex);
         m_rxBuf.clear();
         return true;
@@ -196,20 +166,28 @@ bool CSerialPort::Open(ISerialOwner* owner, const QString& name, int baud) {
     thread->setObjectName(QStringLiteral("serial-io"));
     auto* io = new SerialIo(this);
     io->moveToThread(thread);
+    // The thread's very last act takes the task lock, so that whoever joins
+    // it and takes the lock afterwards is ordered after everything it did
+    // (QThread::wait alone is invisible to ThreadSanitizer).
+    QObject::connect(
+        thread, &QThread::finished, thread, [this] { std::lock_guard lock(m_taskMutex); },
+        Qt::DirectConnection);
     thread->start();
 
+    m_pThread = thread;
+    m_pIo = io;
     bool opened = false;
-    QMetaObject::invokeMethod(
-        io, [&] { opened = io->OpenDevice(name, baud); }, Qt::BlockingQueuedConnection);
+    RunOnIo([&] { opened = io->OpenDevice(name, baud); });
     if (!opened) {
         thread->quit();
         thread->wait();
+        { std::lock_guard lock(m_taskMutex); }
         delete io;
         delete thread;
+        m_pThread = nullptr;
+        m_pIo = nullptr;
         return false;
     }
-    m_pThread = thread;
-    m_pIo = io;
     m_bLost = false;
     {
         std::lock_guard lock(m_rxMutex);
@@ -233,7 +211,7 @@ bool CSerialPort::StartWorker() {
     SerialIo* io = m_pIo;
     // Blocking is safe here: a worker that is not running never waits for
     // this thread.
-    QMetaObject::invokeMethod(io, [io] { io->SetRunning(true); }, Qt::BlockingQueuedConnection);
+    RunOnIo([io] { io->SetRunning(true); });
     return true;
 }
 
@@ -246,8 +224,7 @@ bool CSerialPort::Write(const void* bytes, std::uint32_t count) {
     // one still on the line.
     QByteArray data(static_cast<const char*>(bytes), static_cast<qsizetype>(count));
     SerialIo* io = m_pIo;
-    QMetaObject::invokeMethod(
-        io, [io, data = std::move(data)] { io->Enqueue(data); }, Qt::QueuedConnection);
+    PostToIo([io, data = std::move(data)] { io->Enqueue(data); });
     return true;
 }
 
@@ -278,7 +255,7 @@ bool CSerialPort::StopWorker() {
     m_waitCv.notify_all();
     SerialIo* io = m_pIo;
     // The worker no longer waits for this thread, so this cannot deadlock.
-    QMetaObject::invokeMethod(io, [io] { io->SetRunning(false); }, Qt::BlockingQueuedConnection);
+    RunOnIo([io] { io->SetRunning(false); });
     return true;
 }
 
@@ -287,9 +264,13 @@ bool CSerialPort::Close() {
     if (!m_pThread)
         return true;
     SerialIo* io = m_pIo;
-    QMetaObject::invokeMethod(io, [io] { io->CloseDevice(); }, Qt::BlockingQueuedConnection);
+    RunOnIo([io] { io->CloseDevice(); });
     m_pThread->quit();
     m_pThread->wait();
+    {
+        std::lock_guard lock(m_taskMutex);
+        m_tasks.clear();
+    }
     delete m_pIo;
     delete m_pThread;
     m_pIo = nullptr;
@@ -315,8 +296,9 @@ void CSerialPort::WorkerChunk(const QByteArray& chunk) {
         return;
     std::unique_lock lock(m_waitMutex);
     const std::uint64_t ticket = ++m_nTicket;
-    QCoreApplication::postEvent(m_pRelay.get(), new ChunkEvent(ticket, m_nGeneration.load(), code));
+    m_deliveries.push_back({false, ticket, m_nGeneration.load(), code});
     ++m_nPosted;
+    QMetaObject::invokeMethod(m_pRelay.get(), "Drain", Qt::QueuedConnection);
     // The blocking notification: wait until the owner has handled the chunk,
     // or until StopWorker releases us.
     m_waitCv.wait(lock, [&] { return m_nAcked >= ticket || m_bCancelWait; });
@@ -324,7 +306,11 @@ void CSerialPort::WorkerChunk(const QByteArray& chunk) {
 
 void CSerialPort::WorkerLost() {
     m_bLost = true;
-    QCoreApplication::postEvent(m_pRelay.get(), new LostEvent(m_nGeneration.load()));
+    {
+        std::lock_guard lock(m_waitMutex);
+        m_deliveries.push_back({true, 0, m_nGeneration.load(), 0});
+    }
+    QMetaObject::invokeMethod(m_pRelay.get(), "Drain", Qt::QueuedConnection);
 }
 
 void CSerialPort::Deliver(std::uint64_t ticket, int generation, int code) {
@@ -354,3 +340,58 @@ void CSerialPort::DeliverLost(int generation) {
     if (m_pOwner)
         m_pOwner->OnSerialLost();
 }
+
+void CSerialPort::PostToIo(std::function<void()> task) {
+    {
+        std::lock_guard lock(m_taskMutex);
+        m_tasks.push_back(std::move(task));
+    }
+    QMetaObject::invokeMethod(m_pIo, "Drain", Qt::QueuedConnection);
+}
+
+void CSerialPort::RunOnIo(const std::function<void()>& task) {
+    std::mutex doneMutex;
+    std::condition_variable doneCv;
+    bool done = false;
+    PostToIo([&] {
+        task();
+        std::lock_guard lock(doneMutex);
+        done = true;
+        doneCv.notify_all();
+    });
+    std::unique_lock lock(doneMutex);
+    doneCv.wait(lock, [&] { return done; });
+}
+
+void CSerialPort::DrainIo() {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(m_taskMutex);
+            if (m_tasks.empty())
+                return;
+            task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+        }
+        task();
+    }
+}
+
+void CSerialPort::DrainRelay() {
+    // One delivery per wake-up: a handler may run a nested event loop, and
+    // the next delivery has its own wake-up queued.
+    Delivery item;
+    {
+        std::lock_guard lock(m_waitMutex);
+        if (m_deliveries.empty())
+            return;
+        item = m_deliveries.front();
+        m_deliveries.pop_front();
+    }
+    if (item.lost)
+        DeliverLost(item.generation);
+    else
+        Deliver(item.ticket, item.generation, item.code);
+}
+
+#include "CSerialPort.moc"

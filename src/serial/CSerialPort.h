@@ -9,6 +9,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -65,11 +67,25 @@ private:
     friend class SerialIo;
     friend class SerialRelay;
 
+    // Hand-offs between the threads go through queues guarded by std
+    // primitives; Qt's event loop only wakes the other side.
+    void PostToIo(std::function<void()> task);
+    void RunOnIo(const std::function<void()>& task); // waits until it has run
+    void DrainIo();                                   // I/O thread
+    void DrainRelay();                                // UI thread
+
     // Worker side: called on the I/O thread.
     void WorkerChunk(const QByteArray& chunk);
     void WorkerLost();
     void Deliver(std::uint64_t ticket, int generation, int code);
     void DeliverLost(int generation);
+
+    struct Delivery {
+        bool lost;
+        std::uint64_t ticket;
+        int generation;
+        int code;
+    };
 
     ISerialOwner* m_pOwner = nullptr;
     std::atomic<bool> m_bOpen{false};
@@ -80,6 +96,9 @@ private:
     std::atomic<std::uint64_t> m_nPosted{0};
 
     std::unique_ptr<QObject> m_pRelay; // lives on the UI thread, receives the worker's events
+
+    std::mutex m_taskMutex;
+    std::deque<std::function<void()>> m_tasks; // for the I/O thread
     QThread* m_pThread = nullptr;      // the I/O thread that owns the device
     SerialIo* m_pIo = nullptr;         // lives on m_pThread
 
@@ -93,4 +112,5 @@ private:
     std::uint64_t m_nTicket = 0;  // last ticket posted (worker)
     std::uint64_t m_nAcked = 0;   // last ticket handled (UI)
     bool m_bCancelWait = false;   // StopWorker releases a waiting worker
+    std::deque<Delivery> m_deliveries; // for the UI thread, under m_waitMutex
 };
