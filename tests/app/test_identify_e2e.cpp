@@ -7,6 +7,8 @@
 #include "pages/CConfigPage.h"
 #include "sim/SimulatorHost.h"
 
+#include <QCheckBox>
+
 namespace {
 constexpr int kWaitMs = 30000; // generous: every reply waits out the port's settle time
 
