@@ -163,7 +163,7 @@ bool CPictureCtrl::PrepareSurface(int cx, int cy) {
     return true;
 }
 
-bool CPictureCtrl::RenderLocked(const QImage& picture) {
+bool CPictureCtrl::RenderLocked(const QImage& picture, const QRect& area) {
     if (picture.isNull() || m_surface.isNull())
         return false;
     // Scaled to the paint rectangle's right and bottom edges; with no paint
@@ -176,7 +176,15 @@ bool CPictureCtrl::RenderLocked(const QImage& picture) {
     }
     QPainter painter(&m_surface);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(0, 0, right, bottom), picture);
+    const QRect whole = picture.rect();
+    const QRect source = area.isEmpty() ? whole : area.intersected(whole);
+    if (source.isEmpty())
+        return true;
+    const double sx = double(right) / whole.width();
+    const double sy = double(bottom) / whole.height();
+    painter.drawImage(QRectF(source.x() * sx, source.y() * sy, source.width() * sx,
+                             source.height() * sy),
+                      picture, source);
     return true;
 }
 
@@ -196,7 +204,7 @@ bool CPictureCtrl::StartDisplay() {
     bool drawn;
     {
         std::lock_guard lock(m_surfaceMutex);
-        drawn = RenderLocked(m_picture);
+        drawn = RenderLocked(m_picture, QRect());
     }
     if (!drawn)
         return false;
@@ -227,7 +235,10 @@ void CPictureCtrl::AnimationLoop(unsigned run) {
                 std::lock_guard lock(m_surfaceMutex);
                 if (frame.info.disposal == 3)
                     SaveFrameArea(m_surface, frame.info, m_saved);
-                drawn = RenderLocked(frame.picture);
+                // Only the frame's own rectangle: Qt's reader fills the rest of the
+                // logical screen with the background colour, which would wipe
+                // what earlier frames left there.
+                drawn = RenderLocked(frame.picture, FrameRect(frame.info));
             }
             if (drawn) {
                 // Posted: the window is only touched on its own thread, and a

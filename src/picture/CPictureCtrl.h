@@ -75,8 +75,9 @@ private:
     };
 
     bool PrepareSurface(int cx, int cy);
-    // Scales a picture into the surface; the caller holds m_surfaceMutex.
-    bool RenderLocked(const QImage& picture);
+    // Scales a picture (only `area` of it, unless empty) into the surface;
+    // the caller holds m_surfaceMutex.
+    bool RenderLocked(const QImage& picture, const QRect& area);
     void AnimationLoop(unsigned run);
     // Waits on the stop event; true when stopping was requested.
     bool WaitForStop(std::chrono::milliseconds time);

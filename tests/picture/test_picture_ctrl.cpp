@@ -232,6 +232,20 @@ private Q_SLOTS:
         QCOMPARE(m_ctrl->SurfaceSnapshot().pixel(0, 0), Rgb(current + 1));
     }
 
+    void shouldComposeAPartialFrameOverWhatEarlierFramesLeft() {
+        GifBuilder gif(6, 4);
+        gif.Control(0x04, 5).Image(0, 0, 6, 4, 1);
+        gif.Control(0x04, 65535).Image(0, 0, 2, 2, 2); // stays until stopped
+        QVERIFY(m_ctrl->LoadFromMemory(ToBytes(gif.Trailer())));
+        QSignalSpy drawn(m_ctrl.get(), &CPictureCtrl::FrameDrawn);
+        m_ctrl->StartDisplay();
+        QTRY_VERIFY(drawn.count() >= 2);
+        m_ctrl->StopAnimation();
+        const QImage surface = m_ctrl->SurfaceSnapshot();
+        QCOMPARE(surface.pixel(1, 1), Rgb(2));
+        QCOMPARE(surface.pixel(5, 3), Rgb(1));
+    }
+
     void shouldAdvanceFramesThatHaveNoControlExtension() {
         GifBuilder gif(6, 4);
         gif.Image(0, 0, 6, 4, 1).Image(0, 0, 6, 4, 2).Trailer();
