@@ -145,6 +145,12 @@ bool CPictureCtrl::LoadFromMemory(const QByteArray& contents) {
     m_walker.End();
     if (m_frames.empty())
         return false;
+    if (m_frames.size() == 1) {
+        // One frame left is no animation: show it as a still picture rather
+        // than report a load that then draws nothing.
+        m_picture = std::move(m_frames.front().picture);
+        m_frames.clear();
+    }
     return PrepareSurface(m_nWidth, m_nHeight);
 }
 

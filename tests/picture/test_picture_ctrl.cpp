@@ -246,6 +246,40 @@ private Q_SLOTS:
         QCOMPARE(surface.pixel(5, 3), Rgb(1));
     }
 
+    void shouldLeaveOutFramesThatCannotBeDecoded_data() {
+        QTest::addColumn<QString>("frames"); // g: a good frame, b: one Qt refuses
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<int>("animated");
+        QTest::addColumn<bool>("still");
+        QTest::newRow("one bad among three") << QStringLiteral("gbg") << true << 2 << false;
+        QTest::newRow("one good left shows as a still") << QStringLiteral("bg") << true << 0 << true;
+        QTest::newRow("none good") << QStringLiteral("bb") << false << 0 << false;
+    }
+    void shouldLeaveOutFramesThatCannotBeDecoded() {
+        QFETCH(QString, frames);
+        QFETCH(bool, loaded);
+        QFETCH(int, animated);
+        QFETCH(bool, still);
+        GifBuilder gif(6, 4);
+        for (const QChar kind : frames) {
+            gif.Control(0x04, 5);
+            if (kind == QLatin1Char('g'))
+                gif.Image(0, 0, 6, 4, 3);
+            else // an LZW code size of 14 is beyond the format's 12 bits
+                gif.Add({0x2C, 0, 0, 0, 0, 6, 0, 4, 0, 0, 0x0E, 0x02, 0x7C, 0x01, 0x00});
+        }
+        const QByteArray bytes = ToBytes(gif.Trailer());
+        QCOMPARE(m_ctrl->LoadFromMemory(bytes), loaded);
+        QCOMPARE(m_ctrl->FrameCount(), animated);
+        QCOMPARE(m_ctrl->HasStillPicture(), still);
+        QCOMPARE(qint64{m_ctrl->GetRawSize()}, qint64{bytes.size()});
+        QCOMPARE(m_ctrl->StartDisplay(), still);
+        QCOMPARE(m_ctrl->IsAnimating(), animated > 1);
+        if (loaded) {
+            QTRY_COMPARE(m_ctrl->SurfaceSnapshot().pixel(2, 2), Rgb(3));
+        }
+    }
+
     void shouldAdvanceFramesThatHaveNoControlExtension() {
         GifBuilder gif(6, 4);
         gif.Image(0, 0, 6, 4, 1).Image(0, 0, 6, 4, 2).Trailer();
