@@ -136,7 +136,9 @@ void Sim900Engine::Schedule(int delayMs, std::function<void(Sim900Engine&)> acti
 
 void Sim900Engine::SendRaw(const QByteArray& bytes)
 {
-    m_output.append(bytes);
+    // A copy, not a shared reference: the caller's buffer may belong to
+    // another thread.
+    m_output.append(bytes.constData(), bytes.size());
 }
 
 void Sim900Engine::SetSilent(const QByteArray& command, int times)

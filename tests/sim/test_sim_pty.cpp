@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QSerialPort>
 
 #include <memory>
@@ -195,39 +194,6 @@ TEST_F(PtyTest, VanishMakesTheDeviceGoAway)
 
     QSerialPort again;
     EXPECT_FALSE(Open(again, path, 115200));
-}
-
-TEST(SimProgram, PrintsItsDeviceFirstAndReportsMessages)
-{
-    QProcess proc;
-    proc.start(QStringLiteral(QUILLET_SIM_EXE), {QStringLiteral("--quiet"), QStringLiteral("--sms-delay"), QStringLiteral("10")});
-    ASSERT_TRUE(proc.waitForStarted(kGenerous));
-    ASSERT_TRUE(proc.waitForReadyRead(kGenerous));
-    QByteArray firstLine;
-    QElapsedTimer timer;
-    timer.start();
-    while (!firstLine.endsWith('\n') && timer.elapsed() < kGenerous) {
-        if (!proc.canReadLine()) proc.waitForReadyRead(100);
-        if (proc.canReadLine()) firstLine = proc.readLine();
-    }
-    const QString path = QString::fromUtf8(firstLine.trimmed());
-    ASSERT_TRUE(path.startsWith(QStringLiteral("/dev/"))) << firstLine.constData();
-
-    QSerialPort port;
-    port.setPortName(path);
-    ASSERT_TRUE(port.open(QIODevice::ReadWrite));
-    port.write("ATE0\rAT+CMGS=16\r0891683108100005F011000791680180F60008AA044F60597D\x1A");
-    EXPECT_TRUE(ReadUntil(port, "+CMGS: 1\r\n\r\nOK\r\n").endsWith("\r\n> \r\n+CMGS: 1\r\n\r\nOK\r\n"));
-
-    proc.write("sms +8613912345678 hello\n");
-    ASSERT_TRUE(proc.waitForBytesWritten(kGenerous));
-    EXPECT_EQ(ReadUntil(port, "\",1\r\n"), QByteArrayLiteral("\r\n+CMTI: \"SM\",1\r\n"));
-
-    proc.closeWriteChannel(); // EOF ends the program
-    ASSERT_TRUE(proc.waitForFinished(kGenerous));
-    const QString out = QString::fromUtf8(proc.readAllStandardOutput());
-    EXPECT_TRUE(out.contains(QString::fromUtf8("SMS to +8610086 via +8613800100500: 你好"))) << out.toStdString();
-    EXPECT_EQ(proc.exitCode(), 0);
 }
 
 } // namespace

@@ -1,0 +1,68 @@
+// The quillet-sim program as a user (or the application's demo) starts it:
+// the device path comes first on standard output, commands go to standard
+// input. Kept apart from the other pty tests because it forks a process.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSerialPort>
+
+namespace {
+
+constexpr int kGenerous = 20000; // ms; a deadline for failures, never a speed limit
+
+QByteArray ReadUntil(QSerialPort& port, const QByteArray& needle)
+{
+    QByteArray got;
+    QElapsedTimer timer;
+    timer.start();
+    while (!got.contains(needle) && timer.elapsed() < kGenerous) {
+        if (port.bytesToWrite() > 0) port.waitForBytesWritten(10);
+        if (port.bytesAvailable() > 0 || port.waitForReadyRead(50)) got += port.readAll();
+    }
+    return got;
+}
+
+TEST(SimProgram, PrintsItsDeviceFirstAndReportsMessages)
+{
+    QProcess proc;
+    proc.start(QStringLiteral(QUILLET_SIM_EXE), {QStringLiteral("--quiet"), QStringLiteral("--sms-delay"), QStringLiteral("10")});
+    ASSERT_TRUE(proc.waitForStarted(kGenerous));
+    ASSERT_TRUE(proc.waitForReadyRead(kGenerous));
+    QByteArray firstLine;
+    QElapsedTimer timer;
+    timer.start();
+    while (!firstLine.endsWith('\n') && timer.elapsed() < kGenerous) {
+        if (!proc.canReadLine()) proc.waitForReadyRead(100);
+        if (proc.canReadLine()) firstLine = proc.readLine();
+    }
+    const QString path = QString::fromUtf8(firstLine.trimmed());
+    ASSERT_TRUE(path.startsWith(QStringLiteral("/dev/"))) << firstLine.constData();
+
+    QSerialPort port;
+    port.setPortName(path);
+    ASSERT_TRUE(port.open(QIODevice::ReadWrite));
+    port.write("ATE0\rAT+CMGS=16\r0891683108100005F011000791680180F60008AA044F60597D\x1A");
+    EXPECT_TRUE(ReadUntil(port, "+CMGS: 1\r\n\r\nOK\r\n").endsWith("\r\n> \r\n+CMGS: 1\r\n\r\nOK\r\n"));
+
+    proc.write("sms +8613912345678 hello\n");
+    ASSERT_TRUE(proc.waitForBytesWritten(kGenerous));
+    EXPECT_EQ(ReadUntil(port, "\",1\r\n"), QByteArrayLiteral("\r\n+CMTI: \"SM\",1\r\n"));
+
+    proc.closeWriteChannel(); // EOF ends the program
+    ASSERT_TRUE(proc.waitForFinished(kGenerous));
+    const QString out = QString::fromUtf8(proc.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QString::fromUtf8("SMS to +8610086 via +8613800100500: 你好"))) << out.toStdString();
+    EXPECT_EQ(proc.exitCode(), 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
