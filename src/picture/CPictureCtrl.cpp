@@ -201,8 +201,7 @@ bool CPictureCtrl::StartDisplay() {
         if (m_thread.joinable())
             return false; // already playing
         m_bStopRequested = false;
-        const unsigned run = m_nRun.load();
-        m_thread = std::thread([this, run] { AnimationLoop(run); });
+        m_thread = std::thread([this] { AnimationLoop(); });
         return false;
     }
     if (m_picture.isNull())
@@ -224,7 +223,7 @@ bool CPictureCtrl::WaitForStop(std::chrono::milliseconds time) {
     return m_bStopRequested.load();
 }
 
-void CPictureCtrl::AnimationLoop(unsigned run) {
+void CPictureCtrl::AnimationLoop() {
     const int count = static_cast<int>(m_frames.size());
     int i = m_nCurrentFrame.load();
     if (i < 0 || i >= count)
@@ -247,16 +246,14 @@ void CPictureCtrl::AnimationLoop(unsigned run) {
                 drawn = RenderLocked(frame.picture, FrameRect(frame.info));
             }
             if (drawn) {
-                // Posted: the window is only touched on its own thread, and a
-                // notice from an earlier run is dropped there.
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, run, i] {
-                        update();
-                        if (run == m_nRun.load() && m_thread.joinable())
-                            Q_EMIT FrameDrawn(i);
-                    },
-                    Qt::QueuedConnection);
+                // The window is only touched on its own thread. The index
+                // travels through m_drawnPending, not through the posted call,
+                // so that the hand-over is visible to the race checker.
+                {
+                    std::lock_guard lock(m_surfaceMutex);
+                    m_drawnPending.push_back(i);
+                }
+                QMetaObject::invokeMethod(this, "OnFramesDrawn", Qt::QueuedConnection);
             }
             if (m_bStopRequested.load())
                 break;
@@ -277,6 +274,19 @@ void CPictureCtrl::AnimationLoop(unsigned run) {
     }
 }
 
+void CPictureCtrl::OnFramesDrawn() {
+    std::vector<int> drawn;
+    {
+        std::lock_guard lock(m_surfaceMutex);
+        drawn.swap(m_drawnPending);
+    }
+    if (drawn.empty())
+        return;
+    update();
+    for (const int index : drawn)
+        Q_EMIT FrameDrawn(index);
+}
+
 void CPictureCtrl::StopAnimation() {
     m_bStopRequested = true;
     {
@@ -287,7 +297,11 @@ void CPictureCtrl::StopAnimation() {
     // Nothing the thread uses may go before it has ended, so no time limit.
     if (m_thread.joinable())
         m_thread.join();
-    ++m_nRun;
+    {
+        // Notices of the run that just ended are not delivered any more.
+        std::lock_guard lock(m_surfaceMutex);
+        m_drawnPending.clear();
+    }
     {
         std::lock_guard lock(m_stopMutex);
         m_bStopSignalled = false;

@@ -68,6 +68,10 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
 
+private Q_SLOTS:
+    // Posted by the animation thread: repaint and report the frames drawn.
+    void OnFramesDrawn();
+
 private:
     struct Frame {
         QImage picture;
@@ -78,7 +82,7 @@ private:
     // Scales a picture (only `area` of it, unless empty) into the surface;
     // the caller holds m_surfaceMutex.
     bool RenderLocked(const QImage& picture, const QRect& area);
-    void AnimationLoop(unsigned run);
+    void AnimationLoop();
     // Waits on the stop event; true when stopping was requested.
     bool WaitForStop(std::chrono::milliseconds time);
 
@@ -95,13 +99,12 @@ private:
     mutable std::mutex m_surfaceMutex;
     QImage m_surface;                 // guarded by m_surfaceMutex
     QImage m_saved;                   // area kept for disposal 3; guarded likewise
+    std::vector<int> m_drawnPending;  // frames drawn, not yet reported; guarded likewise
 
     std::thread m_thread;
     std::mutex m_stopMutex;
     std::condition_variable m_stopEvent;
     bool m_bStopSignalled = false;    // guarded by m_stopMutex
-    // Tells frame notifications of a finished run from those of the current one.
-    std::atomic<unsigned> m_nRun{0};
 
     QImage m_picture;
     CGifWalker m_walker;
