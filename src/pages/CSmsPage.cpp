@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -120,6 +121,10 @@ void CSmsPage::OnInitDialog() {
     m_editCounter->setGeometry(platform::DluToPixels(this, 1, 55, 38, 8));
     m_editCounter->setReadOnly(true);
     m_editCounter->setFrame(false);
+    // A read-only edit without a border reads as text on the dialog.
+    QPalette counterPalette = m_editCounter->palette();
+    counterPalette.setColor(QPalette::Base, counterPalette.color(QPalette::Window));
+    m_editCounter->setPalette(counterPalette);
     m_editCounter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_editCounter->setFocusPolicy(Qt::NoFocus);
     m_editCounter->setAccessibleName(QStringLiteral("剩余字数"));
