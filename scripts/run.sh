@@ -30,10 +30,9 @@ fi
 if [ "$use_sim" = 1 ]; then
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  # The simulator serves until its standard input closes; keep it open.
-  sleep infinity | "$dir/sim/quillet-sim" >"$fifo" &
+  "$dir/sim/quillet-sim" --no-stdin >"$fifo" &
   sim_pid=$!
-  trap 'kill $sim_pid 2>/dev/null; pkill -P $$ sleep 2>/dev/null; rm -f "$fifo"' EXIT
+  trap 'kill $sim_pid 2>/dev/null; rm -f "$fifo"' EXIT
   exec 3<"$fifo"
   read -r port <&3
   echo "Simulator serving on $port (what it receives is printed below)."
