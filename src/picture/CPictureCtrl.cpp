@@ -22,8 +22,7 @@ std::uint16_t Word(const QByteArray& data, int at) {
 }
 } // namespace
 
-void DisposeFrame(QImage& surface, const GifFrame& frame, const QColor& background,
-                  QImage& saved) {
+void DisposeFrame(QImage& surface, const GifFrame& frame, const QColor& background, QImage& saved) {
     if (surface.isNull())
         return;
     if (frame.disposal == 2) {
@@ -136,8 +135,7 @@ bool CPictureCtrl::LoadFromMemory(const QByteArray& contents) {
         const auto gif = m_walker.ExtractFrame(info);
         if (!gif)
             break;
-        QImage picture =
-            QImage::fromData(gif->data(), static_cast<int>(gif->size()), "GIF");
+        QImage picture = QImage::fromData(gif->data(), static_cast<int>(gif->size()), "GIF");
         if (picture.isNull())
             continue; // left out of the animation; the other frames play
         m_frames.push_back(Frame{std::move(picture), info});
@@ -188,9 +186,9 @@ bool CPictureCtrl::RenderLocked(const QImage& picture, const QRect& area) {
         return true;
     const double sx = double(right) / whole.width();
     const double sy = double(bottom) / whole.height();
-    painter.drawImage(QRectF(source.x() * sx, source.y() * sy, source.width() * sx,
-                             source.height() * sy),
-                      picture, source);
+    painter.drawImage(
+        QRectF(source.x() * sx, source.y() * sy, source.width() * sx, source.height() * sy),
+        picture, source);
     return true;
 }
 

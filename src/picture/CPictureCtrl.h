@@ -18,8 +18,7 @@
 // Applies a frame's disposal method to the composed surface: 2 fills the
 // frame's rectangle with the background, 3 puts back the area saved before
 // the frame was drawn (and drops the saved copy), any other does nothing.
-void DisposeFrame(QImage& surface, const GifFrame& frame, const QColor& background,
-                  QImage& saved);
+void DisposeFrame(QImage& surface, const GifFrame& frame, const QColor& background, QImage& saved);
 // Keeps the area a frame of disposal method 3 is about to cover.
 void SaveFrameArea(const QImage& surface, const GifFrame& frame, QImage& saved);
 
@@ -86,7 +85,7 @@ private:
     // Waits on the stop event; true when stopping was requested.
     bool WaitForStop(std::chrono::milliseconds time);
 
-    QRect m_rcPaint;                  // guarded by m_surfaceMutex
+    QRect m_rcPaint; // guarded by m_surfaceMutex
     int m_nWidth = 0;
     int m_nHeight = 0;
     QColor m_clrBackground{Qt::white};
@@ -97,14 +96,14 @@ private:
     bool m_bSurfaceReady = false;
 
     mutable std::mutex m_surfaceMutex;
-    QImage m_surface;                 // guarded by m_surfaceMutex
-    QImage m_saved;                   // area kept for disposal 3; guarded likewise
-    std::vector<int> m_drawnPending;  // frames drawn, not yet reported; guarded likewise
+    QImage m_surface;                // guarded by m_surfaceMutex
+    QImage m_saved;                  // area kept for disposal 3; guarded likewise
+    std::vector<int> m_drawnPending; // frames drawn, not yet reported; guarded likewise
 
     std::thread m_thread;
     std::mutex m_stopMutex;
     std::condition_variable m_stopEvent;
-    bool m_bStopSignalled = false;    // guarded by m_stopMutex
+    bool m_bStopSignalled = false; // guarded by m_stopMutex
 
     QImage m_picture;
     CGifWalker m_walker;

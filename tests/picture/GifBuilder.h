@@ -58,8 +58,7 @@ public:
         return *this;
     }
     // A solid image of colour `index`; lctExponent -1 writes no local table.
-    GifBuilder& Image(int left, int top, int width, int height, int index,
-                      int lctExponent = -1) {
+    GifBuilder& Image(int left, int top, int width, int height, int index, int lctExponent = -1) {
         bytes.push_back(0x2C);
         Word(left);
         Word(top);

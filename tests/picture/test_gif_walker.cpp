@@ -17,8 +17,9 @@ using Bytes = std::vector<std::uint8_t>;
 // A walker over a builder's bytes, started as the picture control starts it.
 struct Walk {
     explicit Walk(const Bytes& data) : bytes(data) {
-        walker.Begin(bytes.data(), static_cast<std::uint32_t>(bytes.size()),
-                     GifGlobalColourTableSize(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+        walker.Begin(
+            bytes.data(), static_cast<std::uint32_t>(bytes.size()),
+            GifGlobalColourTableSize(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
         walker.ResetWalker();
     }
     std::vector<Bytes> ExtractAll(std::vector<GifFrame>* frames = nullptr) {
@@ -39,14 +40,15 @@ struct Walk {
 };
 
 Bytes Slice(const Bytes& b, std::size_t from, std::size_t to) {
-    return Bytes(b.begin() + static_cast<std::ptrdiff_t>(from), b.begin() + static_cast<std::ptrdiff_t>(to));
+    return Bytes(b.begin() + static_cast<std::ptrdiff_t>(from),
+                 b.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
 TEST(GifSignature, acceptsOnlyTheTwoKnownVersions) {
     struct Case {
         const char* bytes;
         bool gif;
-    } cases[] = {{"GIF89a", true}, {"GIF87a", true}, {"GIF90a", false},
+    } cases[] = {{"GIF89a", true}, {"GIF87a", true},  {"GIF90a", false},
                  {"GIF89", false}, {"gif89a", false}, {"", false}};
     for (const auto& c : cases) {
         const auto* p = reinterpret_cast<const std::uint8_t*>(c.bytes);
@@ -73,10 +75,14 @@ TEST(GifWalker, classifiesBlocksByIntroducerAndLabel) {
         Bytes tail;
         GifBlockKind kind;
     } cases[] = {
-        {{0x21, 0xFF}, GIF_BLOCK_APPLICATION}, {{0x21, 0xFE}, GIF_BLOCK_COMMENT},
-        {{0x21, 0xF9}, GIF_BLOCK_CONTROL},     {{0x21, 0x01}, GIF_BLOCK_PLAINTEXT},
-        {{0x2C}, GIF_BLOCK_IMAGE},             {{0x3B}, GIF_BLOCK_TRAILER},
-        {{0x21, 0x02}, GIF_BLOCK_UNKNOWN},     {{0x00}, GIF_BLOCK_UNKNOWN},
+        {{0x21, 0xFF}, GIF_BLOCK_APPLICATION},
+        {{0x21, 0xFE}, GIF_BLOCK_COMMENT},
+        {{0x21, 0xF9}, GIF_BLOCK_CONTROL},
+        {{0x21, 0x01}, GIF_BLOCK_PLAINTEXT},
+        {{0x2C}, GIF_BLOCK_IMAGE},
+        {{0x3B}, GIF_BLOCK_TRAILER},
+        {{0x21, 0x02}, GIF_BLOCK_UNKNOWN},
+        {{0x00}, GIF_BLOCK_UNKNOWN},
         {{0x21}, GIF_BLOCK_UNKNOWN}, // introducer as the data's last byte
         {{}, GIF_BLOCK_UNKNOWN},     // offset at the end of the data
     };
@@ -90,9 +96,11 @@ TEST(GifWalker, classifiesBlocksByIntroducerAndLabel) {
 
 TEST(GifWalker, readsDelayDisposalAndGeometryOfEachFrame) {
     GifBuilder gif(20, 10);
-    gif.Control(0x09, 5).Image(1, 2, 3, 4, 1) // disposal bits 2-4 of 0x09 = 2
-        .Image(5, 6, 7, 3, 2)                  // no control extension
-        .Control(0x0C, 0x1234).Image(0, 0, 20, 10, 3)
+    gif.Control(0x09, 5)
+        .Image(1, 2, 3, 4, 1) // disposal bits 2-4 of 0x09 = 2
+        .Image(5, 6, 7, 3, 2) // no control extension
+        .Control(0x0C, 0x1234)
+        .Image(0, 0, 20, 10, 3)
         .Trailer();
     Walk w(gif.bytes);
     std::vector<GifFrame> frames;
@@ -199,7 +207,11 @@ TEST(GifWalker, blockRunningPastTheEndStopsTheWalkWhereItIs) {
 
 TEST(GifWalker, fileWithoutTrailerYieldsAllItsCompleteFrames) {
     GifBuilder gif(4, 4);
-    gif.Control(0, 10).Image(0, 0, 4, 4, 1).Image(0, 0, 4, 4, 2).Control(4, 20).Image(0, 0, 2, 2, 3);
+    gif.Control(0, 10)
+        .Image(0, 0, 4, 4, 1)
+        .Image(0, 0, 4, 4, 2)
+        .Control(4, 20)
+        .Image(0, 0, 2, 2, 3);
     Walk w(gif.bytes);
     EXPECT_EQ(w.walker.CountFrames(), 3);
     EXPECT_EQ(w.walker.Offset(), gif.Size()); // the last block ends exactly at the end
@@ -229,7 +241,7 @@ TEST(GifWalker, cutOutFrameIsHeaderPlusSpanPlusTrailer) {
     ASSERT_TRUE(cut.has_value());
     EXPECT_EQ(cut->size(), 13u + 768 + 1008 + 1);
     EXPECT_EQ(cut->back(), 0x3B);
-    EXPECT_EQ(*cut, gif.bytes); // here the frame is the whole file
+    EXPECT_EQ(*cut, gif.bytes);                             // here the frame is the whole file
     EXPECT_FALSE(w.walker.ExtractFrame(frame).has_value()); // then the trailer
 }
 
@@ -259,11 +271,15 @@ TEST(GifWalker, everyOperationFailsWithoutData) {
 TEST(GifWalker, everyCutOutFrameDecodesToTheLogicalScreen) {
     GifBuilder gif(24, 16, 1);
     gif.Application()
-        .Control(0x04, 10).Image(0, 0, 24, 16, 1)
+        .Control(0x04, 10)
+        .Image(0, 0, 24, 16, 1)
         .Comment("x")
-        .Control(0x08, 10).Image(4, 2, 8, 6, 2)
+        .Control(0x08, 10)
+        .Image(4, 2, 8, 6, 2)
         .Image(10, 8, 6, 4, 3, /*lctExponent=*/1)
-        .Control(0x0C, 10).Comment("y").Image(20, 12, 4, 4, 0)
+        .Control(0x0C, 10)
+        .Comment("y")
+        .Image(20, 12, 4, 4, 0)
         .Trailer();
     Walk w(gif.bytes);
     std::vector<GifFrame> frames;
@@ -271,7 +287,8 @@ TEST(GifWalker, everyCutOutFrameDecodesToTheLogicalScreen) {
     ASSERT_EQ(cut.size(), 4u);
     for (std::size_t i = 0; i < cut.size(); ++i) {
         SCOPED_TRACE(i);
-        const QImage image = QImage::fromData(cut[i].data(), static_cast<int>(cut[i].size()), "GIF");
+        const QImage image =
+            QImage::fromData(cut[i].data(), static_cast<int>(cut[i].size()), "GIF");
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.size(), QSize(24, 16));
         // The frame's own pixels carry its colour.

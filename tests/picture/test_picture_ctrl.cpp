@@ -18,7 +18,8 @@
 namespace {
 
 QByteArray ToBytes(const GifBuilder& gif) {
-    return QByteArray(reinterpret_cast<const char*>(gif.Data()), static_cast<qsizetype>(gif.Size()));
+    return QByteArray(reinterpret_cast<const char*>(gif.Data()),
+                      static_cast<qsizetype>(gif.Size()));
 }
 
 QByteArray Encode(const QImage& image, const char* format) {
@@ -61,8 +62,8 @@ template <class Condition> bool WaitFor(Condition condition) {
 class PictureCtrlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_previousSink = platform::SetMessageSink(
-            [this](QWidget*, const QString& text) { m_messages << text; });
+        m_previousSink =
+            platform::SetMessageSink([this](QWidget*, const QString& text) { m_messages << text; });
         ASSERT_TRUE(m_dir.isValid());
         m_ctrl = std::make_unique<CPictureCtrl>();
         m_ctrl->SetPaintRect(QRect(0, 0, 6, 4));
@@ -166,10 +167,9 @@ TEST_F(PictureCtrlTest, scalesAStillPictureToThePaintRectangle) {
 
 TEST_F(PictureCtrlTest, failsToDecodeButKeepsTheRawBytes) {
     const QByteArray cases[] = {
-        QByteArray("this is not a picture\n"),
-        QByteArray("GIF89a\x06\x00", 8),                                 // header cut short
-        QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00\x3b", 14),        // no frame
-        QByteArray("GIF90a\x01\x00\x01\x00\x00\x00\x00\x3b", 14),        // unknown version
+        QByteArray("this is not a picture\n"), QByteArray("GIF89a\x06\x00", 8), // header cut short
+        QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00\x3b", 14),               // no frame
+        QByteArray("GIF90a\x01\x00\x01\x00\x00\x00\x00\x3b", 14),               // unknown version
     };
     for (const QByteArray& bytes : cases) {
         SCOPED_TRACE(bytes.toHex().toStdString());
@@ -248,6 +248,29 @@ TEST_F(PictureCtrlTest, composesAPartialFrameOverWhatEarlierFramesLeft) {
     const QImage surface = m_ctrl->SurfaceSnapshot();
     EXPECT_EQ(surface.pixel(1, 1), Rgb(2));
     EXPECT_EQ(surface.pixel(5, 3), Rgb(1));
+}
+
+TEST_F(PictureCtrlTest, fillsThePictureAreaWithTheBackgroundBeforeStartingOver) {
+    GifBuilder gif(6, 4);
+    gif.Control(0x04, 100).Image(0, 0, 2, 2, 1); // a long wait on frame 0
+    gif.Control(0x04, 5).Image(4, 2, 2, 2, 2);
+    ASSERT_TRUE(m_ctrl->LoadFromMemory(ToBytes(gif.Trailer())));
+    QSignalSpy drawn(m_ctrl.get(), &CPictureCtrl::FrameDrawn);
+    // Stop once frame 0 came round again. Should the thread have moved on to
+    // frame 1 before the stop, there is nothing to see: go round once more.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        drawn.clear();
+        m_ctrl->StartDisplay();
+        ASSERT_TRUE(WaitFor([&] { return drawn.count() >= 2 && drawn.last().at(0).toInt() == 0; }));
+        m_ctrl->StopAnimation();
+        if (m_ctrl->CurrentFrame() != 0)
+            continue;
+        const QImage surface = m_ctrl->SurfaceSnapshot();
+        EXPECT_EQ(surface.pixelColor(5, 3), m_ctrl->BackgroundColour()); // frame 1 wiped
+        EXPECT_EQ(surface.pixel(1, 1), Rgb(1));
+        return;
+    }
+    FAIL() << "never stopped on frame 0 after a wrap";
 }
 
 TEST_F(PictureCtrlTest, leavesOutFramesThatCannotBeDecoded) {

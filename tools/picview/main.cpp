@@ -22,10 +22,12 @@ int main(int argc, char** argv) {
     platform::ApplyDialogLook(app);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Shows a picture file in Quillet's picture control."));
+    parser.setApplicationDescription(
+        QStringLiteral("Shows a picture file in Quillet's picture control."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("JPEG or GIF file"));
-    const QCommandLineOption limitOption(QStringLiteral("limit"), QStringLiteral("byte limit (0: none)"),
+    const QCommandLineOption limitOption(QStringLiteral("limit"),
+                                         QStringLiteral("byte limit (0: none)"),
                                          QStringLiteral("BYTES"), QStringLiteral("3072000"));
     const QCommandLineOption rectOption(QStringLiteral("rect"), QStringLiteral("paint rectangle"),
                                         QStringLiteral("WxH"));
@@ -79,8 +81,7 @@ int main(int argc, char** argv) {
     window.resize(picture->width() + 24, picture->height() + 24);
     window.show();
     const bool still = picture->StartDisplay();
-    std::printf("%s: %dx%d, %s, %u bytes\n", qPrintable(path), picture->width(),
-                picture->height(),
+    std::printf("%s: %dx%d, %s, %u bytes\n", qPrintable(path), picture->width(), picture->height(),
                 picture->IsAnimating()
                     ? qPrintable(QStringLiteral("animated, %1 frames").arg(picture->FrameCount()))
                     : (still ? "still" : "nothing drawn"),
