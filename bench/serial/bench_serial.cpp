@@ -47,19 +47,32 @@ bool Pump(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
+// The simulator paced at a fixed line rate, and a running port on it.
+struct Link {
+    explicit Link(int baud) : sim(Options(baud)) {
+        up = sim.Start() && port.Open(&owner, sim.DevicePath(), baud) && port.StartWorker();
+    }
+    ~Link() { port.Close(); }
+    static sim::SimOptions Options(int baud) {
+        sim::SimOptions o;
+        o.replyDelayMs = 0;
+        o.baud = baud;
+        return o;
+    }
+    sim::SimulatorHost sim;
+    CSerialPort port;
+    Owner owner{port};
+    bool up = false;
+};
+
 void BM_ReplyLatencyRatio(benchmark::State& state) {
-    sim::SimOptions o;
-    o.replyDelayMs = 0;
-    o.baud = kBaud;
-    sim::SimulatorHost sim(o);
-    if (!sim.Start()) {
-        state.SkipWithError("simulator did not start");
+    Link link(kBaud);
+    if (!link.up) {
+        state.SkipWithError("simulator or port did not start");
         return;
     }
-    CSerialPort port;
-    Owner owner(port);
-    port.Open(&owner, sim.DevicePath(), kBaud);
-    port.StartWorker();
+    CSerialPort& port = link.port;
+    Owner& owner = link.owner;
     const QByteArray cmd("AT+CGMI\r\n");
     double ratioSum = 0;
     int n = 0;
@@ -79,23 +92,18 @@ void BM_ReplyLatencyRatio(benchmark::State& state) {
         ++n;
     }
     state.counters["ratio_to_floor"] = n ? ratioSum / n : 0;
-    port.Close();
 }
 BENCHMARK(BM_ReplyLatencyRatio)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 void BM_ThroughputRatio(benchmark::State& state) {
     const int baud = static_cast<int>(state.range(0));
-    sim::SimOptions o;
-    o.baud = baud;
-    sim::SimulatorHost sim(o);
-    if (!sim.Start()) {
-        state.SkipWithError("simulator did not start");
+    Link link(baud);
+    if (!link.up) {
+        state.SkipWithError("simulator or port did not start");
         return;
     }
-    CSerialPort port;
-    Owner owner(port);
-    port.Open(&owner, sim.DevicePath(), baud);
-    port.StartWorker();
+    CSerialPort& port = link.port;
+    sim::SimulatorHost& sim = link.sim;
     QByteArray payload(256 * 1024, 'U');
     payload.append("<end>");
     double ratio = 0;
@@ -113,7 +121,6 @@ void BM_ThroughputRatio(benchmark::State& state) {
         ratio = (static_cast<double>(payload.size()) / secs) / (baud / 10.0);
     }
     state.counters["ratio_to_line_rate"] = ratio;
-    port.Close();
 }
 BENCHMARK(BM_ThroughputRatio)->Arg(115200)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
