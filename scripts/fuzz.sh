@@ -13,6 +13,7 @@
 # caused it as build-fuzz/crash-* (replay: build-fuzz/fuzz/fuzz_gif_walker FILE).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh --fuzz
 
 seconds=${1:-600}
 dir=build-fuzz
