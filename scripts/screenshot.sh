@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/release}"
-if [ ! -x "$build/quillet" ] || [ ! -x "$build/sim/quillet-sim" ]; then
+if [ ! -x "$build/src/quillet" ] || [ ! -x "$build/sim/quillet-sim" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$build" -j2 --target quillet quillet-sim
 fi
@@ -15,7 +15,7 @@ mkdir -p docs
 out="$(pwd)/docs/screenshot.png"
 
 simlog="$(mktemp)"
-"$build/sim/quillet-sim" >"$simlog" 2>&1 &
+"$build/sim/quillet-sim" --no-stdin >"$simlog" 2>&1 &
 simpid=$!
 trap 'kill "$simpid" 2>/dev/null || true; rm -f "$simlog"' EXIT
 # The simulator prints its pseudo-terminal's path as its first line.
@@ -29,14 +29,11 @@ if [ -z "${port:-}" ]; then
   exit 1
 fi
 
-run_app() {
-  QUILLET_SCREENSHOT="$out" "$build/quillet" "$port"
-}
+app=("$build/src/quillet" "$port")
 if command -v xvfb-run >/dev/null; then
-  unset QT_QPA_PLATFORM
-  export -f run_app; export out build port
-  xvfb-run -a -s "-screen 0 1280x800x24" bash -c run_app
+  env -u QT_QPA_PLATFORM QUILLET_SCREENSHOT="$out" \
+    xvfb-run -a -s "-screen 0 1280x800x24" "${app[@]}"
 else
-  QT_QPA_PLATFORM=offscreen run_app
+  QT_QPA_PLATFORM=offscreen QUILLET_SCREENSHOT="$out" "${app[@]}"
 fi
 echo "wrote $out"

@@ -4,9 +4,11 @@
 //
 // QUILLET_SCREENSHOT=<file.png>: after start-up, open the selected port, run
 // "初始化", wait until the identification has finished (at most 30 s), save a
-// grab of the window to the file and quit. Used by scripts/screenshot.sh.
+// grab of the window to the file and quit; message boxes are printed on
+// stderr instead of shown. Used by scripts/screenshot.sh.
 #include "app/CMainDlg.h"
 #include "platform/DialogLook.h"
+#include "platform/MessageBox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -30,6 +32,10 @@ bool HasDisplay() {
 }
 
 void ArmScreenshot(CMainDlg& dlg, const QString& path) {
+    // Nobody is there to close a box: messages go to stderr instead.
+    platform::SetMessageSink([](QWidget*, const QString& text) {
+        std::fprintf(stderr, "quillet: %s\n", qPrintable(text));
+    });
     QTimer::singleShot(200, &dlg, [&dlg, path] {
         if (auto* open = dlg.findChild<QPushButton*>(QStringLiteral("btnOpenPort")))
             open->click();

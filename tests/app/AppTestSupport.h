@@ -10,6 +10,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QResizeEvent>
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QComboBox>
@@ -41,6 +42,16 @@ struct AppFixture {
     ~AppFixture() {
         dlg.reset();
         platform::SetMessageSink(previous);
+    }
+    // The window is never shown in tests: Qt's raster engine paints large
+    // areas on pool threads of its own, which an uninstrumented Qt makes
+    // ThreadSanitizer report. A resize is delivered as the window system
+    // would deliver it.
+    static void Resize(QWidget* w, QSize size) {
+        const QSize old = w->size();
+        w->resize(size);
+        QResizeEvent event(w->size(), old);
+        QCoreApplication::sendEvent(w, &event);
     }
     TrafficLogModel* Model() const {
         return qobject_cast<TrafficLogModel*>(

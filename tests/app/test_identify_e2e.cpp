@@ -44,8 +44,6 @@ void TestIdentifyE2e::init() {
     QString error;
     QVERIFY2(m_sim->Start(&error), qPrintable(error));
     f = std::make_unique<AppFixture>();
-    f->dlg->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f->dlg.get()));
     m_page = qobject_cast<CConfigPage*>(f->dlg->m_tab->m_pPages[0]);
     QVERIFY(m_page);
 }

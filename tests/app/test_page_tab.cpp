@@ -41,14 +41,13 @@ private:
                 tab->AddPage(QStringLiteral("P%1").arg(i), pages[i], 134 + unsigned(i));
             }
             tab->CreatePages();
-            tab->setGeometry(0, 0, 286, 500);
             parent.resize(300, 520);
-            parent.show();
+            AppFixture::Resize(tab, QSize(286, 500));
         }
         int Shown() const {
             int shown = -1;
             for (int i = 0; i < 6; ++i)
-                if (pages[i]->isVisible())
+                if (!pages[i]->isHidden())
                     shown = shown < 0 ? i : 99; // two shown is a fault
             return shown;
         }
@@ -77,13 +76,13 @@ void TestPageTab::shouldSizeTabsByTheFormula() {
     Host h;
     QCOMPARE(h.tab->TabBar()->tabRect(0).size(), QSize(44, 25));
     QCOMPARE(h.tab->TabBar()->tabRect(5).size(), QSize(44, 25));
-    h.tab->resize(600, 500);
+    AppFixture::Resize(h.tab, QSize(600, 500));
     QCOMPARE(h.tab->TabBar()->tabRect(3).size(), QSize(97, 25));
 }
 
 void TestPageTab::shouldFillTheControlBelowTheStripAfterAResize() {
     Host h;
-    h.tab->resize(286, 400);
+    AppFixture::Resize(h.tab, QSize(286, 400));
     for (RecordingPage* page : h.pages)
         QCOMPARE(page->geometry(), QRect(0, 25, 286, 375));
 }
@@ -134,8 +133,6 @@ void TestPageTab::shouldKeepPageWhileSwitchingLocked() {
 
 void TestPageTab::shouldKeepTheReplyTargetWhileSwitchingLocked() {
     AppFixture f;
-    f.dlg->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.dlg.get()));
     f.dlg->m_tab->EnableSwitching(0);
     f.ClickTab(5);
     QCOMPARE(f.dlg->m_tab->TabBar()->currentIndex(), 5);
@@ -161,9 +158,7 @@ void TestPageTab::shouldLayOutTheWindowByTheTable_data() {
 void TestPageTab::shouldLayOutTheWindowByTheTable() {
     QFETCH(QSize, client);
     AppFixture f;
-    f.dlg->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.dlg.get()));
-    f.dlg->resize(client);
+    AppFixture::Resize(f.dlg.get(), client);
     const int w = client.width();
     const int h = client.height();
     QCOMPARE(f.dlg->m_tab->geometry(), QRect(0, 0, 286, h - 88));
@@ -172,7 +167,7 @@ void TestPageTab::shouldLayOutTheWindowByTheTable() {
     QCOMPARE(f.Log()->geometry(), QRect(288, 0, w - 288, h / 2));
     QCOMPARE(f.dlg->findChild<QWidget*>(QStringLiteral("listLog"))->geometry(),
              QRect(288, h / 2 + 2, w - 288, h - (h / 2 + 2)));
-    f.dlg->resize(300, 200);
+    AppFixture::Resize(f.dlg.get(), QSize(300, 200));
     QCOMPARE(f.dlg->size(), QSize(800, 600));
 }
 
