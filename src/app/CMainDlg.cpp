@@ -227,7 +227,8 @@ int CMainDlg::OnSerialTx(std::uint32_t wParam) {
     m_logModel->Append(true, stamp, buf, n);
     ++m_nLogRow;
     m_listLog->scrollToBottom();
-    if (oversize || !m_port.Write(buf, static_cast<std::uint32_t>(n)))
+    m_bLastTxAccepted = !oversize && m_port.Write(buf, static_cast<std::uint32_t>(n));
+    if (!m_bLastTxAccepted)
         platform::MessageBox(this, QStringLiteral("请先打开串口并初始化!"));
     std::memset(m_pCmdBuf, 0, CMD_BUF_SIZE);
     return 0;

@@ -63,6 +63,10 @@ public:
     std::uint8_t* m_pCmdBuf = nullptr; // CMD_BUF_SIZE bytes, zero-filled
     int m_bModuleReady = 0;
 
+    // Whether the port took the last transmit; pages use it to end a
+    // sequence that no reply can ever continue.
+    bool LastTxAccepted() const { return m_bLastTxAccepted; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
@@ -85,5 +89,6 @@ private:
     CMmsPage* m_pageMms = nullptr;
     CConfigPage* m_pageConfig = nullptr;
     int m_nLogRow = 0;
+    bool m_bLastTxAccepted = false;
     Clock m_clock;
 };

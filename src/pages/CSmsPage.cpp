@@ -248,8 +248,8 @@ void CSmsPage::OnSend() {
     // The step is armed only once every check has passed, so a refused send
     // leaves stray replies without effect.
     m_nStep = 0;
-    SendMessage(WM_RSP_OK);
     EnableButtons(false);
+    SendMessage(WM_RSP_OK);
 }
 
 void CSmsPage::EnableButtons(bool enable) {
@@ -261,29 +261,38 @@ void CSmsPage::OnRspOk() {
     switch (m_nStep) {
     case 0:
         m_nStep = 1;
-        SendText(QByteArrayLiteral("ATE0\r\n"));
+        Transmit(QByteArrayLiteral("ATE0\r\n"));
         break;
     case 1:
         m_nStep = 2;
-        SendText("AT+CSCA=\"" + m_strCentre + "\"\r\n");
+        Transmit("AT+CSCA=\"" + m_strCentre + "\"\r\n");
         break;
     case 2:
         m_nStep = 3;
-        SendText(QByteArrayLiteral("AT+CMGF=0\r\n"));
+        Transmit(QByteArrayLiteral("AT+CMGF=0\r\n"));
         break;
     case 3:
         m_nStep = 4;
-        SendText("AT+CMGS=" + QByteArray::number(m_nTpduLength) + "\r\n");
+        Transmit("AT+CMGS=" + QByteArray::number(m_nTpduLength) + "\r\n");
         break;
     case 4:
         m_nStep = kStepDone;
-        SendText(m_strBody);
+        Transmit(m_strBody);
         break;
     case kStepDone:
         EnableButtons(true);
         break;
     default:
         break;
+    }
+}
+
+void CSmsPage::Transmit(const QByteArray& text) {
+    // A command the port refused gets no reply, so the send ends here rather
+    // than leaving the buttons disabled for good.
+    if (!SendText(text)) {
+        m_nStep = kStepIdle;
+        EnableButtons(true);
     }
 }
 

@@ -39,6 +39,7 @@ private:
     // Cuts what was just inserted so that the text keeps to kMaxChars.
     void KeepToLimit();
     void EnableButtons(bool enable);
+    void Transmit(const QByteArray& text);
     QLabel* AddLabel(const QString& caption, int x, int y, int w, int h, QWidget* buddy);
 
     QLineEdit* m_editCounter = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/PageDialog.h"
 
 #include "app/CMainDlg.h"
+#include "platform/MessageBox.h"
 
 #include <cstring>
 
@@ -27,24 +28,35 @@ CMainDlg* CPageDialog::MainDlg() const {
     return qobject_cast<CMainDlg*>(m_pTab->parentWidget());
 }
 
-void CPageDialog::SendText(const QByteArray& text) {
+bool CPageDialog::SendText(const QByteArray& text) {
     CMainDlg* dlg = MainDlg();
     if (!dlg)
-        return;
-    // One byte stays for the NUL terminator.
-    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(text.size()),
-                                                CMD_BUF_SIZE - 1);
+        return false;
+    const auto n = static_cast<std::size_t>(text.size());
+    if (n > CMD_BUF_SIZE - 1) {
+        // Cutting it would send a different command than the one asked for.
+        platform::MessageBox(this, QStringLiteral("命令长度超过 1 MiB 缓冲区, 未发送"));
+        return false;
+    }
     std::memcpy(dlg->m_pCmdBuf, text.constData(), n);
     dlg->m_pCmdBuf[n] = 0;
     dlg->OnSerialTx(0);
+    return dlg->LastTxAccepted();
 }
 
-void CPageDialog::SendPayload(const void* bytes, std::uint32_t count) {
+bool CPageDialog::SendPayload(const void* bytes, std::uint32_t count) {
     CMainDlg* dlg = MainDlg();
-    if (!dlg || count == 0 || count > CMD_BUF_SIZE)
-        return;
+    if (!dlg)
+        return false;
+    if (count == 0)
+        return false; // wParam 0 would read the buffer as text
+    if (count > CMD_BUF_SIZE) {
+        platform::MessageBox(this, QStringLiteral("数据长度超过 1 MiB 缓冲区, 未发送"));
+        return false;
+    }
     std::memcpy(dlg->m_pCmdBuf, bytes, count);
     dlg->OnSerialTx(count);
+    return dlg->LastTxAccepted();
 }
 
 QByteArray CPageDialog::ReplyText() const {

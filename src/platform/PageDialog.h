@@ -38,11 +38,13 @@ protected:
     CMainDlg* MainDlg() const;
 
     // Writes a NUL-terminated command line into the shared buffer and sends
-    // WM_SERIAL_TX with wParam 0.
-    void SendText(const QByteArray& text);
+    // WM_SERIAL_TX with wParam 0. False when the port did not take it (the
+    // main dialog has told the user) or when it does not fit the buffer with
+    // its NUL (refused here with a message, nothing sent).
+    bool SendText(const QByteArray& text);
     // Writes count bytes into the shared buffer and sends WM_SERIAL_TX with
-    // wParam count.
-    void SendPayload(const void* bytes, std::uint32_t count);
+    // wParam count. False as for SendText.
+    bool SendPayload(const void* bytes, std::uint32_t count);
     // The reply text in the shared buffer (up to its NUL).
     QByteArray ReplyText() const;
 

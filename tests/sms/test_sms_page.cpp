@@ -58,6 +58,7 @@ private Q_SLOTS:
     void shouldRefuseBadInputInOrderBeforeSending();
     void shouldIgnoreRepliesBeforeTheFirstSend();
     void shouldReenableButtonsSilentlyOnErrorAfterCmgs();
+    void shouldEndTheSendWhenThePortRefusesTheCommand();
     void shouldResendTheBodyOnAPromptAfterTheSend();
     void shouldAnnounceNewMessageWithoutDisturbingASend();
 
@@ -403,6 +404,20 @@ void TestSmsPage::shouldReenableButtonsSilentlyOnErrorAfterCmgs() {
                                   "0891683108100005F011000791680180F60008AA044F60597D")));
     QCOMPARE(m_sim->Submitted().first().text, QStringLiteral("你好"));
     WaitUntilIdle();
+}
+
+void TestSmsPage::shouldEndTheSendWhenThePortRefusesTheCommand() {
+    // Identified earlier, port closed since: the first command is refused.
+    OpenPort();
+    m_dlg->m_port.Close();
+    TypeContent(QStringLiteral("Hi"));
+    ClickSend();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("请先打开串口并初始化!")});
+    QCOMPARE(LoggedEntries(), 1);
+    // No reply can come, so the page must not wait for one.
+    QVERIFY(ButtonsEnabled());
+    m_page->SendMessage(WM_RSP_OK);
+    QCOMPARE(LoggedEntries(), 1);
 }
 
 void TestSmsPage::shouldResendTheBodyOnAPromptAfterTheSend() {
