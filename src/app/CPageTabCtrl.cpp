@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QStyleOptionTab>
+#include <QStylePainter>
 #include <QTabBar>
 
 // The strip itself: fixed tab sizes, and every click or key is passed on to
@@ -36,6 +38,24 @@ protected:
         QTabBar::keyPressEvent(event);
         if (currentIndex() != before)
             m_host->OnLButtonDown();
+    }
+    void paintEvent(QPaintEvent*) override {
+        // The fixed tab width leaves no room for the style's label margins,
+        // which cut captions such as "TCP/IP": draw the shape as the style
+        // does and centre the caption over the whole tab.
+        QStylePainter painter(this);
+        const int current = currentIndex();
+        for (int pass = 0; pass < 2; ++pass) { // the current tab last, on top
+            for (int i = 0; i < count(); ++i) {
+                if ((i == current) != (pass == 1))
+                    continue;
+                QStyleOptionTab opt;
+                initStyleOption(&opt, i);
+                painter.drawControl(QStyle::CE_TabBarTabShape, opt);
+                painter.setPen(palette().color(QPalette::WindowText));
+                painter.drawText(opt.rect, Qt::AlignCenter | Qt::TextSingleLine, opt.text);
+            }
+        }
     }
     void wheelEvent(QWheelEvent* event) override {
         // The wheel would move the highlight with no way to follow it; ignore.
