@@ -22,23 +22,6 @@ void CAtCmdPage::OnInitDialog() {
     auto place = [this](QWidget* w, int x, int y, int cx, int cy) {
         w->setGeometry(platform::DluToPixels(this, x, y, cx, cy));
     };
-    auto label = [this, &place](const QString& text, int x, int y, int cx, int cy,
-                                Qt::Alignment align, QWidget* buddy) {
-        auto* l = new QLabel(text, this);
-        place(l, x, y, cx, cy);
-        l->resize(std::max(l->width(), l->sizeHint().width()), l->height());
-        if (align & Qt::AlignRight)
-            l->move(l->x() + platform::DluToPixels(this, 0, 0, cx, cy).width() - l->width(), l->y());
-        l->setAlignment(align | Qt::AlignVCenter);
-        if (buddy) {
-            l->setBuddy(buddy);
-            QString name = text;
-            while (name.endsWith(QLatin1Char(':')))
-                name.chop(1);
-            buddy->setAccessibleName(name);
-        }
-        return l;
-    };
     auto button = [this, &place](const QString& text, const char* name, int x, int y) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
@@ -67,9 +50,9 @@ void CAtCmdPage::OnInitDialog() {
         std::max(m_btnAllowSpecial->width(), m_btnAllowSpecial->sizeHint().width()),
         m_btnAllowSpecial->height());
 
-    label(QStringLiteral("HEX:"), 74, 137, 17, 8, Qt::AlignLeft, m_editHex);
-    label(QStringLiteral("[0x00]"), 133, 137, 24, 8, Qt::AlignLeft, nullptr);
-    label(QStringLiteral("命令缓冲区:"), 2, 10, 37, 8, Qt::AlignRight, m_editCommand);
+    AddLabel(QStringLiteral("HEX:"), 74, 137, 17, 8, Qt::AlignLeft, m_editHex);
+    AddLabel(QStringLiteral("[0x00]"), 133, 137, 24, 8, Qt::AlignLeft, nullptr);
+    AddLabel(QStringLiteral("命令缓冲区:"), 2, 10, 37, 8, Qt::AlignRight, m_editCommand);
 
     m_btnClear = button(QStringLiteral("清空"), "btnClear", 1, 148);
     m_btnSend = button(QStringLiteral("发送"), "btnSend", 112, 148);

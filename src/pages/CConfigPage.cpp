@@ -27,21 +27,6 @@ CConfigPage::CConfigPage(QWidget* parent) : CPageDialog(parent) {
 
 CConfigPage::~CConfigPage() = default;
 
-QLabel* CConfigPage::AddLabel(const QString& text, int x, int y, int w, int h,
-                              Qt::Alignment align, QWidget* buddy) {
-    auto* label = new QLabel(text, this);
-    label->setGeometry(platform::DluToPixels(this, x, y, w, h));
-    label->setAlignment(align | Qt::AlignVCenter);
-    if (buddy) {
-        label->setBuddy(buddy);
-        QString name = text;
-        while (name.endsWith(QLatin1Char(':')))
-            name.chop(1);
-        buddy->setAccessibleName(name);
-    }
-    return label;
-}
-
 void CConfigPage::OnInitDialog() {
     m_nStep = 0;
     auto place = [this](QWidget* w, int x, int y, int cx, int cy) {

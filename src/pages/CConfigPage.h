@@ -49,8 +49,6 @@ private:
     void SetPortButtons(bool open);
     void ShowField(QLineEdit* box, const char* prefix);
     int SelectedBaudPosition() const;
-    QLabel* AddLabel(const QString& text, int x, int y, int w, int h, Qt::Alignment align,
-                     QWidget* buddy);
 
     QPushButton* m_btnOpen = nullptr;
     QPushButton* m_btnClose = nullptr;

@@ -81,15 +81,6 @@ CSmsPage::CSmsPage(QWidget* parent) : CPageDialog(parent) {
     MapMessage(WM_RSP_NEW_SMS, &CSmsPage::OnRspNewSms);
 }
 
-QLabel* CSmsPage::AddLabel(const QString& caption, int x, int y, int w, int h, QWidget* buddy) {
-    auto* label = new QLabel(caption, this);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setGeometry(platform::DluToPixels(this, x, y, w, h));
-    label->setBuddy(buddy);
-    buddy->setAccessibleName(caption);
-    return label;
-}
-
 void CSmsPage::OnInitDialog() {
     auto* numberValidator =
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\+?[0-9]*")), this);
@@ -98,14 +89,14 @@ void CSmsPage::OnInitDialog() {
     m_editCentre->setObjectName(QStringLiteral("m_editCentre"));
     m_editCentre->setGeometry(platform::DluToPixels(this, 42, 8, 118, 12));
     m_editCentre->setValidator(numberValidator);
-    AddLabel(QStringLiteral("短消息中心:"), 1, 10, 38, 8, m_editCentre)
+    AddLabel(QStringLiteral("短消息中心:"), 1, 10, 38, 8, Qt::AlignRight, m_editCentre)
         ->setObjectName(QStringLiteral("labelCentre"));
 
     m_editRecipient = new QLineEdit(this);
     m_editRecipient->setObjectName(QStringLiteral("m_editRecipient"));
     m_editRecipient->setGeometry(platform::DluToPixels(this, 42, 23, 118, 12));
     m_editRecipient->setValidator(numberValidator);
-    AddLabel(QStringLiteral("信息收件人:"), 1, 25, 38, 8, m_editRecipient)
+    AddLabel(QStringLiteral("信息收件人:"), 1, 25, 38, 8, Qt::AlignRight, m_editRecipient)
         ->setObjectName(QStringLiteral("labelRecipient"));
 
     m_editContent = new QPlainTextEdit(this);
@@ -113,7 +104,7 @@ void CSmsPage::OnInitDialog() {
     m_editContent->setGeometry(platform::DluToPixels(this, 42, 38, 118, 77));
     m_editContent->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_editContent->setTabChangesFocus(true);
-    AddLabel(QStringLiteral("短消息内容:"), 1, 40, 38, 8, m_editContent)
+    AddLabel(QStringLiteral("短消息内容:"), 1, 40, 38, 8, Qt::AlignRight, m_editContent)
         ->setObjectName(QStringLiteral("labelContent"));
 
     m_editCounter = new QLineEdit(this);

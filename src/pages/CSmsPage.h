@@ -40,7 +40,6 @@ private:
     void KeepToLimit();
     void EnableButtons(bool enable);
     void Transmit(const QByteArray& text);
-    QLabel* AddLabel(const QString& caption, int x, int y, int w, int h, QWidget* buddy);
 
     QLineEdit* m_editCounter = nullptr;
     QLineEdit* m_editCentre = nullptr;

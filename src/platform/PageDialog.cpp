@@ -1,7 +1,10 @@
 #include "platform/PageDialog.h"
 
 #include "app/CMainDlg.h"
+#include "platform/DialogLook.h"
 #include "platform/MessageBox.h"
+
+#include <QLabel>
 
 #include <cstring>
 
@@ -57,6 +60,29 @@ bool CPageDialog::SendPayload(const void* bytes, std::uint32_t count) {
     std::memcpy(dlg->m_pCmdBuf, bytes, count);
     dlg->OnSerialTx(count);
     return dlg->LastTxAccepted();
+}
+
+QLabel* CPageDialog::AddLabel(const QString& text, int x, int y, int cx, int cy,
+                              Qt::Alignment align, QWidget* buddy) {
+    auto* label = new QLabel(text, this);
+    QRect rect = platform::DluToPixels(this, x, y, cx, cy);
+    const int needed = label->sizeHint().width();
+    if (needed > rect.width()) {
+        if (align & Qt::AlignRight)
+            rect.setLeft(rect.right() + 1 - needed);
+        else
+            rect.setWidth(needed);
+    }
+    label->setGeometry(rect);
+    label->setAlignment(align | Qt::AlignVCenter);
+    if (buddy) {
+        label->setBuddy(buddy);
+        QString name = text;
+        while (name.endsWith(QLatin1Char(':')) || name.endsWith(QChar(0xFF1A)))
+            name.chop(1);
+        buddy->setAccessibleName(name);
+    }
+    return label;
 }
 
 QByteArray CPageDialog::ReplyText() const {

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QLabel;
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -45,6 +47,13 @@ protected:
     // Writes count bytes into the shared buffer and sends WM_SERIAL_TX with
     // wParam count. False as for SendText.
     bool SendPayload(const void* bytes, std::uint32_t count);
+    // A static label at a template rectangle (dialog units). A text wider
+    // than the rectangle (fallback fonts run wider) widens the label, towards
+    // the left for right-aligned text. With a buddy, the label also names it
+    // for screen readers: its text without the trailing colon.
+    QLabel* AddLabel(const QString& text, int x, int y, int cx, int cy, Qt::Alignment align,
+                     QWidget* buddy = nullptr);
+
     // The reply text in the shared buffer (up to its NUL).
     QByteArray ReplyText() const;
 

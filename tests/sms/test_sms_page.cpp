@@ -238,9 +238,9 @@ void TestSmsPage::shouldLabelEveryControl() {
         QWidget* control;
         QString name;
     };
-    const Labelled controls[] = {{m_editCentre, QStringLiteral("短消息中心:")},
-                                 {m_editRecipient, QStringLiteral("信息收件人:")},
-                                 {m_editContent, QStringLiteral("短消息内容:")},
+    const Labelled controls[] = {{m_editCentre, QStringLiteral("短消息中心")},
+                                 {m_editRecipient, QStringLiteral("信息收件人")},
+                                 {m_editContent, QStringLiteral("短消息内容")},
                                  {m_btnClear, QStringLiteral("清空重填")},
                                  {m_btnSend, QStringLiteral("发送信息")}};
     const auto labels = m_page->findChildren<QLabel*>();
@@ -254,7 +254,7 @@ void TestSmsPage::shouldLabelEveryControl() {
         const auto it = std::find_if(labels.begin(), labels.end(),
                                      [edit](QLabel* label) { return label->buddy() == edit; });
         QVERIFY(it != labels.end());
-        QCOMPARE((*it)->text(), edit->accessibleName());
+        QCOMPARE((*it)->text(), edit->accessibleName() + QLatin1Char(':'));
     }
     QVERIFY(!m_editCounter->accessibleName().isEmpty());
 }
