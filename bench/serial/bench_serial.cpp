@@ -6,6 +6,7 @@
 //  - throughput: a 256 KiB request against the line rate.
 #include "serial/CSerialPort.h"
 #include "sim/SimulatorHost.h"
+#include "support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -37,14 +38,7 @@ struct Owner : ISerialOwner {
 };
 
 bool Pump(const std::function<bool()>& done, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
+    return testsupport::WaitUntil(done, timeoutMs, 200);
 }
 
 // The simulator paced at a fixed line rate, and a running port on it.

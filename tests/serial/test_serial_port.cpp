@@ -3,6 +3,7 @@
 #include "serial/RxAccumulator.h"
 
 #include "sim/SimulatorHost.h"
+#include "support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -17,17 +18,7 @@
 
 namespace {
 
-// Runs the UI thread's events until pred holds or the deadline passes.
-bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 10000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using testsupport::WaitUntil;
 
 // Runs the UI thread's events for a while: used only to show that nothing
 // more arrives.
