@@ -110,8 +110,13 @@ CMainDlg::CMainDlg(QWidget* parent)
     m_tab->CreatePages();
 
     const int widths[] = {28, 88, 88, 280};
+    // The widths suit the dialog font; a wider fallback font still shows a
+    // whole time stamp and action.
+    const QFontMetrics fm(m_listLog->font());
+    const QString widest[] = {QString(), QStringLiteral("00:00:00:000"),
+                              QStringLiteral("IRP_MJ_WRITE"), QString()};
     for (int i = 0; i < TrafficLogModel::ColumnCount; ++i)
-        m_listLog->setColumnWidth(i, widths[i]);
+        m_listLog->setColumnWidth(i, std::max(widths[i], fm.horizontalAdvance(widest[i]) + 12));
 
     m_editInfo->setPlainText(QStringLiteral(
         "Quillet For SIM900 MMS V1.0, 开源的 SIM900 测试工具\n"
