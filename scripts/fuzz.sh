@@ -4,6 +4,7 @@
 #
 #   scripts/fuzz.sh                 # runs for 10 minutes (600 s)
 #   scripts/fuzz.sh 3600            # runs for the given number of seconds
+#   scripts/fuzz.sh 600 id_reply    # the parser of identification replies
 #
 # It configures build-fuzz with CC=clang CXX=clang++ -DQUILLET_BUILD_FUZZ=ON,
 # builds only the target fuzz_gif_walker, writes the seed corpus with
@@ -16,16 +17,26 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh --fuzz
 
 seconds=${1:-600}
+target=${2:-gif_walker}
 dir=build-fuzz
-corpus=fuzz/corpus/gif_walker
+corpus=fuzz/corpus/$target
 
 CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUILLET_BUILD_FUZZ=ON -DQUILLET_BUILD_TESTS=OFF -DQUILLET_BUILD_BENCH=OFF >/dev/null
-cmake --build "$dir" -j2 --target fuzz_gif_walker
-scripts/make-gif-corpus.sh "$corpus"
+cmake --build "$dir" -j2 --target "fuzz_$target"
+case "$target" in
+  gif_walker) scripts/make-gif-corpus.sh "$corpus" ;;
+  id_reply)
+    mkdir -p "$corpus"
+    printf '\r\nSIMCOM_Ltd\r\n\r\nOK\r\n' >"$corpus/maker"
+    printf '\r\nRevision:1137B03SIM900M64_ST_MMS\r\n\r\nOK\r\n' >"$corpus/revision"
+    printf '\r\n460001234567890\r\n\r\nOK\r\n' >"$corpus/imsi"
+    ;;
+  *) echo "fuzz.sh: unknown target $target (gif_walker, id_reply)" >&2; exit 2 ;;
+esac
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-exec "$dir/fuzz/fuzz_gif_walker" "$corpus" \
+exec "$dir/fuzz/fuzz_$target" "$corpus" \
   -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
   -artifact_prefix="$dir/" -print_final_stats=1
