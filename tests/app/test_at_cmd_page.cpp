@@ -1,4 +1,4 @@
-#include "AppTestSupport.h"
+#include "support/AppFixture.h"
 
 #include "pages/CAtCmdPage.h"
 #include "serial/ReplyCodes.h"

@@ -1,4 +1,4 @@
-#include "AppTestSupport.h"
+#include "support/AppFixture.h"
 
 #include "pages/CConfigPage.h"
 #include "serial/PortList.h"

@@ -1,7 +1,7 @@
 // The first function end to end: the configuration page identifies the
 // simulated module over a pseudo-terminal through the real serial port and
 // main window; the console and a vanishing device ride the same path.
-#include "AppTestSupport.h"
+#include "support/AppFixture.h"
 
 #include "pages/CAtCmdPage.h"
 #include "pages/CConfigPage.h"

@@ -1,3 +1,5 @@
+#include "support/AppFixture.h"
+
 #include "app/CMainDlg.h"
 #include "app/CPageTabCtrl.h"
 #include "pages/CSmsPage.h"
@@ -71,7 +73,7 @@ private:
     bool ButtonsEnabled() const { return m_btnSend->isEnabled() && m_btnClear->isEnabled(); }
 
     std::unique_ptr<sim::SimulatorHost> m_sim;
-    std::unique_ptr<CMainDlg> m_dlg;
+    std::unique_ptr<AppFixture> f;
     CSmsPage* m_page = nullptr;
     QLineEdit* m_editCentre = nullptr;
     QLineEdit* m_editRecipient = nullptr;
@@ -80,15 +82,9 @@ private:
     QPushButton* m_btnSend = nullptr;
     QPushButton* m_btnClear = nullptr;
     QTableView* m_log = nullptr;
-    QStringList m_messages;
-    platform::MessageSink m_previousSink;
 };
 
 void TestSmsPage::init() {
-    m_messages.clear();
-    m_previousSink = platform::SetMessageSink(
-        [this](QWidget*, const QString& text) { m_messages.append(text); });
-
     sim::SimOptions options;
     options.replyDelayMs = 5;
     options.smsSendDelayMs = 20;
@@ -96,19 +92,19 @@ void TestSmsPage::init() {
     QString error;
     QVERIFY2(m_sim->Start(&error), qPrintable(error));
 
-    m_dlg = std::make_unique<CMainDlg>();
-    m_dlg->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+    f = std::make_unique<AppFixture>();
+    f->dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f->dlg.get()));
 
     // Show the SMS page the way a user does: a click on its tab.
-    QTabBar* bar = m_dlg->m_tab->TabBar();
+    QTabBar* bar = f->dlg->m_tab->TabBar();
     int smsTab = -1;
     for (int i = 0; i < bar->count(); ++i)
         if (bar->tabText(i) == QStringLiteral("短信"))
             smsTab = i;
     QVERIFY(smsTab >= 0);
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(smsTab).center());
-    m_page = qobject_cast<CSmsPage*>(m_dlg->m_tab->m_pPages[m_dlg->m_tab->m_nCurPage]);
+    f->ClickTab(smsTab);
+    m_page = qobject_cast<CSmsPage*>(f->dlg->m_tab->m_pPages[f->dlg->m_tab->m_nCurPage]);
     QVERIFY(m_page);
 
     m_editCentre = m_page->findChild<QLineEdit*>(QStringLiteral("m_editCentre"));
@@ -117,25 +113,24 @@ void TestSmsPage::init() {
     m_editCounter = m_page->findChild<QLineEdit*>(QStringLiteral("m_editCounter"));
     m_btnSend = m_page->findChild<QPushButton*>(QStringLiteral("m_btnSend"));
     m_btnClear = m_page->findChild<QPushButton*>(QStringLiteral("m_btnClear"));
-    m_log = m_dlg->findChild<QTableView*>(QStringLiteral("listLog"));
+    m_log = f->dlg->findChild<QTableView*>(QStringLiteral("listLog"));
     QVERIFY(m_editCentre && m_editRecipient && m_editContent && m_editCounter);
     QVERIFY(m_btnSend && m_btnClear && m_log);
 }
 
 void TestSmsPage::cleanup() {
-    if (m_dlg)
-        m_dlg->m_port.Close();
-    m_dlg.reset();
+    if (f)
+        f->dlg->m_port.Close();
+    f.reset();
     m_sim.reset();
-    platform::SetMessageSink(m_previousSink);
 }
 
 void TestSmsPage::OpenPort() {
-    QVERIFY(m_dlg->m_port.Open(m_dlg.get(), m_sim->DevicePath(), 115200));
-    QVERIFY(m_dlg->m_port.StartWorker());
+    QVERIFY(f->dlg->m_port.Open(f->dlg.get(), m_sim->DevicePath(), 115200));
+    QVERIFY(f->dlg->m_port.StartWorker());
     // Identification is the configuration page's business; here the module
     // counts as identified.
-    m_dlg->m_bModuleReady = 1;
+    f->dlg->m_bModuleReady = 1;
 }
 
 void TestSmsPage::TypeContent(const QString& text) {
@@ -274,7 +269,7 @@ void TestSmsPage::shouldSendTheDefaultsAndHiExactly() {
     QCOMPARE(sms.smsc, QStringLiteral("+8613800100500"));
     QCOMPARE(sms.text, QStringLiteral("Hi"));
     QCOMPARE(sms.dcs, 0x08);
-    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(f->messages, QStringList());
 }
 
 void TestSmsPage::shouldDeliverTextIntact_data() {
@@ -294,7 +289,7 @@ void TestSmsPage::shouldDeliverTextIntact() {
     QCOMPARE(m_sim->Submitted().first().text, text);
     QCOMPARE(m_sim->Submitted().first().destination, QStringLiteral("+8610086"));
     WaitUntilIdle();
-    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(f->messages, QStringList());
 }
 
 void TestSmsPage::shouldSendAtMostOneMessageOfUserData() {
@@ -354,7 +349,7 @@ void TestSmsPage::shouldRefuseBadInputInOrderBeforeSending() {
     QFETCH(QString, centre);
     QFETCH(QString, content);
     QFETCH(QString, message);
-    m_dlg->m_bModuleReady = moduleReady;
+    f->dlg->m_bModuleReady = moduleReady;
     // Programmatic text bypasses the keyboard filter, as a paste of old
     // clipboard formats or a future edit could.
     m_editRecipient->setText(recipient);
@@ -362,7 +357,7 @@ void TestSmsPage::shouldRefuseBadInputInOrderBeforeSending() {
     m_editContent->setPlainText(content);
 
     ClickSend();
-    QCOMPARE(m_messages, QStringList{message});
+    QCOMPARE(f->messages, QStringList{message});
     QVERIFY(ButtonsEnabled());
     QCOMPARE(LoggedEntries(), 0);
     // The refused send armed nothing: a stray OK sends nothing either.
@@ -376,7 +371,7 @@ void TestSmsPage::shouldIgnoreRepliesBeforeTheFirstSend() {
         m_page->SendMessage(code);
     QCOMPARE(LoggedEntries(), 0);
     QVERIFY(ButtonsEnabled());
-    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(f->messages, QStringList());
 }
 
 void TestSmsPage::shouldReenableButtonsSilentlyOnErrorAfterCmgs() {
@@ -386,7 +381,7 @@ void TestSmsPage::shouldReenableButtonsSilentlyOnErrorAfterCmgs() {
     ClickSend();
     QTRY_VERIFY_WITH_TIMEOUT(m_sim->Received().endsWith("AT+CMGS=16\r\n"), kWaitMs);
     WaitUntilIdle();
-    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(f->messages, QStringList());
     QVERIFY(m_sim->Submitted().isEmpty());
     QVERIFY(!m_sim->Received().contains(kHiPdu));
     // The send is over: a stray OK must not start it again.
@@ -409,10 +404,10 @@ void TestSmsPage::shouldReenableButtonsSilentlyOnErrorAfterCmgs() {
 void TestSmsPage::shouldEndTheSendWhenThePortRefusesTheCommand() {
     // Identified earlier, port closed since: the first command is refused.
     OpenPort();
-    m_dlg->m_port.Close();
+    f->dlg->m_port.Close();
     TypeContent(QStringLiteral("Hi"));
     ClickSend();
-    QCOMPARE(m_messages, QStringList{QStringLiteral("请先打开串口并初始化!")});
+    QCOMPARE(f->messages, QStringList{QStringLiteral("请先打开串口并初始化!")});
     QCOMPARE(LoggedEntries(), 1);
     // No reply can come, so the page must not wait for one.
     QVERIFY(ButtonsEnabled());
@@ -432,7 +427,7 @@ void TestSmsPage::shouldResendTheBodyOnAPromptAfterTheSend() {
     QTRY_COMPARE_WITH_TIMEOUT(m_sim->Received().count(body), 2, kWaitMs);
     QVERIFY(m_sim->Received().endsWith(body));
     QVERIFY(ButtonsEnabled());
-    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(f->messages, QStringList());
 }
 
 void TestSmsPage::shouldAnnounceNewMessageWithoutDisturbingASend() {
@@ -446,7 +441,7 @@ void TestSmsPage::shouldAnnounceNewMessageWithoutDisturbingASend() {
         m_sim->Received().endsWith(QByteArrayLiteral("AT+CSCA=\"+8613800100500\"\r\n")), kWaitMs);
 
     QVERIFY(m_sim->DeliverSms(QStringLiteral("+8613912345678"), QStringLiteral("你好")) >= 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_messages, QStringList{QStringLiteral("收到新信短信息")}, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(f->messages, QStringList{QStringLiteral("收到新信短信息")}, kWaitMs);
     QVERIFY(!m_btnSend->isEnabled());
     QVERIFY(!m_btnClear->isEnabled());
 
@@ -455,7 +450,7 @@ void TestSmsPage::shouldAnnounceNewMessageWithoutDisturbingASend() {
     QTRY_COMPARE_WITH_TIMEOUT(m_sim->Submitted().size(), 1, kWaitMs);
     QCOMPARE(m_sim->Received(), SendSequence(16, kHiPdu));
     WaitUntilIdle();
-    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(f->messages.size(), 1);
 }
 
 QTEST_MAIN(TestSmsPage)
