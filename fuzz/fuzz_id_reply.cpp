@@ -1,7 +1,7 @@
 // Fuzzes the parser of the module's identification replies: whatever the
 // module sends, it never reads outside the reply and never returns more than
 // the field holds.
-#include "app/IdReply.h"
+#include "serial/IdReply.h"
 
 #include <cstddef>
 #include <cstdint>

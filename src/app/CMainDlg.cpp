@@ -217,7 +217,7 @@ QString ShownText(const QByteArray& bytes, std::size_t fullLength) {
 }
 } // namespace
 
-int CMainDlg::OnSerialTx(std::uint32_t wParam) {
+bool CMainDlg::OnSerialTx(std::uint32_t wParam) {
     const char* buf = reinterpret_cast<const char*>(m_pCmdBuf);
     const bool binary = wParam != 0;
     // A count beyond the buffer cannot be read, let alone sent.
@@ -232,11 +232,12 @@ int CMainDlg::OnSerialTx(std::uint32_t wParam) {
     m_logModel->Append(true, stamp, buf, n);
     ++m_nLogRow;
     m_listLog->scrollToBottom();
-    m_bLastTxAccepted = !oversize && m_port.Write(buf, static_cast<std::uint32_t>(n));
-    if (!m_bLastTxAccepted)
-        platform::MessageBox(this, QStringLiteral("请先打开串口并初始化!"));
+    const bool accepted = !oversize && m_port.Write(buf, static_cast<std::uint32_t>(n));
+    // Cleared before the box: replies handled while it is up may send again.
     std::memset(m_pCmdBuf, 0, CMD_BUF_SIZE);
-    return 0;
+    if (!accepted)
+        platform::MessageBox(this, QStringLiteral("请先打开串口并初始化!"));
+    return accepted;
 }
 
 void CMainDlg::OnSerialRx(int code) {
@@ -262,3 +263,14 @@ int CMainDlg::OnClearLog() {
 }
 
 void CMainDlg::OnSerialLost() { m_pageConfig->OnPortLost(); }
+
+int CMainDlg::EnableSwitching(int enable) { return m_tab ? m_tab->EnableSwitching(enable) : 1; }
+
+bool CMainDlg::OpenPort(const QString& name, int baud) {
+    if (!m_port.Open(this, name, baud))
+        return false;
+    m_port.StartWorker();
+    return true;
+}
+
+void CMainDlg::ClosePort() { m_port.Close(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/IPageHost.h"
 #include "serial/CSerialPort.h"
 
 #include <QDateTime>
@@ -21,9 +22,9 @@ class TrafficLogModel;
 struct LogStamp;
 
 // The main window: page host, traffic log and table, the serial port, the
-// shared command buffer. Pages reach it through their parent chain and call
-// its protocol handlers directly (they stand for blocking sends).
-class CMainDlg : public QDialog, public ISerialOwner {
+// shared command buffer. Pages reach it through their parent chain, only
+// through IPageHost; its calls stand for the blocking sends of the protocol.
+class CMainDlg : public QDialog, public ISerialOwner, public IPageHost {
     Q_OBJECT
 public:
     explicit CMainDlg(QWidget* parent = nullptr);
@@ -31,8 +32,9 @@ public:
 
     // WM_SERIAL_TX: wParam 0 = NUL-terminated text in m_pCmdBuf, n > 0 = the
     // first n bytes are a binary payload. Logs, hands to the port, zero-fills
-    // m_pCmdBuf. Returns 0.
-    int OnSerialTx(std::uint32_t wParam);
+    // m_pCmdBuf. Returns whether the port took the bytes (a refusal has been
+    // shown to the user).
+    bool OnSerialTx(std::uint32_t wParam);
     // WM_SERIAL_RX: takes the text out of the port, logs it and passes the
     // reply code to the page shown.
     void OnSerialRx(int code) override;
@@ -63,9 +65,15 @@ public:
     std::uint8_t* m_pCmdBuf = nullptr; // CMD_BUF_SIZE bytes, zero-filled
     int m_bModuleReady = 0;
 
-    // Whether the port took the last transmit; pages use it to end a
-    // sequence that no reply can ever continue.
-    bool LastTxAccepted() const { return m_bLastTxAccepted; }
+    // IPageHost
+    int ModuleReady() const override { return m_bModuleReady; }
+    void SetModuleReady(int ready) override { m_bModuleReady = ready; }
+    std::uint8_t* CmdBuf() override { return m_pCmdBuf; }
+    bool SerialTx(std::uint32_t wParam) override { return OnSerialTx(wParam); }
+    void ClearLog() override { OnClearLog(); }
+    int EnableSwitching(int enable) override;
+    bool OpenPort(const QString& name, int baud) override;
+    void ClosePort() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -89,6 +97,5 @@ private:
     CMmsPage* m_pageMms = nullptr;
     CConfigPage* m_pageConfig = nullptr;
     int m_nLogRow = 0;
-    bool m_bLastTxAccepted = false;
     Clock m_clock;
 };

@@ -1,6 +1,6 @@
 #include "app/CPageTabCtrl.h"
 
-#include "platform/PageDialog.h"
+#include "pages/CPageDialog.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

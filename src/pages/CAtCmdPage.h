@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PageDialog.h"
+#include "pages/CPageDialog.h"
 
 #include <QByteArray>
 #include <optional>

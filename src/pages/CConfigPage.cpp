@@ -1,12 +1,12 @@
 #include "pages/CConfigPage.h"
 
-#include "app/CMainDlg.h"
-#include "app/CPageTabCtrl.h"
-#include "app/IdReply.h"
+#include "pages/IPageHost.h"
 #include "platform/DialogLook.h"
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
+#include "serial/IdReply.h"
 #include "serial/PortList.h"
+#include "serial/ReplyCodes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,8 +17,6 @@
 
 namespace {
 constexpr int kBaudRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
-
-CPageTabCtrl* TabOf(CMainDlg* dlg) { return dlg ? dlg->m_tab : nullptr; }
 } // namespace
 
 CConfigPage::CConfigPage(QWidget* parent) : CPageDialog(parent) {
@@ -174,12 +172,11 @@ void CConfigPage::OnOpenPort() {
         platform::MessageBox(this, QStringLiteral("请选择或输入串口号"));
         return;
     }
-    CMainDlg* dlg = MainDlg();
-    if (!dlg || !dlg->m_port.Open(dlg, name, kBaudRates[position])) {
+    IPageHost* host = Host();
+    if (!host || !host->OpenPort(name, kBaudRates[position])) {
         platform::MessageBox(this, QStringLiteral("打开串口失败"));
         return;
     }
-    dlg->m_port.StartWorker();
     m_nStep = 1;
     SetPortButtons(true);
 }
@@ -188,23 +185,31 @@ void CConfigPage::OnClosePort() {
     if (m_nStep == 0)
         return;
     m_nStep = 0;
-    if (CMainDlg* dlg = MainDlg())
-        dlg->m_port.Close();
+    if (IPageHost* host = Host())
+        host->ClosePort();
     SetPortButtons(false);
 }
 
 void CConfigPage::OnPortLost() {
     if (m_nStep == 0)
         return;
+    // An identification under way can never finish now: give the tabs back.
+    const bool identifying = m_nStep >= 2;
     OnClosePort();
+    if (identifying) {
+        if (IPageHost* host = Host())
+            host->EnableSwitching(1);
+        platform::MessageBox(this, QStringLiteral("串口设备已断开, 串口已关闭, 模块初始化已中断。请检查连接后重新打开串口。"));
+        return;
+    }
     platform::MessageBox(this, QStringLiteral("串口设备已断开, 串口已关闭。请检查连接后重新打开串口。"));
 }
 
 void CConfigPage::OnInitModule() {
     if (m_nStep == 0)
         return;
-    if (CPageTabCtrl* tab = TabOf(MainDlg()))
-        tab->EnableSwitching(0);
+    if (IPageHost* host = Host())
+        host->EnableSwitching(0);
     SendMessage(WM_RSP_OK);
 }
 
@@ -214,8 +219,8 @@ void CConfigPage::ShowField(QLineEdit* box, const char* prefix) {
 }
 
 void CConfigPage::OnRspOk() {
-    CMainDlg* dlg = MainDlg();
-    if (!dlg)
+    IPageHost* host = Host();
+    if (!host)
         return;
     switch (m_nStep) {
     case 1:
@@ -238,7 +243,7 @@ void CConfigPage::OnRspOk() {
     case 5:
         m_nStep = 6;
         ShowField(m_editModel, "");
-        dlg->m_bModuleReady = 1;
+        host->SetModuleReady(1);
         SendText(QByteArrayLiteral("AT+CGMR\r\n"));
         break;
     case 6:
@@ -254,8 +259,7 @@ void CConfigPage::OnRspOk() {
     case 8:
         m_nStep = 1;
         ShowField(m_editImsi, "");
-        if (CPageTabCtrl* tab = TabOf(dlg))
-            tab->EnableSwitching(1);
+        host->EnableSwitching(1);
         break;
     default:
         break;
@@ -285,18 +289,17 @@ void CConfigPage::OnRspError() {
         break;
     }
     platform::MessageBox(this, text);
-    if (CPageTabCtrl* tab = TabOf(MainDlg()))
-        tab->EnableSwitching(1);
+    if (IPageHost* host = Host())
+        host->EnableSwitching(1);
     // A closed port stays closed: only an open port goes back to idle.
     if (m_nStep != 0)
         m_nStep = 1;
 }
 
 void CConfigPage::OnClearDisplay() {
-    CMainDlg* dlg = MainDlg();
-    if (!dlg)
+    IPageHost* host = Host();
+    if (!host)
         return;
-    dlg->OnClearLog();
-    if (dlg->m_tab)
-        dlg->m_tab->EnableSwitching(1);
+    host->ClearLog();
+    host->EnableSwitching(1);
 }

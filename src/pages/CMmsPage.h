@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PageDialog.h"
+#include "pages/CPageDialog.h"
 
 // The MMS page. Its controls and sequence arrive with the MMS feature.
 class CMmsPage : public CPageDialog {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PageDialog.h"
+#include "pages/CPageDialog.h"
 
 // The phone page. Its controls and sequence arrive with the phone feature.
 class CPhonePage : public CPageDialog {

@@ -1,7 +1,7 @@
 #include "pages/CSmsPage.h"
 
-#include "app/CMainDlg.h"
 #include "codec/SubmitPdu.h"
+#include "pages/IPageHost.h"
 #include "platform/DialogLook.h"
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
@@ -190,10 +190,10 @@ void CSmsPage::OnChangeContent() {
 void CSmsPage::OnClear() { m_editContent->setPlainText(QString()); }
 
 void CSmsPage::OnSend() {
-    CMainDlg* dlg = MainDlg();
-    if (!dlg)
+    IPageHost* host = Host();
+    if (!host)
         return;
-    if (!dlg->m_bModuleReady) {
+    if (!host->ModuleReady()) {
         platform::MessageBox(this, QStringLiteral("模块尚未被初始化"));
         return;
     }

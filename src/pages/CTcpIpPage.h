@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PageDialog.h"
+#include "pages/CPageDialog.h"
 
 // The TCP/IP page. Its controls and sequence arrive with the TCP/IP feature.
 class CTcpIpPage : public CPageDialog {

@@ -1,4 +1,4 @@
-#include "app/IdReply.h"
+#include "serial/IdReply.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "support/AppFixture.h"
 
 #include "pages/CConfigPage.h"
-#include "platform/PageDialog.h"
+#include "pages/CPageDialog.h"
 #include "serial/ReplyCodes.h"
 
 // A page that records the reply codes it is given.

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void shouldIgnoreRepliesBeforeTheFirstSend();
     void shouldReenableButtonsSilentlyOnErrorAfterCmgs();
     void shouldEndTheSendWhenThePortRefusesTheCommand();
+    void shouldSeeARefusalEvenWhenAReplyIsHandledDuringTheBox();
     void shouldResendTheBodyOnAPromptAfterTheSend();
     void shouldAnnounceNewMessageWithoutDisturbingASend();
 
@@ -413,6 +414,36 @@ void TestSmsPage::shouldEndTheSendWhenThePortRefusesTheCommand() {
     QVERIFY(ButtonsEnabled());
     m_page->SendMessage(WM_RSP_OK);
     QCOMPARE(LoggedEntries(), 1);
+}
+
+void TestSmsPage::shouldSeeARefusalEvenWhenAReplyIsHandledDuringTheBox() {
+    // The port is open but not yet reading, so the first command is refused.
+    // While the refusal box is up the worker starts and a reply is handled,
+    // and the page's next command goes out: the first send stays refused.
+    QVERIFY(f->dlg->m_port.Open(f->dlg.get(), m_sim->DevicePath(), 115200));
+    f->dlg->m_bModuleReady = 1;
+    QStringList shown;
+    bool nested = false;
+    const platform::MessageSink outer = platform::SetMessageSink([&](QWidget*, const QString& text) {
+        shown << text;
+        if (nested)
+            return;
+        nested = true;
+        QVERIFY(f->dlg->m_port.StartWorker());
+        f->dlg->OnSerialRx(WM_RSP_OK);
+    });
+    TypeContent(QStringLiteral("Hi"));
+    ClickSend();
+    platform::SetMessageSink(outer);
+    QCOMPARE(shown, QStringList{QStringLiteral("请先打开串口并初始化!")});
+    QVERIFY(ButtonsEnabled());
+    // The nested command's reply arrives and continues nothing.
+    // Rows: ATE0 refused, the nested read, AT+CSCA, its OK. Had the page
+    // gone on, AT+CMGF would follow within the handling of that OK.
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedEntries() >= 4, kWaitMs);
+    QCOMPARE(LoggedEntries(), 4);
+    QVERIFY(m_sim->Received().endsWith("AT+CSCA=\"+8613800100500\"\r\n"));
+    QVERIFY(m_sim->Submitted().isEmpty());
 }
 
 void TestSmsPage::shouldResendTheBodyOnAPromptAfterTheSend() {

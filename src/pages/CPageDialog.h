@@ -8,11 +8,12 @@ class QLabel;
 #include <functional>
 #include <map>
 
-class CMainDlg;
+class IPageHost;
 
 // Base of the six pages. A page is a child of the page host (m_pTab), whose
-// parent is the main dialog; a page reaches the main dialog through that
-// chain at each use and keeps no pointer to it. Reply codes are dispatched
+// parent is the main dialog; a page reaches the main dialog, through the
+// IPageHost interface only, along that chain at each use and keeps no
+// pointer to it. Reply codes are dispatched
 // through a small per-page message map: a code without a handler does
 // nothing.
 class CPageDialog : public QWidget {
@@ -35,14 +36,16 @@ protected:
         m_messageMap[msg] = [this, handler] { (static_cast<Page*>(this)->*handler)(); };
     }
 
-    // The main dialog, found through the parent chain (null when the page is
-    // not hosted).
-    CMainDlg* MainDlg() const;
+    // The hosting window, found through the parent chain (null when the page
+    // is not hosted).
+    IPageHost* Host() const;
 
     // Writes a NUL-terminated command line into the shared buffer and sends
     // WM_SERIAL_TX with wParam 0. False when the port did not take it (the
-    // main dialog has told the user) or when it does not fit the buffer with
-    // its NUL (refused here with a message, nothing sent).
+    // host has told the user) or when it does not fit the buffer with its
+    // NUL (refused here with a message, nothing sent). The answer comes from
+    // this very send, so a nested send made while a refusal box is up cannot
+    // change it.
     bool SendText(const QByteArray& text);
     // Writes count bytes into the shared buffer and sends WM_SERIAL_TX with
     // wParam count. False as for SendText.

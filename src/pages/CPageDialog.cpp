@@ -1,8 +1,9 @@
-#include "platform/PageDialog.h"
+#include "pages/CPageDialog.h"
 
-#include "app/CMainDlg.h"
+#include "pages/IPageHost.h"
 #include "platform/DialogLook.h"
 #include "platform/MessageBox.h"
+#include "serial/ReplyCodes.h"
 
 #include <QLabel>
 
@@ -25,15 +26,15 @@ void CPageDialog::InitPage() {
     OnInitDialog();
 }
 
-CMainDlg* CPageDialog::MainDlg() const {
+IPageHost* CPageDialog::Host() const {
     if (!m_pTab)
         return nullptr;
-    return qobject_cast<CMainDlg*>(m_pTab->parentWidget());
+    return dynamic_cast<IPageHost*>(m_pTab->parentWidget());
 }
 
 bool CPageDialog::SendText(const QByteArray& text) {
-    CMainDlg* dlg = MainDlg();
-    if (!dlg)
+    IPageHost* host = Host();
+    if (!host)
         return false;
     const auto n = static_cast<std::size_t>(text.size());
     if (n > CMD_BUF_SIZE - 1) {
@@ -41,15 +42,15 @@ bool CPageDialog::SendText(const QByteArray& text) {
         platform::MessageBox(this, QStringLiteral("命令长度超过 1 MiB 缓冲区, 未发送"));
         return false;
     }
-    std::memcpy(dlg->m_pCmdBuf, text.constData(), n);
-    dlg->m_pCmdBuf[n] = 0;
-    dlg->OnSerialTx(0);
-    return dlg->LastTxAccepted();
+    std::uint8_t* buf = host->CmdBuf();
+    std::memcpy(buf, text.constData(), n);
+    buf[n] = 0;
+    return host->SerialTx(0);
 }
 
 bool CPageDialog::SendPayload(const void* bytes, std::uint32_t count) {
-    CMainDlg* dlg = MainDlg();
-    if (!dlg)
+    IPageHost* host = Host();
+    if (!host)
         return false;
     if (count == 0)
         return false; // wParam 0 would read the buffer as text
@@ -57,9 +58,8 @@ bool CPageDialog::SendPayload(const void* bytes, std::uint32_t count) {
         platform::MessageBox(this, QStringLiteral("数据长度超过 1 MiB 缓冲区, 未发送"));
         return false;
     }
-    std::memcpy(dlg->m_pCmdBuf, bytes, count);
-    dlg->OnSerialTx(count);
-    return dlg->LastTxAccepted();
+    std::memcpy(host->CmdBuf(), bytes, count);
+    return host->SerialTx(count);
 }
 
 QLabel* CPageDialog::AddLabel(const QString& text, int x, int y, int cx, int cy,
@@ -86,9 +86,9 @@ QLabel* CPageDialog::AddLabel(const QString& text, int x, int y, int cx, int cy,
 }
 
 QByteArray CPageDialog::ReplyText() const {
-    CMainDlg* dlg = MainDlg();
-    if (!dlg)
+    IPageHost* host = Host();
+    if (!host)
         return {};
-    const auto* p = reinterpret_cast<const char*>(dlg->m_pCmdBuf);
+    const auto* p = reinterpret_cast<const char*>(host->CmdBuf());
     return QByteArray(p, static_cast<qsizetype>(strnlen(p, CMD_BUF_SIZE)));
 }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// What a page may use of the window that hosts it, and nothing more. The main
+// dialog implements it; tests put a fake behind it so that a page's step
+// machine runs with no window and no port. Pages find it through their
+// parent chain at each use (page -> page host -> main dialog) and keep no
+// pointer to it. Everything here runs on the UI thread.
+class IPageHost {
+public:
+    // Whether the module has been identified; set by the configuration page.
+    virtual int ModuleReady() const = 0;
+    virtual void SetModuleReady(int ready) = 0;
+
+    // The shared command buffer of CMD_BUF_SIZE bytes: the next command or
+    // payload on the way out, the reply text while a reply handler runs.
+    virtual std::uint8_t* CmdBuf() = 0;
+
+    // WM_SERIAL_TX: wParam 0 sends the NUL-terminated text in the buffer,
+    // n > 0 its first n bytes. The bytes are logged and the buffer is
+    // zero-filled either way. Returns whether the port took them; when it did
+    // not, the user has already been told.
+    virtual bool SerialTx(std::uint32_t wParam) = 0;
+
+    // WM_CLEAR_LOG: empties the text log.
+    virtual void ClearLog() = 0;
+
+    // Page switching lock: stores the new value, returns the previous one.
+    virtual int EnableSwitching(int enable) = 0;
+
+    // The port, for the configuration page: open (and start reading) at a
+    // baud rate, and close. Open is false when the device could not be had.
+    virtual bool OpenPort(const QString& name, int baud) = 0;
+    virtual void ClosePort() = 0;
+
+protected:
+    ~IPageHost() = default;
+};
