@@ -118,9 +118,9 @@ void CPhonePage::OnInitDialog() {
         int y;
     };
     static const Key kKeys[] = {
-        {'1', "btnKey1", 41, 97},    {'2', "btnKey2", 71, 97},  {'3', "btnKey3", 101, 97},
-        {'4', "btnKey4", 41, 112},   {'5', "btnKey5", 71, 112}, {'6', "btnKey6", 101, 112},
-        {'7', "btnKey7", 41, 126},   {'8', "btnKey8", 71, 126}, {'9', "btnKey9", 101, 126},
+        {'1', "btnKey1", 41, 97},     {'2', "btnKey2", 71, 97},  {'3', "btnKey3", 101, 97},
+        {'4', "btnKey4", 41, 112},    {'5', "btnKey5", 71, 112}, {'6', "btnKey6", 101, 112},
+        {'7', "btnKey7", 41, 126},    {'8', "btnKey8", 71, 126}, {'9', "btnKey9", 101, 126},
         {'*', "btnKeyStar", 41, 140}, {'0', "btnKey0", 71, 140}, {'#', "btnKeyHash", 101, 140},
     };
     for (const Key& key : kKeys) {
@@ -149,9 +149,11 @@ void CPhonePage::OnInitDialog() {
 }
 
 void CPhonePage::keyPressEvent(QKeyEvent* event) {
-    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool plain =
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     const QString text = event->text();
-    if (m_editNumber && plain && text.size() == 1 && QStringLiteral("0123456789*#").contains(text.front())) {
+    if (m_editNumber && plain && text.size() == 1 &&
+        QStringLiteral("0123456789*#").contains(text.front())) {
         OnDigit(text.front());
         return;
     }
@@ -308,7 +310,9 @@ void CPhonePage::Transmit(const QByteArray& command) {
         ResetCall();
 }
 
-bool CPhonePage::InCall() const { return m_nStep >= kStepDialSent && m_nStep <= kStepHangUpSent; }
+bool CPhonePage::InCall() const {
+    return m_nStep >= kStepDialSent && m_nStep <= kStepHangUpSent;
+}
 
 void CPhonePage::ShowRinging(bool ringing) {
     m_bRinging = ringing;

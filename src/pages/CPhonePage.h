@@ -55,7 +55,7 @@ private:
     QLabel* m_labelIncoming = nullptr;
     QPushButton* m_btnAnswer = nullptr;
 
-    QString m_strNumber;   // the display as read by the last "呼叫"
+    QString m_strNumber; // the display as read by the last "呼叫"
     bool m_bRinging = false;
-    QString m_strCaller;   // the number of the call that rings, when the module gave it
+    QString m_strCaller; // the number of the call that rings, when the module gave it
 };

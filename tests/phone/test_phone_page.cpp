@@ -148,15 +148,18 @@ void TestPhonePage::shouldReturnToIdleWhenTheModuleEndsTheCall_data() {
     QTest::addColumn<bool>("dialRefused");
     QTest::addColumn<QByteArray>("lastReply");
 
-    QTest::newRow("far end hangs up") << int(sim::FarEnd::Answer) << 0 << kLater << false
-                                      << QByteArrayLiteral("NO CARRIER");
-    QTest::newRow("busy") << int(sim::FarEnd::Busy) << kLater << -1 << false << QByteArrayLiteral("BUSY");
-    QTest::newRow("busy with the OK") << int(sim::FarEnd::Busy) << 0 << -1 << false << QByteArrayLiteral("BUSY");
+    QTest::newRow("far end hangs up")
+        << int(sim::FarEnd::Answer) << 0 << kLater << false << QByteArrayLiteral("NO CARRIER");
+    QTest::newRow("busy") << int(sim::FarEnd::Busy) << kLater << -1 << false
+                          << QByteArrayLiteral("BUSY");
+    QTest::newRow("busy with the OK")
+        << int(sim::FarEnd::Busy) << 0 << -1 << false << QByteArrayLiteral("BUSY");
     QTest::newRow("no answer") << int(sim::FarEnd::NoAnswer) << kLater << -1 << false
                                << QByteArrayLiteral("NO ANSWER");
     QTest::newRow("no dial tone") << int(sim::FarEnd::NoDialtone) << kLater << -1 << false
                                   << QByteArrayLiteral("NO DIALTONE");
-    QTest::newRow("error") << int(sim::FarEnd::Answer) << 0 << -1 << true << QByteArrayLiteral("ERROR");
+    QTest::newRow("error") << int(sim::FarEnd::Answer) << 0 << -1 << true
+                           << QByteArrayLiteral("ERROR");
 }
 
 void TestPhonePage::shouldReturnToIdleWhenTheModuleEndsTheCall() {

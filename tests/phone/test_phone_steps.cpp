@@ -113,7 +113,8 @@ void TestPhoneSteps::shouldEditTheDisplayWithTheKeypad_data() {
     QTest::addColumn<QString>("shown");
 
     const QString asIs = QStringLiteral("-");
-    QTest::newRow("first key replaces the placeholder") << asIs << QStringLiteral("138") << QStringLiteral("138");
+    QTest::newRow("first key replaces the placeholder")
+        << asIs << QStringLiteral("138") << QStringLiteral("138");
     QTest::newRow("star and hash") << asIs << QStringLiteral("*#06#") << QStringLiteral("*#06#");
     QTest::newRow("C on one character") << asIs << QStringLiteral("5C") << kPlaceholder;
     QTest::newRow("C on two characters") << asIs << QStringLiteral("12C") << QStringLiteral("1");
@@ -121,11 +122,14 @@ void TestPhoneSteps::shouldEditTheDisplayWithTheKeypad_data() {
     QTest::newRow("C back to the placeholder and a key again")
         << asIs << QStringLiteral("9CC7") << QStringLiteral("7");
     QTest::newRow("C on an empty display") << QString() << QStringLiteral("C") << QString();
-    QTest::newRow("C takes a Chinese character whole") << QStringLiteral("1中") << QStringLiteral("C")
-                                                       << QStringLiteral("1");
-    QTest::newRow("C on a lone Chinese character") << QStringLiteral("中") << QStringLiteral("C") << kPlaceholder;
-    QTest::newRow("C takes an emoji whole") << QStringLiteral("1😀") << QStringLiteral("C") << QStringLiteral("1");
-    QTest::newRow("keys after typed text") << QStringLiteral("+86") << QStringLiteral("10") << QStringLiteral("+8610");
+    QTest::newRow("C takes a Chinese character whole")
+        << QStringLiteral("1中") << QStringLiteral("C") << QStringLiteral("1");
+    QTest::newRow("C on a lone Chinese character")
+        << QStringLiteral("中") << QStringLiteral("C") << kPlaceholder;
+    QTest::newRow("C takes an emoji whole")
+        << QStringLiteral("1😀") << QStringLiteral("C") << QStringLiteral("1");
+    QTest::newRow("keys after typed text")
+        << QStringLiteral("+86") << QStringLiteral("10") << QStringLiteral("+8610");
 }
 
 void TestPhoneSteps::shouldEditTheDisplayWithTheKeypad() {
@@ -221,14 +225,19 @@ void TestPhoneSteps::shouldEndTheCallOnTheModulesWord_data() {
     QTest::addColumn<bool>("ends");
 
     const QByteArray noCarrier = QByteArrayLiteral("\r\nNO CARRIER\r\n");
-    QTest::newRow("far end hangs up while dialled") << int(Dialled) << WM_RSP_CLOSED << noCarrier << true;
+    QTest::newRow("far end hangs up while dialled")
+        << int(Dialled) << WM_RSP_CLOSED << noCarrier << true;
     QTest::newRow("far end hangs up in call") << int(InCall) << WM_RSP_CLOSED << noCarrier << true;
-    QTest::newRow("far end hangs up as we do") << int(HangUpSent) << WM_RSP_CLOSED << noCarrier << true;
-    QTest::newRow("busy") << int(Dialled) << WM_RSP_OTHER << QByteArrayLiteral("\r\nBUSY\r\n") << true;
-    QTest::newRow("no answer") << int(Dialled) << WM_RSP_OTHER << QByteArrayLiteral("\r\nNO ANSWER\r\n") << true;
+    QTest::newRow("far end hangs up as we do")
+        << int(HangUpSent) << WM_RSP_CLOSED << noCarrier << true;
+    QTest::newRow("busy") << int(Dialled) << WM_RSP_OTHER << QByteArrayLiteral("\r\nBUSY\r\n")
+                          << true;
+    QTest::newRow("no answer") << int(Dialled) << WM_RSP_OTHER
+                               << QByteArrayLiteral("\r\nNO ANSWER\r\n") << true;
     QTest::newRow("no dial tone before the OK")
         << int(DialSent) << WM_RSP_OTHER << QByteArrayLiteral("\r\nNO DIALTONE\r\n") << true;
-    QTest::newRow("dial refused") << int(DialSent) << WM_RSP_ERROR << QByteArrayLiteral("\r\nERROR\r\n") << true;
+    QTest::newRow("dial refused") << int(DialSent) << WM_RSP_ERROR
+                                  << QByteArrayLiteral("\r\nERROR\r\n") << true;
     QTest::newRow("hang-up refused")
         << int(HangUpSent) << WM_RSP_ERROR << QByteArrayLiteral("\r\n+CME ERROR: 3\r\n") << true;
     // A busy line can answer within the port's settle time: OK and BUSY in
@@ -238,11 +247,14 @@ void TestPhoneSteps::shouldEndTheCallOnTheModulesWord_data() {
     QTest::newRow("OK and no answer in one chunk")
         << int(Dialled) << WM_RSP_OK << QByteArrayLiteral("\r\nOK\r\n\r\nNO ANSWER\r\n") << true;
     // Not the module ending the call.
-    QTest::newRow("a TCP close") << int(InCall) << WM_RSP_CLOSED << QByteArrayLiteral("\r\nCLOSE OK\r\n") << false;
-    QTest::newRow("an echo") << int(InCall) << WM_RSP_OTHER << QByteArrayLiteral("ATH\r\r\n") << false;
-    QTest::newRow("a ring") << int(Dialled) << WM_RSP_OTHER << QByteArrayLiteral("\r\nRING\r\n") << false;
-    QTest::newRow("busy as part of a line") << int(Dialled) << WM_RSP_OTHER
-                                            << QByteArrayLiteral("\r\n+CPAS: BUSY 4\r\n") << false;
+    QTest::newRow("a TCP close") << int(InCall) << WM_RSP_CLOSED
+                                 << QByteArrayLiteral("\r\nCLOSE OK\r\n") << false;
+    QTest::newRow("an echo") << int(InCall) << WM_RSP_OTHER << QByteArrayLiteral("ATH\r\r\n")
+                             << false;
+    QTest::newRow("a ring") << int(Dialled) << WM_RSP_OTHER << QByteArrayLiteral("\r\nRING\r\n")
+                            << false;
+    QTest::newRow("busy as part of a line")
+        << int(Dialled) << WM_RSP_OTHER << QByteArrayLiteral("\r\n+CPAS: BUSY 4\r\n") << false;
 }
 
 void TestPhoneSteps::shouldEndTheCallOnTheModulesWord() {
@@ -313,13 +325,14 @@ void TestPhoneSteps::shouldNotDialOnAnOkBetweenCalls() {
 void TestPhoneSteps::shouldSendOnlyANumber_data() {
     QTest::addColumn<int>("ready");
     QTest::addColumn<QString>("display");
-    QTest::addColumn<QByteArray>("sent");    // empty: nothing
-    QTest::addColumn<QString>("message");    // empty: none
+    QTest::addColumn<QByteArray>("sent"); // empty: nothing
+    QTest::addColumn<QString>("message"); // empty: none
 
     const QString notNumber = QStringLiteral("号码只能包含数字、*和#,开头可以有一个+号");
     QTest::newRow("international") << 1 << QStringLiteral("+8613800138000")
                                    << QByteArrayLiteral("ATD+8613800138000;\r\n") << QString();
-    QTest::newRow("service code") << 1 << QStringLiteral("*#06#") << QByteArrayLiteral("ATD*#06#;\r\n") << QString();
+    QTest::newRow("service code") << 1 << QStringLiteral("*#06#")
+                                  << QByteArrayLiteral("ATD*#06#;\r\n") << QString();
     QTest::newRow("module not ready, whatever the display")
         << 0 << QStringLiteral("10086;") << QByteArray() << QStringLiteral("模块尚未被初始化");
     QTest::newRow("module not ready, placeholder")
@@ -333,7 +346,8 @@ void TestPhoneSteps::shouldSendOnlyANumber_data() {
     QTest::newRow("letters") << 1 << QStringLiteral("10O86") << QByteArray() << notNumber;
     QTest::newRow("plus inside") << 1 << QStringLiteral("86+10086") << QByteArray() << notNumber;
     QTest::newRow("status text") << 1 << kInCall + QStringLiteral("5") << QByteArray() << notNumber;
-    QTest::newRow("full-width digits") << 1 << QStringLiteral("１００８６") << QByteArray() << notNumber;
+    QTest::newRow("full-width digits")
+        << 1 << QStringLiteral("１００８６") << QByteArray() << notNumber;
 }
 
 void TestPhoneSteps::shouldSendOnlyANumber() {
@@ -361,7 +375,9 @@ void TestPhoneSteps::shouldShowAnIncomingCallAndAnswerIt() {
     m_host->Reply(WM_RSP_OTHER, QByteArrayLiteral("\r\nRING\r\n"));
     QCOMPARE(m_incoming->text(), QStringLiteral("来电"));
     QVERIFY(m_answer->isEnabled());
-    m_host->Reply(WM_RSP_OTHER, QByteArrayLiteral("\r\nRING\r\n\r\n+CLIP: \"+8613912345678\",145,\"\",0,\"\",0\r\n"));
+    m_host->Reply(
+        WM_RSP_OTHER,
+        QByteArrayLiteral("\r\nRING\r\n\r\n+CLIP: \"+8613912345678\",145,\"\",0,\"\",0\r\n"));
     QCOMPARE(m_incoming->text(), QStringLiteral("来电: +8613912345678"));
     // A later RING without the number keeps it.
     m_host->Reply(WM_RSP_OTHER, QByteArrayLiteral("\r\nRING\r\n"));
@@ -384,7 +400,8 @@ void TestPhoneSteps::shouldShowAnIncomingCallAndAnswerIt() {
 }
 
 void TestPhoneSteps::shouldForgetAnIncomingCallWhenTheCallerGivesUp() {
-    m_host->Reply(WM_RSP_OTHER, QByteArrayLiteral("\r\nRING\r\n\r\n+CLIP: \"10086\",129,\"\",0,\"\",0\r\n"));
+    m_host->Reply(WM_RSP_OTHER,
+                  QByteArrayLiteral("\r\nRING\r\n\r\n+CLIP: \"10086\",129,\"\",0,\"\",0\r\n"));
     QCOMPARE(m_incoming->text(), QStringLiteral("来电: 10086"));
     m_host->Reply(WM_RSP_CLOSED, QByteArrayLiteral("\r\nNO CARRIER\r\n"));
     QCOMPARE(m_incoming->text(), QString());
