@@ -141,6 +141,7 @@ bool HandleVoice(sim::SimulatorHost& host, const QString& verb, const QString& r
         }
         g_farEnd = next;
         host.SetFarEnd(next.outcome, next.delayMs, next.hangUpAfterMs);
+        Say("far end: " + parts[0].toStdString() + " after " + std::to_string(next.delayMs) + " ms");
         return true;
     }
     if (verb == QStringLiteral("answer")) {
