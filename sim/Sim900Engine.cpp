@@ -1,5 +1,7 @@
 #include "Sim900Engine.h"
 
+#include "SimVoice.h"
+
 #include <QTimeZone>
 
 namespace sim {
@@ -75,6 +77,7 @@ Sim900Engine::Sim900Engine(EngineOptions options) : m_options(std::move(options)
 {
     RegisterBasics();
     RegisterSms();
+    m_voice = SimVoice::Install(*this);
 }
 
 void Sim900Engine::RegisterCommand(const QByteArray& name, Handler handler)

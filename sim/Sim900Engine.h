@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,8 @@
 // the time they arrived, bytes come out once the caller advances the clock.
 // Nothing in here sleeps or starts a timer, so tests drive it step by step.
 namespace sim {
+
+class SimVoice;
 
 struct EngineOptions {
     bool simPresent = true;
@@ -92,6 +95,10 @@ public:
     QList<SubmittedSms> Submitted() const { return m_submitted; }
     void SetSubmittedObserver(std::function<void(const SubmittedSms&)> observer) { m_onSubmitted = std::move(observer); }
 
+    // Voice calls: dialling, the far end, incoming calls (SimVoice.h).
+    SimVoice& Voice() { return *m_voice; }
+    const SimVoice& Voice() const { return *m_voice; }
+
     bool EchoOn() const { return m_echo; }
     const EngineOptions& Options() const { return m_options; }
     EngineOptions& MutableOptions() { return m_options; }
@@ -162,6 +169,8 @@ private:
     std::map<int, StoredSms> m_stored;
     QList<SubmittedSms> m_submitted;
     std::function<void(const SubmittedSms&)> m_onSubmitted;
+
+    std::shared_ptr<SimVoice> m_voice;
 };
 
 } // namespace sim

@@ -278,4 +278,46 @@ bool SimulatorHost::Vanished() const
     return d->vanished;
 }
 
+void SimulatorHost::SetFarEnd(FarEnd outcome, int afterMs, int hangUpAfterMs)
+{
+    WithEngine([&](Sim900Engine& e) {
+        VoiceOptions& o = e.Voice().Options();
+        o.farEnd = outcome;
+        o.farEndDelayMs = afterMs;
+        o.hangUpAfterMs = hangUpAfterMs;
+    });
+}
+
+bool SimulatorHost::FarEndAnswers()
+{
+    bool done = false;
+    WithEngine([&](Sim900Engine& e) { done = e.Voice().FarEndAnswers(); });
+    return done;
+}
+
+bool SimulatorHost::FarEndHangUp()
+{
+    bool done = false;
+    WithEngine([&](Sim900Engine& e) { done = e.Voice().FarEndHangUp(); });
+    return done;
+}
+
+bool SimulatorHost::Ring(const QByteArray& number, int intervalMs, int count)
+{
+    bool done = false;
+    WithEngine([&](Sim900Engine& e) {
+        VoiceOptions& o = e.Voice().Options();
+        o.ringIntervalMs = intervalMs;
+        o.ringCount = count;
+        done = e.Voice().Ring(number);
+    });
+    return done;
+}
+
+CallState SimulatorHost::VoiceState() const
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    return d->engine.Voice().State();
+}
+
 } // namespace sim

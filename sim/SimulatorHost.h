@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Sim900Engine.h"
+#include "SimVoice.h"
 #include "SmsPdu.h"
 
 #include <QByteArray>
@@ -69,6 +70,20 @@ public:
     // Called on the simulator's thread for each accepted SMS-SUBMIT; it must
     // not call back into this host.
     void SetSubmittedObserver(std::function<void(const SubmittedSms&)> observer);
+
+    // Voice calls. What the far end does with the calls dialled from now on,
+    // afterMs after the OK to ATD; an answered call is ended by the far end
+    // after hangUpAfterMs (< 0: never).
+    void SetFarEnd(FarEnd outcome, int afterMs, int hangUpAfterMs = -1);
+    // The far end answers the call being dialled, now.
+    bool FarEndAnswers();
+    // The far end ends the call now ("NO CARRIER"); a caller whose call
+    // rings gives up. False when there is no call.
+    bool FarEndHangUp();
+    // An incoming call from number: RING every intervalMs, count times
+    // (0: until answered or ended). False unless the line is idle.
+    bool Ring(const QByteArray& number, int intervalMs = 3000, int count = 6);
+    CallState VoiceState() const;
 
     // Runs f on the engine under the host's lock (adding commands, reading
     // the message store). f must not call back into this host.

@@ -28,9 +28,14 @@ void OnSignal(int) { g_signalled = 1; }
 const char kUsage[] =
     "usage: quillet-sim [--baud N] [--no-sim] [--reply-delay MS] [--sms-delay MS]\n"
     "                   [--esc-silent] [--no-stdin] [--quiet]\n"
+    "                   [--far-end OUTCOME] [--far-end-delay MS] [--hang-up-after MS]\n"
     "  --baud N          pace the line at N baud (default: the rate the host sets)\n"
     "  --no-sim          no SIM card: AT+CIMI answers ERROR\n"
     "  --no-stdin        ignore standard input; stop on SIGINT/SIGTERM only\n"
+    "  --far-end OUTCOME what the far end does with a dialled call: answer (default),\n"
+    "                    busy, no-answer, no-carrier, no-dialtone\n"
+    "  --far-end-delay MS  after the OK to ATD (default 3000)\n"
+    "  --hang-up-after MS  the far end ends an answered call after MS (default: never)\n"
     "commands on standard input:\n"
     "  sms <from> <text>      deliver an incoming SMS (+CMTI)\n"
     "  error <command>        answer ERROR to that command\n"
@@ -40,6 +45,10 @@ const char kUsage[] =
     "  noise [hex]            send noise bytes (default: a few random-looking ones)\n"
     "  send <text>            send text as it stands, \\r and \\n understood\n"
     "  baud <N>               fixed line rate (0: follow the port)\n"
+    "  far-end <outcome> [ms] [hang-up-after-ms]   the far end's answer to the next calls\n"
+    "  answer                 the far end answers the call being dialled, now\n"
+    "  hangup                 the far end ends the call now (NO CARRIER)\n"
+    "  ring <number> [interval-ms] [count]   an incoming call (RING, +CLIP after AT+CLIP=1)\n"
     "  vanish                 make the device disappear and quit\n"
     "  quit                   stop\n";
 
@@ -91,6 +100,73 @@ struct LineQueue {
     std::deque<std::string> lines;
     bool eof = false;
 };
+
+bool ParseFarEnd(const QString& name, sim::FarEnd& out)
+{
+    const struct {
+        const char* name;
+        sim::FarEnd outcome;
+    } kOutcomes[] = {{"answer", sim::FarEnd::Answer},
+                     {"busy", sim::FarEnd::Busy},
+                     {"no-answer", sim::FarEnd::NoAnswer},
+                     {"no-carrier", sim::FarEnd::NoCarrier},
+                     {"no-dialtone", sim::FarEnd::NoDialtone}};
+    for (const auto& o : kOutcomes)
+        if (name == QLatin1String(o.name)) {
+            out = o.outcome;
+            return true;
+        }
+    return false;
+}
+
+struct FarEndSetting {
+    sim::FarEnd outcome = sim::FarEnd::Answer;
+    int delayMs = 3000;
+    int hangUpAfterMs = -1;
+};
+FarEndSetting g_farEnd;
+
+// Voice commands on standard input; false when the verb is not one of them.
+bool HandleVoice(sim::SimulatorHost& host, const QString& verb, const QString& rest)
+{
+    const QStringList parts = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (verb == QStringLiteral("far-end")) {
+        FarEndSetting next = g_farEnd;
+        bool ok = !parts.isEmpty() && parts.size() <= 3 && ParseFarEnd(parts[0], next.outcome);
+        if (ok && parts.size() > 1) ok = ToInt(parts[1].toUtf8().constData(), next.delayMs);
+        if (ok && parts.size() > 2) ok = ToInt(parts[2].toUtf8().constData(), next.hangUpAfterMs);
+        if (!ok) {
+            Complain("usage: far-end answer|busy|no-answer|no-carrier|no-dialtone [ms] [hang-up-after-ms]");
+            return true;
+        }
+        g_farEnd = next;
+        host.SetFarEnd(next.outcome, next.delayMs, next.hangUpAfterMs);
+        Say("far end: " + parts[0].toStdString() + " after " + std::to_string(next.delayMs) + " ms");
+        return true;
+    }
+    if (verb == QStringLiteral("answer")) {
+        if (!host.FarEndAnswers()) Complain("no call is being dialled");
+        return true;
+    }
+    if (verb == QStringLiteral("hangup")) {
+        if (!host.FarEndHangUp()) Complain("no call to end");
+        return true;
+    }
+    if (verb == QStringLiteral("ring")) {
+        int interval = 3000;
+        int count = 6;
+        bool ok = !parts.isEmpty() && parts.size() <= 3;
+        if (ok && parts.size() > 1) ok = ToInt(parts[1].toUtf8().constData(), interval) && interval > 0;
+        if (ok && parts.size() > 2) ok = ToInt(parts[2].toUtf8().constData(), count);
+        if (!ok) {
+            Complain("usage: ring <number> [interval-ms] [count]");
+            return true;
+        }
+        if (!host.Ring(parts[0].toUtf8(), interval, count)) Complain("the line is not idle");
+        return true;
+    }
+    return false;
+}
 
 bool Handle(sim::SimulatorHost& host, const std::string& raw)
 {
@@ -163,6 +239,7 @@ bool Handle(sim::SimulatorHost& host, const std::string& raw)
             return true;
         }
     }
+    if (HandleVoice(host, verb, rest)) return true;
     Complain("unknown command; try: sms, error, silent, split, clear, noise, send, baud, vanish, quit");
     return true;
 }
@@ -198,6 +275,16 @@ int main(int argc, char** argv)
             readStdin = false;
         } else if (arg == "--quiet") {
             quiet = true;
+        } else if (arg == "--far-end") {
+            if (i + 1 >= argc || !ParseFarEnd(QString::fromUtf8(argv[i + 1]), g_farEnd.outcome)) {
+                std::fprintf(stderr, "--far-end needs an outcome\n%s", kUsage);
+                return 2;
+            }
+            ++i;
+        } else if (arg == "--far-end-delay") {
+            value(g_farEnd.delayMs);
+        } else if (arg == "--hang-up-after") {
+            value(g_farEnd.hangUpAfterMs);
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -220,6 +307,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quillet-sim: %s\n", error.toLocal8Bit().constData());
         return 1;
     }
+    host.SetFarEnd(g_farEnd.outcome, g_farEnd.delayMs, g_farEnd.hangUpAfterMs);
     Say(host.DevicePath().toStdString());
     if (!quiet) std::fputs(kUsage, stderr);
 

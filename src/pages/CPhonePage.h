@@ -2,9 +2,60 @@
 
 #include "pages/CPageDialog.h"
 
-// The phone page. Its controls and sequence arrive with the phone feature.
+#include <QByteArray>
+#include <QString>
+
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The phone page: a number display edited with a twelve-key pad, "呼叫"
+// dials it (ATD<number>;), "挂断" hangs up (ATH). The call is followed by
+// a five-state machine that moves one state per OK. An incoming call is
+// shown with the caller's number and can be answered (ATA).
 class CPhonePage : public CPageDialog {
     Q_OBJECT
 public:
     explicit CPhonePage(QWidget* parent = nullptr);
+
+    // Display texts.
+    static QString Placeholder() { return QStringLiteral("请拨号......"); }
+    static QString CallingText() { return QStringLiteral("正在呼叫......"); }
+    static QString InCallText() { return QStringLiteral("通话中......"); }
+
+protected:
+    void OnInitDialog() override;
+    // Digits, "*", "#" and Backspace typed while the page (not the display)
+    // has focus work like the keypad.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void OnDigit(QChar digit);
+    void OnClearDigit();
+    void OnCall();
+    void OnHangUp();
+    void OnAnswer();
+    void OnRspOk();
+    void OnRspError();
+    void OnRspClosed();
+    void OnRspOther();
+
+    void ResetCall();
+    // Sends a call command; a command the port refused gets no reply, so
+    // the call ends here.
+    void Transmit(const QByteArray& command);
+    bool InCall() const;
+    void ShowRinging(bool ringing);
+
+    QLineEdit* m_editNumber = nullptr;
+    QPushButton* m_btnCall = nullptr;
+    QPushButton* m_btnHangUp = nullptr;
+    QPushButton* m_btnClear = nullptr;
+    QLabel* m_labelIncoming = nullptr;
+    QPushButton* m_btnAnswer = nullptr;
+
+    QString m_strNumber; // the display as read by the last "呼叫"
+    bool m_bRinging = false;
+    QString m_strCaller; // the number of the call that rings, when the module gave it
 };

@@ -1,0 +1,246 @@
+// The phone page through the real main window and serial port, against the
+// simulator on a pseudo-terminal.
+#include "support/AppFixture.h"
+
+#include "app/CMainDlg.h"
+#include "app/CPageTabCtrl.h"
+#include "pages/CPhonePage.h"
+#include "serial/ReplyCodes.h"
+#include "sim/SimulatorHost.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString kPlaceholder = QStringLiteral("请拨号......");
+const QString kCalling = QStringLiteral("正在呼叫......");
+const QString kInCall = QStringLiteral("通话中......");
+
+constexpr int kWaitMs = 20000; // generous: every reply waits out the port's settle time
+// Longer than the port's settle time, so that the far end's word arrives in
+// a chunk of its own after the OK.
+constexpr int kLater = 700;
+
+} // namespace
+
+class TestPhonePage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void shouldDialWithTheKeypadAndHangUp();
+    void shouldReturnToIdleWhenTheModuleEndsTheCall_data();
+    void shouldReturnToIdleWhenTheModuleEndsTheCall();
+    void shouldNotStayInACallThePortRefused();
+    void shouldRefuseAHandTypedSemicolon();
+    void shouldShowTheCallerAndAnswer();
+
+private:
+    void OpenPort();
+    void Press(const QString& keys);
+    bool Idle() const {
+        return m_edit->text() == kPlaceholder && m_call->isEnabled() && !m_hangUp->isEnabled();
+    }
+    int LoggedEntries() const { return m_log->model()->rowCount(); }
+
+    std::unique_ptr<sim::SimulatorHost> m_sim;
+    std::unique_ptr<AppFixture> f;
+    CPhonePage* m_page = nullptr;
+    QLineEdit* m_edit = nullptr;
+    QPushButton* m_call = nullptr;
+    QPushButton* m_hangUp = nullptr;
+    QPushButton* m_answer = nullptr;
+    QLabel* m_incoming = nullptr;
+    QTableView* m_log = nullptr;
+};
+
+void TestPhonePage::init() {
+    sim::SimOptions options;
+    options.replyDelayMs = 5;
+    m_sim = std::make_unique<sim::SimulatorHost>(options);
+    QString error;
+    QVERIFY2(m_sim->Start(&error), qPrintable(error));
+    m_sim->SetFarEnd(sim::FarEnd::Answer, 0);
+
+    f = std::make_unique<AppFixture>();
+    f->dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f->dlg.get()));
+
+    // The phone page, shown the way a user shows it.
+    QTabBar* bar = f->dlg->m_tab->TabBar();
+    int phoneTab = -1;
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabText(i) == QStringLiteral("电话"))
+            phoneTab = i;
+    QVERIFY(phoneTab >= 0);
+    f->ClickTab(phoneTab);
+    m_page = qobject_cast<CPhonePage*>(f->dlg->m_tab->m_pPages[f->dlg->m_tab->m_nCurPage]);
+    QVERIFY(m_page);
+
+    m_edit = m_page->findChild<QLineEdit*>(QStringLiteral("m_editNumber"));
+    m_call = m_page->findChild<QPushButton*>(QStringLiteral("btnCall"));
+    m_hangUp = m_page->findChild<QPushButton*>(QStringLiteral("btnHangUp"));
+    m_answer = m_page->findChild<QPushButton*>(QStringLiteral("btnAnswer"));
+    m_incoming = m_page->findChild<QLabel*>(QStringLiteral("labelIncoming"));
+    m_log = f->dlg->findChild<QTableView*>(QStringLiteral("listLog"));
+    QVERIFY(m_edit && m_call && m_hangUp && m_answer && m_incoming && m_log);
+    QVERIFY(Idle());
+}
+
+void TestPhonePage::cleanup() {
+    if (f)
+        f->dlg->m_port.Close();
+    f.reset();
+    m_sim.reset();
+}
+
+void TestPhonePage::OpenPort() {
+    QVERIFY(f->dlg->m_port.Open(f->dlg.get(), m_sim->DevicePath(), 115200));
+    QVERIFY(f->dlg->m_port.StartWorker());
+    // Identification is the configuration page's business.
+    f->dlg->m_bModuleReady = 1;
+}
+
+void TestPhonePage::Press(const QString& keys) {
+    for (const QChar key : keys) {
+        const QString name = key == QLatin1Char('*')   ? QStringLiteral("btnKeyStar")
+                             : key == QLatin1Char('#') ? QStringLiteral("btnKeyHash")
+                                                       : QStringLiteral("btnKey") + key;
+        QPushButton* b = m_page->findChild<QPushButton*>(name);
+        QVERIFY2(b, qPrintable(name));
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+}
+
+void TestPhonePage::shouldDialWithTheKeypadAndHangUp() {
+    OpenPort();
+    Press(QStringLiteral("13800138000"));
+    QCOMPARE(m_edit->text(), QStringLiteral("13800138000"));
+    QTest::mouseClick(m_call, Qt::LeftButton);
+    QCOMPARE(m_edit->text(), kCalling);
+    QVERIFY(!m_call->isEnabled());
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->VoiceState(), sim::CallState::Active, kWaitMs);
+    // The OK to the dial has reached the page: the command and its reply.
+    QTRY_COMPARE_WITH_TIMEOUT(LoggedEntries(), 2, kWaitMs);
+    QCOMPARE(m_edit->text(), kCalling);
+
+    QTest::mouseClick(m_hangUp, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(), kWaitMs);
+    QCOMPARE(m_sim->Received(), QByteArrayLiteral("ATD13800138000;\r\nATH\r\n"));
+    QCOMPARE(m_sim->VoiceState(), sim::CallState::Idle);
+    QCOMPARE(f->messages, QStringList());
+}
+
+void TestPhonePage::shouldReturnToIdleWhenTheModuleEndsTheCall_data() {
+    QTest::addColumn<int>("farEnd");
+    QTest::addColumn<int>("afterMs");
+    QTest::addColumn<int>("hangUpAfterMs");
+    QTest::addColumn<bool>("dialRefused");
+    QTest::addColumn<QByteArray>("lastReply");
+
+    QTest::newRow("far end hangs up")
+        << int(sim::FarEnd::Answer) << 0 << kLater << false << QByteArrayLiteral("NO CARRIER");
+    QTest::newRow("busy") << int(sim::FarEnd::Busy) << kLater << -1 << false
+                          << QByteArrayLiteral("BUSY");
+    QTest::newRow("busy with the OK")
+        << int(sim::FarEnd::Busy) << 0 << -1 << false << QByteArrayLiteral("BUSY");
+    QTest::newRow("no answer") << int(sim::FarEnd::NoAnswer) << kLater << -1 << false
+                               << QByteArrayLiteral("NO ANSWER");
+    QTest::newRow("no dial tone") << int(sim::FarEnd::NoDialtone) << kLater << -1 << false
+                                  << QByteArrayLiteral("NO DIALTONE");
+    QTest::newRow("error") << int(sim::FarEnd::Answer) << 0 << -1 << true
+                           << QByteArrayLiteral("ERROR");
+}
+
+void TestPhonePage::shouldReturnToIdleWhenTheModuleEndsTheCall() {
+    QFETCH(int, farEnd);
+    QFETCH(int, afterMs);
+    QFETCH(int, hangUpAfterMs);
+    QFETCH(bool, dialRefused);
+    QFETCH(QByteArray, lastReply);
+    OpenPort();
+    m_sim->SetFarEnd(static_cast<sim::FarEnd>(farEnd), afterMs, hangUpAfterMs);
+    if (dialRefused)
+        m_sim->SetError(QByteArrayLiteral("ATD"), 1);
+
+    Press(QStringLiteral("10086"));
+    QTest::mouseClick(m_call, Qt::LeftButton);
+    QCOMPARE(m_edit->text(), kCalling);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(), kWaitMs);
+    QVERIFY2(f->Log()->toPlainText().contains(QString::fromLatin1(lastReply)),
+             qPrintable(f->Log()->toPlainText()));
+    // The page ended the call itself: it did not hang up.
+    QCOMPARE(m_sim->Received(), QByteArrayLiteral("ATD10086;\r\n"));
+    QCOMPARE(m_sim->VoiceState(), sim::CallState::Idle);
+    QCOMPARE(f->messages, QStringList());
+
+    // The next call goes out as the first did.
+    m_sim->SetFarEnd(sim::FarEnd::Answer, 0);
+    m_sim->ClearReceived();
+    Press(QStringLiteral("10010"));
+    QTest::mouseClick(m_call, Qt::LeftButton);
+    QVERIFY(m_sim->WaitForReceived(QByteArrayLiteral("ATD10010;\r\n"), kWaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->VoiceState(), sim::CallState::Active, kWaitMs);
+}
+
+void TestPhonePage::shouldNotStayInACallThePortRefused() {
+    // Identified earlier, port closed since.
+    OpenPort();
+    f->dlg->m_port.Close();
+    Press(QStringLiteral("10086"));
+    QTest::mouseClick(m_call, Qt::LeftButton);
+    QCOMPARE(f->messages, QStringList{QStringLiteral("请先打开串口并初始化!")});
+    QVERIFY(Idle());
+    QCOMPARE(LoggedEntries(), 1);
+}
+
+void TestPhonePage::shouldRefuseAHandTypedSemicolon() {
+    OpenPort();
+    m_edit->setFocus();
+    m_edit->selectAll();
+    QTest::keyClicks(m_edit, QStringLiteral("10086;"));
+    QCOMPARE(m_edit->text(), QStringLiteral("10086;"));
+    QTest::mouseClick(m_call, Qt::LeftButton);
+    QCOMPARE(f->messages, QStringList{QStringLiteral("号码只能包含数字、*和#,开头可以有一个+号")});
+    QCOMPARE(LoggedEntries(), 0);
+    QVERIFY(m_call->isEnabled());
+    QCOMPARE(m_edit->text(), QStringLiteral("10086;"));
+}
+
+void TestPhonePage::shouldShowTheCallerAndAnswer() {
+    OpenPort();
+    // Caller identification on, from outside the page; its OK reaches the
+    // idle page and must not dial.
+    f->SendText(QByteArrayLiteral("AT+CLIP=1\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(LoggedEntries(), 2, kWaitMs);
+    QVERIFY(m_sim->WaitForIdle(kWaitMs));
+    QCOMPARE(m_sim->Received(), QByteArrayLiteral("AT+CLIP=1\r\n"));
+
+    QVERIFY(m_sim->Ring(QByteArrayLiteral("+8613912345678"), 1000, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(m_incoming->text(), QStringLiteral("来电: +8613912345678"), kWaitMs);
+    QVERIFY(m_answer->isEnabled());
+    QTest::mouseClick(m_answer, Qt::LeftButton);
+    QVERIFY(m_sim->WaitForReceived(QByteArrayLiteral("ATA\r\n"), kWaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(m_edit->text(), kInCall, kWaitMs);
+    QCOMPARE(m_sim->VoiceState(), sim::CallState::Active);
+    QCOMPARE(m_incoming->text(), QString());
+
+    QTest::mouseClick(m_hangUp, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(), kWaitMs);
+    QCOMPARE(m_sim->Received(), QByteArrayLiteral("AT+CLIP=1\r\nATA\r\nATH\r\n"));
+    QCOMPARE(m_sim->VoiceState(), sim::CallState::Idle);
+    QCOMPARE(f->messages, QStringList());
+}
+
+QTEST_MAIN(TestPhonePage)
+#include "test_phone_page.moc"

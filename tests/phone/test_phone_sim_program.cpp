@@ -1,0 +1,91 @@
+// Voice calls of the quillet-sim program as a user drives them: the far end's
+// outcome from an option, then from commands on standard input.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSerialPort>
+
+namespace {
+
+constexpr int kGenerous = 20000; // ms; a deadline for failures, never a speed limit
+
+QByteArray ReadUntil(QSerialPort& port, const QByteArray& needle)
+{
+    QByteArray got;
+    QElapsedTimer timer;
+    timer.start();
+    while (!got.contains(needle) && timer.elapsed() < kGenerous) {
+        if (port.bytesToWrite() > 0) port.waitForBytesWritten(10);
+        if (port.bytesAvailable() > 0 || port.waitForReadyRead(50)) got += port.readAll();
+    }
+    return got;
+}
+
+TEST(SimProgramVoice, FarEndFromTheOptionAndFromStandardInput)
+{
+    QProcess proc;
+    proc.start(QStringLiteral(QUILLET_SIM_EXE), {QStringLiteral("--quiet"), QStringLiteral("--reply-delay"),
+                                                 QStringLiteral("5"), QStringLiteral("--far-end"),
+                                                 QStringLiteral("busy"), QStringLiteral("--far-end-delay"),
+                                                 QStringLiteral("50")});
+    ASSERT_TRUE(proc.waitForStarted(kGenerous));
+    QByteArray firstLine;
+    QElapsedTimer timer;
+    timer.start();
+    while (!firstLine.endsWith('\n') && timer.elapsed() < kGenerous) {
+        if (!proc.canReadLine()) proc.waitForReadyRead(100);
+        if (proc.canReadLine()) firstLine = proc.readLine();
+    }
+    const QString path = QString::fromUtf8(firstLine.trimmed());
+    ASSERT_TRUE(path.startsWith(QStringLiteral("/dev/"))) << firstLine.constData();
+
+    QSerialPort port;
+    port.setPortName(path);
+    ASSERT_TRUE(port.open(QIODevice::ReadWrite));
+    port.write("ATE0\r");
+    ASSERT_TRUE(ReadUntil(port, "OK\r\n").endsWith("OK\r\n"));
+
+    port.write("ATD10086;\r");
+    EXPECT_EQ(ReadUntil(port, "BUSY\r\n"), QByteArrayLiteral("\r\nOK\r\n\r\nBUSY\r\n"));
+
+    // Answered at once, then ended from the far end on command.
+    proc.write("far-end answer 0\n");
+    ASSERT_TRUE(proc.waitForBytesWritten(kGenerous));
+    QByteArray said;
+    timer.restart();
+    while (!said.contains("far end: answer after 0 ms\n") && timer.elapsed() < kGenerous) {
+        if (!proc.canReadLine()) proc.waitForReadyRead(100);
+        said += proc.readAll();
+    }
+    ASSERT_EQ(said, QByteArrayLiteral("far end: answer after 0 ms\n"));
+    port.write("ATD10086;\r");
+    EXPECT_EQ(ReadUntil(port, "OK\r\n"), QByteArrayLiteral("\r\nOK\r\n"));
+    proc.write("hangup\n");
+    ASSERT_TRUE(proc.waitForBytesWritten(kGenerous));
+    EXPECT_EQ(ReadUntil(port, "NO CARRIER\r\n"), QByteArrayLiteral("\r\nNO CARRIER\r\n"));
+
+    // An incoming call that rings twice and gives up.
+    port.write("AT+CLIP=1\r");
+    ASSERT_TRUE(ReadUntil(port, "OK\r\n").endsWith("OK\r\n"));
+    proc.write("ring 13912345678 50 2\n");
+    ASSERT_TRUE(proc.waitForBytesWritten(kGenerous));
+    const QByteArray ring = QByteArrayLiteral("\r\nRING\r\n\r\n+CLIP: \"13912345678\",129,\"\",0,\"\",0\r\n");
+    EXPECT_EQ(ReadUntil(port, "NO CARRIER\r\n"), ring + ring + "\r\nNO CARRIER\r\n");
+
+    proc.closeWriteChannel(); // EOF ends the program
+    ASSERT_TRUE(proc.waitForFinished(kGenerous));
+    EXPECT_EQ(proc.readAllStandardError(), QByteArray());
+    EXPECT_EQ(proc.exitCode(), 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,423 @@
+// The phone page's keypad and call machine, reply by reply through a fake
+// host: no window, no serial port.
+#include "support/FakePageHost.h"
+
+#include "pages/CPhonePage.h"
+#include "serial/ReplyCodes.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString kPlaceholder = QStringLiteral("请拨号......");
+const QString kCalling = QStringLiteral("正在呼叫......");
+const QString kInCall = QStringLiteral("通话中......");
+const QByteArray kOk = QByteArrayLiteral("\r\nOK\r\n");
+
+// How far a call has got before something happens to it.
+enum Reached {
+    DialSent = 1,   // ATD sent
+    Dialled = 2,    // its OK arrived
+    InCall = 3,     // a second OK arrived
+    HangUpSent = 4, // ATH sent from the call
+};
+
+} // namespace
+
+class TestPhoneSteps : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void shouldEditTheDisplayWithTheKeypad_data();
+    void shouldEditTheDisplayWithTheKeypad();
+    void shouldAppendAKeyToAStatusTextAndSendNothing();
+
+    void shouldDialAndHangUpOneOkAtATime();
+    void shouldHangUpAtOnceWhileTheCallIsBeingSetUp();
+    void shouldEndTheCallOnTheModulesWord_data();
+    void shouldEndTheCallOnTheModulesWord();
+    void shouldEndTheCallWhenThePortRefusesItsCommand_data();
+    void shouldEndTheCallWhenThePortRefusesItsCommand();
+    void shouldNotDialOnAnOkBetweenCalls();
+
+    void shouldSendOnlyANumber_data();
+    void shouldSendOnlyANumber();
+
+    void shouldShowAnIncomingCallAndAnswerIt();
+    void shouldForgetAnIncomingCallWhenTheCallerGivesUp();
+
+private:
+    QString Display() const { return m_edit->text(); }
+    bool Idle() const { return m_call->isEnabled() && !m_hangUp->isEnabled(); }
+    void Dial(const QString& number);
+    void Reach(Reached reached);
+
+    std::unique_ptr<MessageRecorder> m_rec;
+    std::unique_ptr<FakePageHost> m_host;
+    CPhonePage* m_page = nullptr;
+    QLineEdit* m_edit = nullptr;
+    QPushButton* m_call = nullptr;
+    QPushButton* m_hangUp = nullptr;
+    QPushButton* m_clear = nullptr;
+    QPushButton* m_answer = nullptr;
+    QLabel* m_incoming = nullptr;
+};
+
+void TestPhoneSteps::init() {
+    m_rec = std::make_unique<MessageRecorder>();
+    m_host = std::make_unique<FakePageHost>();
+    m_host->moduleReady = 1;
+    m_page = m_host->Host(new CPhonePage);
+    m_edit = m_page->findChild<QLineEdit*>(QStringLiteral("m_editNumber"));
+    m_call = m_page->findChild<QPushButton*>(QStringLiteral("btnCall"));
+    m_hangUp = m_page->findChild<QPushButton*>(QStringLiteral("btnHangUp"));
+    m_clear = m_page->findChild<QPushButton*>(QStringLiteral("btnClearDigit"));
+    m_answer = m_page->findChild<QPushButton*>(QStringLiteral("btnAnswer"));
+    m_incoming = m_page->findChild<QLabel*>(QStringLiteral("labelIncoming"));
+    QVERIFY(m_edit && m_call && m_hangUp && m_clear && m_answer && m_incoming);
+    QCOMPARE(Display(), kPlaceholder);
+    QVERIFY(Idle());
+}
+
+void TestPhoneSteps::cleanup() {
+    m_host.reset();
+    m_rec.reset();
+}
+
+void TestPhoneSteps::Dial(const QString& number) {
+    m_edit->setText(number);
+    m_call->click();
+}
+
+void TestPhoneSteps::Reach(Reached reached) {
+    Dial(QStringLiteral("10086"));
+    if (reached >= Dialled)
+        m_host->Reply(WM_RSP_OK, kOk);
+    if (reached >= InCall)
+        m_host->Reply(WM_RSP_OK, kOk);
+    if (reached >= HangUpSent)
+        m_hangUp->click();
+    QCOMPARE(m_host->sent.size(), reached >= HangUpSent ? 2 : 1);
+}
+
+void TestPhoneSteps::shouldEditTheDisplayWithTheKeypad_data() {
+    QTest::addColumn<QString>("start"); // "-": the placeholder as it is
+    QTest::addColumn<QString>("keys");  // "C" for the clear key
+    QTest::addColumn<QString>("shown");
+
+    const QString asIs = QStringLiteral("-");
+    QTest::newRow("first key replaces the placeholder")
+        << asIs << QStringLiteral("138") << QStringLiteral("138");
+    QTest::newRow("star and hash") << asIs << QStringLiteral("*#06#") << QStringLiteral("*#06#");
+    QTest::newRow("C on one character") << asIs << QStringLiteral("5C") << kPlaceholder;
+    QTest::newRow("C on two characters") << asIs << QStringLiteral("12C") << QStringLiteral("1");
+    QTest::newRow("C on the placeholder") << asIs << QStringLiteral("C") << kPlaceholder;
+    QTest::newRow("C back to the placeholder and a key again")
+        << asIs << QStringLiteral("9CC7") << QStringLiteral("7");
+    QTest::newRow("C on an empty display") << QString() << QStringLiteral("C") << QString();
+    QTest::newRow("C takes a Chinese character whole")
+        << QStringLiteral("1中") << QStringLiteral("C") << QStringLiteral("1");
+    QTest::newRow("C on a lone Chinese character")
+        << QStringLiteral("中") << QStringLiteral("C") << kPlaceholder;
+    QTest::newRow("C takes an emoji whole")
+        << QStringLiteral("1😀") << QStringLiteral("C") << QStringLiteral("1");
+    QTest::newRow("keys after typed text")
+        << QStringLiteral("+86") << QStringLiteral("10") << QStringLiteral("+8610");
+}
+
+void TestPhoneSteps::shouldEditTheDisplayWithTheKeypad() {
+    QFETCH(QString, start);
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    // The same edits by the on-screen keys and by the keyboard while a key
+    // (not the display) has the focus.
+    for (const bool keyboard : {false, true}) {
+        m_edit->setText(start == QStringLiteral("-") ? kPlaceholder : start);
+        QPushButton* focus = m_page->findChild<QPushButton*>(QStringLiteral("btnKey5"));
+        for (const QChar key : keys) {
+            if (keyboard) {
+                if (key == QLatin1Char('C'))
+                    QTest::keyClick(focus, Qt::Key_Backspace);
+                else
+                    QTest::keyClicks(focus, QString(key));
+            } else if (key == QLatin1Char('C')) {
+                m_clear->click();
+            } else {
+                const QString name = key == QLatin1Char('*')   ? QStringLiteral("btnKeyStar")
+                                     : key == QLatin1Char('#') ? QStringLiteral("btnKeyHash")
+                                                               : QStringLiteral("btnKey") + key;
+                QPushButton* b = m_page->findChild<QPushButton*>(name);
+                QVERIFY2(b, qPrintable(name));
+                QCOMPARE(b->text(), QString(key));
+                b->click();
+            }
+        }
+        QCOMPARE(Display(), shown);
+    }
+    // The keypad only edits.
+    QVERIFY(m_host->sent.isEmpty());
+    QVERIFY(Idle());
+}
+
+void TestPhoneSteps::shouldAppendAKeyToAStatusTextAndSendNothing() {
+    Reach(InCall);
+    QCOMPARE(Display(), kInCall);
+    m_page->findChild<QPushButton*>(QStringLiteral("btnKey5"))->click();
+    QCOMPARE(Display(), kInCall + QLatin1Char('5'));
+    QCOMPARE(m_host->sent.size(), 1);
+    // Still the same call: hanging up works as before.
+    m_hangUp->click();
+    QCOMPARE(m_host->sent.last(), QByteArrayLiteral("ATH\r\n"));
+}
+
+void TestPhoneSteps::shouldDialAndHangUpOneOkAtATime() {
+    for (const QString& key : {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("8")})
+        m_page->findChild<QPushButton*>(QStringLiteral("btnKey") + key)->click();
+    m_call->click();
+    QCOMPARE(m_host->sent, QList<QByteArray>{"ATD138;\r\n"});
+    QCOMPARE(Display(), kCalling);
+    QVERIFY(!m_call->isEnabled());
+    QVERIFY(m_hangUp->isEnabled());
+
+    // Hang-up has no effect before the dial is acknowledged.
+    m_hangUp->click();
+    QCOMPARE(m_host->sent.size(), 1);
+
+    m_host->Reply(WM_RSP_OK, kOk);
+    QCOMPARE(Display(), kCalling);
+    m_host->Reply(WM_RSP_OK, kOk);
+    QCOMPARE(Display(), kInCall);
+    QCOMPARE(m_host->sent.size(), 1);
+
+    m_hangUp->click();
+    QCOMPARE(m_host->sent.last(), QByteArrayLiteral("ATH\r\n"));
+    QVERIFY(!m_call->isEnabled());
+    m_hangUp->click(); // awaiting the OK: no effect
+    QCOMPARE(m_host->sent.size(), 2);
+
+    m_host->Reply(WM_RSP_OK, kOk);
+    QCOMPARE(Display(), kPlaceholder);
+    QVERIFY(Idle());
+    QCOMPARE(m_rec->messages, QStringList());
+}
+
+void TestPhoneSteps::shouldHangUpAtOnceWhileTheCallIsBeingSetUp() {
+    Reach(Dialled);
+    m_hangUp->click();
+    QCOMPARE(m_host->sent.last(), QByteArrayLiteral("ATH\r\n"));
+    QCOMPARE(Display(), kCalling);
+    m_host->Reply(WM_RSP_OK, kOk);
+    QCOMPARE(Display(), kPlaceholder);
+    QVERIFY(Idle());
+}
+
+void TestPhoneSteps::shouldEndTheCallOnTheModulesWord_data() {
+    QTest::addColumn<int>("reached");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("ends");
+
+    const QByteArray noCarrier = QByteArrayLiteral("\r\nNO CARRIER\r\n");
+    QTest::newRow("far end hangs up while dialled")
+        << int(Dialled) << WM_RSP_CLOSED << noCarrier << true;
+    QTest::newRow("far end hangs up in call") << int(InCall) << WM_RSP_CLOSED << noCarrier << true;
+    QTest::newRow("far end hangs up as we do")
+        << int(HangUpSent) << WM_RSP_CLOSED << noCarrier << true;
+    QTest::newRow("busy") << int(Dialled) << WM_RSP_OTHER << QByteArrayLiteral("\r\nBUSY\r\n")
+                          << true;
+    QTest::newRow("no answer") << int(Dialled) << WM_RSP_OTHER
+                               << QByteArrayLiteral("\r\nNO ANSWER\r\n") << true;
+    QTest::newRow("no dial tone before the OK")
+        << int(DialSent) << WM_RSP_OTHER << QByteArrayLiteral("\r\nNO DIALTONE\r\n") << true;
+    QTest::newRow("dial refused") << int(DialSent) << WM_RSP_ERROR
+                                  << QByteArrayLiteral("\r\nERROR\r\n") << true;
+    QTest::newRow("hang-up refused")
+        << int(HangUpSent) << WM_RSP_ERROR << QByteArrayLiteral("\r\n+CME ERROR: 3\r\n") << true;
+    // A busy line can answer within the port's settle time: OK and BUSY in
+    // one chunk, which counts as OK.
+    QTest::newRow("OK and busy in one chunk")
+        << int(DialSent) << WM_RSP_OK << QByteArrayLiteral("\r\nOK\r\n\r\nBUSY\r\n") << true;
+    QTest::newRow("OK and no answer in one chunk")
+        << int(Dialled) << WM_RSP_OK << QByteArrayLiteral("\r\nOK\r\n\r\nNO ANSWER\r\n") << true;
+    // Not the module ending the call.
+    QTest::newRow("a TCP close") << int(InCall) << WM_RSP_CLOSED
+                                 << QByteArrayLiteral("\r\nCLOSE OK\r\n") << false;
+    QTest::newRow("an echo") << int(InCall) << WM_RSP_OTHER << QByteArrayLiteral("ATH\r\r\n")
+                             << false;
+    QTest::newRow("a ring") << int(Dialled) << WM_RSP_OTHER << QByteArrayLiteral("\r\nRING\r\n")
+                            << false;
+    QTest::newRow("busy as part of a line")
+        << int(Dialled) << WM_RSP_OTHER << QByteArrayLiteral("\r\n+CPAS: BUSY 4\r\n") << false;
+}
+
+void TestPhoneSteps::shouldEndTheCallOnTheModulesWord() {
+    QFETCH(int, reached);
+    QFETCH(int, code);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, ends);
+    Reach(static_cast<Reached>(reached));
+    const QString before = Display();
+    m_host->Reply(code, reply);
+    const qsizetype sent = m_host->sent.size();
+    if (!ends) {
+        QCOMPARE(Display(), before);
+        QVERIFY(!m_call->isEnabled());
+        QVERIFY(m_hangUp->isEnabled());
+        return;
+    }
+    QCOMPARE(Display(), kPlaceholder);
+    QVERIFY(Idle());
+    QCOMPARE(m_rec->messages, QStringList());
+    // Over for good: late OKs (the one to an ATH in flight) do nothing.
+    m_host->Reply(WM_RSP_OK, kOk);
+    m_host->Reply(WM_RSP_OK, kOk);
+    QCOMPARE(m_host->sent.size(), sent);
+    QVERIFY(Idle());
+    // And the next call starts from the beginning.
+    Dial(QStringLiteral("10010"));
+    QCOMPARE(m_host->sent.last(), QByteArrayLiteral("ATD10010;\r\n"));
+}
+
+void TestPhoneSteps::shouldEndTheCallWhenThePortRefusesItsCommand_data() {
+    QTest::addColumn<int>("refusedAt"); // the command the port refuses
+    QTest::newRow("dial") << int(DialSent);
+    QTest::newRow("hang-up") << int(HangUpSent);
+}
+
+void TestPhoneSteps::shouldEndTheCallWhenThePortRefusesItsCommand() {
+    QFETCH(int, refusedAt);
+    if (refusedAt == DialSent) {
+        m_host->accept = false;
+        Reach(DialSent);
+    } else {
+        Reach(InCall);
+        m_host->accept = false;
+        m_hangUp->click();
+    }
+    QCOMPARE(m_rec->messages, QStringList{QStringLiteral("请先打开串口并初始化!")});
+    QCOMPARE(Display(), kPlaceholder);
+    QVERIFY(Idle());
+    // No reply will come; a stray OK must not carry on the ended call.
+    const qsizetype sent = m_host->sent.size();
+    m_host->Reply(WM_RSP_OK, kOk);
+    QCOMPARE(m_host->sent.size(), sent);
+}
+
+void TestPhoneSteps::shouldNotDialOnAnOkBetweenCalls() {
+    for (int i = 0; i < 3; ++i)
+        m_host->Reply(WM_RSP_OK, kOk);
+    QVERIFY(m_host->sent.isEmpty());
+    Reach(HangUpSent);
+    m_host->Reply(WM_RSP_OK, kOk);
+    QVERIFY(Idle());
+    m_host->Reply(WM_RSP_OK, kOk);
+    QCOMPARE(m_host->sent.size(), 2);
+    QCOMPARE(Display(), kPlaceholder);
+}
+
+void TestPhoneSteps::shouldSendOnlyANumber_data() {
+    QTest::addColumn<int>("ready");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QByteArray>("sent"); // empty: nothing
+    QTest::addColumn<QString>("message"); // empty: none
+
+    const QString notNumber = QStringLiteral("号码只能包含数字、*和#,开头可以有一个+号");
+    QTest::newRow("international") << 1 << QStringLiteral("+8613800138000")
+                                   << QByteArrayLiteral("ATD+8613800138000;\r\n") << QString();
+    QTest::newRow("service code") << 1 << QStringLiteral("*#06#")
+                                  << QByteArrayLiteral("ATD*#06#;\r\n") << QString();
+    QTest::newRow("module not ready, whatever the display")
+        << 0 << QStringLiteral("10086;") << QByteArray() << QStringLiteral("模块尚未被初始化");
+    QTest::newRow("module not ready, placeholder")
+        << 0 << kPlaceholder << QByteArray() << QStringLiteral("模块尚未被初始化");
+    QTest::newRow("placeholder") << 1 << kPlaceholder << QByteArray() << QString();
+    QTest::newRow("empty") << 1 << QString() << QByteArray() << QStringLiteral("请先输入电话号码");
+    QTest::newRow("semicolon") << 1 << QStringLiteral("10086;") << QByteArray() << notNumber;
+    QTest::newRow("second command") << 1 << QStringLiteral("10086;H") << QByteArray() << notNumber;
+    QTest::newRow("quote") << 1 << QStringLiteral("100\"86") << QByteArray() << notNumber;
+    QTest::newRow("spaces") << 1 << QStringLiteral("138 0013 8000") << QByteArray() << notNumber;
+    QTest::newRow("letters") << 1 << QStringLiteral("10O86") << QByteArray() << notNumber;
+    QTest::newRow("plus inside") << 1 << QStringLiteral("86+10086") << QByteArray() << notNumber;
+    QTest::newRow("status text") << 1 << kInCall + QStringLiteral("5") << QByteArray() << notNumber;
+    QTest::newRow("full-width digits")
+        << 1 << QStringLiteral("１００８６") << QByteArray() << notNumber;
+}
+
+void TestPhoneSteps::shouldSendOnlyANumber() {
+    QFETCH(int, ready);
+    QFETCH(QString, display);
+    QFETCH(QByteArray, sent);
+    QFETCH(QString, message);
+    m_host->moduleReady = ready;
+    Dial(display);
+    QCOMPARE(m_host->sent, sent.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{sent});
+    QCOMPARE(m_rec->messages, message.isEmpty() ? QStringList() : QStringList{message});
+    if (sent.isEmpty()) {
+        // Refused before anything was armed.
+        QCOMPARE(Display(), display);
+        QVERIFY(Idle());
+        m_host->Reply(WM_RSP_OK, kOk);
+        QVERIFY(m_host->sent.isEmpty());
+    }
+}
+
+void TestPhoneSteps::shouldShowAnIncomingCallAndAnswerIt() {
+    QVERIFY(!m_answer->isEnabled());
+    QCOMPARE(m_incoming->text(), QString());
+
+    m_host->Reply(WM_RSP_OTHER, QByteArrayLiteral("\r\nRING\r\n"));
+    QCOMPARE(m_incoming->text(), QStringLiteral("来电"));
+    QVERIFY(m_answer->isEnabled());
+    m_host->Reply(
+        WM_RSP_OTHER,
+        QByteArrayLiteral("\r\nRING\r\n\r\n+CLIP: \"+8613912345678\",145,\"\",0,\"\",0\r\n"));
+    QCOMPARE(m_incoming->text(), QStringLiteral("来电: +8613912345678"));
+    // A later RING without the number keeps it.
+    m_host->Reply(WM_RSP_OTHER, QByteArrayLiteral("\r\nRING\r\n"));
+    QCOMPARE(m_incoming->text(), QStringLiteral("来电: +8613912345678"));
+
+    m_answer->click();
+    QCOMPARE(m_host->sent, QList<QByteArray>{"ATA\r\n"});
+    QVERIFY(!m_answer->isEnabled());
+    QVERIFY(!m_call->isEnabled());
+    QVERIFY(m_hangUp->isEnabled());
+    m_host->Reply(WM_RSP_OK, kOk);
+    QCOMPARE(Display(), kInCall);
+
+    m_hangUp->click();
+    QCOMPARE(m_host->sent.last(), QByteArrayLiteral("ATH\r\n"));
+    m_host->Reply(WM_RSP_OK, kOk);
+    QCOMPARE(Display(), kPlaceholder);
+    QVERIFY(Idle());
+    QCOMPARE(m_incoming->text(), QString());
+}
+
+void TestPhoneSteps::shouldForgetAnIncomingCallWhenTheCallerGivesUp() {
+    m_host->Reply(WM_RSP_OTHER,
+                  QByteArrayLiteral("\r\nRING\r\n\r\n+CLIP: \"10086\",129,\"\",0,\"\",0\r\n"));
+    QCOMPARE(m_incoming->text(), QStringLiteral("来电: 10086"));
+    m_host->Reply(WM_RSP_CLOSED, QByteArrayLiteral("\r\nNO CARRIER\r\n"));
+    QCOMPARE(m_incoming->text(), QString());
+    QVERIFY(!m_answer->isEnabled());
+    QVERIFY(Idle());
+
+    // A number that is not one is not shown; the call still is.
+    m_host->Reply(WM_RSP_OTHER, QByteArrayLiteral("\r\nRING\r\n\r\n+CLIP: \"ATH;\",129\r\n"));
+    QCOMPARE(m_incoming->text(), QStringLiteral("来电"));
+    // Answering, refused by the port, leaves the page idle.
+    m_host->accept = false;
+    m_answer->click();
+    QCOMPARE(m_rec->messages, QStringList{QStringLiteral("请先打开串口并初始化!")});
+    QVERIFY(Idle());
+    QVERIFY(!m_answer->isEnabled());
+}
+
+QTEST_MAIN(TestPhoneSteps)
+#include "test_phone_steps.moc"
