@@ -3,6 +3,7 @@
 // incoming messages.
 
 #include "SimulatorHost.h"
+#include "SimNet.h"
 
 #include <QByteArray>
 #include <QString>
@@ -31,6 +32,7 @@ const char kUsage[] =
     "  --baud N          pace the line at N baud (default: the rate the host sets)\n"
     "  --no-sim          no SIM card: AT+CIMI answers ERROR\n"
     "  --no-stdin        ignore standard input; stop on SIGINT/SIGTERM only\n"
+    "  --echo-port N     serve TCP and UDP echo on 127.0.0.1:N for AT+CIPSTART to reach\n"
     "commands on standard input:\n"
     "  sms <from> <text>      deliver an incoming SMS (+CMTI)\n"
     "  error <command>        answer ERROR to that command\n"
@@ -40,6 +42,7 @@ const char kUsage[] =
     "  noise [hex]            send noise bytes (default: a few random-looking ones)\n"
     "  send <text>            send text as it stands, \\r and \\n understood\n"
     "  baud <N>               fixed line rate (0: follow the port)\n"
+    "  pdp-deact              the network drops the GPRS context (+PDP: DEACT)\n"
     "  vanish                 make the device disappear and quit\n"
     "  quit                   stop\n";
 
@@ -92,6 +95,8 @@ struct LineQueue {
     bool eof = false;
 };
 
+sim::SimNet* g_net = nullptr;
+
 bool Handle(sim::SimulatorHost& host, const std::string& raw)
 {
     const QString line = QString::fromUtf8(raw.c_str()).trimmed();
@@ -105,6 +110,10 @@ bool Handle(sim::SimulatorHost& host, const std::string& raw)
         host.Vanish();
         Say("vanished");
         return false;
+    }
+    if (verb == QStringLiteral("pdp-deact") && g_net) {
+        g_net->DeactivatePdp();
+        return true;
     }
     if (verb == QStringLiteral("sms")) {
         const QString from = rest.section(QLatin1Char(' '), 0, 0);
@@ -175,6 +184,7 @@ int main(int argc, char** argv)
     options.smsSendDelayMs = 2000;
     bool readStdin = true;
     bool quiet = false;
+    int echoPort = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](int& out) {
@@ -196,6 +206,8 @@ int main(int argc, char** argv)
             options.escAnswersOk = false;
         } else if (arg == "--no-stdin") {
             readStdin = false;
+        } else if (arg == "--echo-port") {
+            value(echoPort);
         } else if (arg == "--quiet") {
             quiet = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -221,6 +233,14 @@ int main(int argc, char** argv)
         return 1;
     }
     Say(host.DevicePath().toStdString());
+    auto net = std::make_unique<sim::SimNet>(host, [](const QString& text) { Say(text.toStdString()); });
+    g_net = net.get();
+    if (echoPort >= 0) {
+        if (!net->StartEcho(echoPort, &error))
+            Complain("quillet-sim: no echo service: " + error.toStdString());
+        else
+            Say("echo service on 127.0.0.1:" + std::to_string(net->EchoPort()));
+    }
     if (!quiet) std::fputs(kUsage, stderr);
 
     auto queue = std::make_shared<LineQueue>();
@@ -254,6 +274,8 @@ int main(int argc, char** argv)
         }
         if (queue->eof) break;
     }
+    g_net = nullptr;
+    net.reset();
     hostPtr.reset();
     std::fflush(stdout);
     // The stdin thread may still be blocked in a read; leave without
