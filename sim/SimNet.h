@@ -18,6 +18,8 @@ namespace sim {
 
 class SimulatorHost;
 
+// Destroy it before the host it serves: its thread reaches the engine
+// through that host.
 class SimNet final : public ISimSocket {
 public:
     explicit SimNet(SimulatorHost& host, std::function<void(const QString&)> log = {});
