@@ -52,6 +52,7 @@ private Q_SLOTS:
     void shouldFetchAgainWhileDataIsLeftAndNotDuringASend();
     void shouldShutAndOfferANewBringUpWhenTheContextIsLost();
     void shouldShowReceivedBytesAsHexOnRequestAndClearOnButton();
+    void shouldKeepTheNewestBytesWhenTheBoxIsFull();
 
 private:
     CTcpIpPage* Page() { return m_page; }
@@ -409,6 +410,26 @@ void TestTcpIpPageSteps::shouldShowReceivedBytesAsHexOnRequestAndClearOnButton()
     Click("m_btnClearRecv");
     QCOMPARE(recv->toPlainText(), QString());
     QVERIFY(Page()->ReceivedData().isEmpty());
+}
+
+void TestTcpIpPageSteps::shouldKeepTheNewestBytesWhenTheBoxIsFull() {
+    Connect();
+    Reply(Framed("+CIPRXGET:1"));
+    QByteArray all;
+    const int fetches = CTcpIpPage::kRecvMaxBytes / CTcpIpPage::kSendMax + 20;
+    for (int i = 0; i < fetches; ++i) {
+        QByteArray piece = QByteArray::number(i).rightJustified(8, '0') + '\n';
+        piece = piece.repeated(CTcpIpPage::kSendMax / piece.size());
+        all += piece;
+        Reply(FetchReply(piece, i + 1 < fetches ? 1 : 0));
+    }
+    const QByteArray& kept = Page()->ReceivedData();
+    QVERIFY(kept.size() <= CTcpIpPage::kRecvMaxBytes);
+    QVERIFY(kept.size() >= CTcpIpPage::kRecvMaxBytes / 2);
+    QVERIFY(all.endsWith(kept));
+    const QString shown = Child<QPlainTextEdit>("m_editRecv")->toPlainText();
+    QCOMPARE(shown, QString::fromLatin1(kept));
+    QCOMPARE(m_host->sent.size(), fetches); // one fetch per announced remainder
 }
 
 QTEST_MAIN(TestTcpIpPageSteps)
