@@ -4,6 +4,7 @@
 #include "pages/CTcpIpPage.h"
 #include "serial/ReplyCodes.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -53,6 +54,8 @@ private Q_SLOTS:
     void shouldShutAndOfferANewBringUpWhenTheContextIsLost();
     void shouldShowReceivedBytesAsHexOnRequestAndClearOnButton();
     void shouldKeepTheNewestBytesWhenTheBoxIsFull();
+    void shouldTypeAnAddressAcrossTheFourFields_data();
+    void shouldTypeAnAddressAcrossTheFourFields();
 
 private:
     CTcpIpPage* Page() { return m_page; }
@@ -430,6 +433,34 @@ void TestTcpIpPageSteps::shouldKeepTheNewestBytesWhenTheBoxIsFull() {
     const QString shown = Child<QPlainTextEdit>("m_editRecv")->toPlainText();
     QCOMPARE(shown, QString::fromLatin1(kept));
     QCOMPARE(m_host->sent.size(), fetches); // one fetch per announced remainder
+}
+
+void TestTcpIpPageSteps::shouldTypeAnAddressAcrossTheFourFields_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("blank");
+    QTest::newRow("dotted") << QStringLiteral("192.168.1.20") << QStringLiteral("192.168.1.20") << false;
+    QTest::newRow("three digits move on") << QStringLiteral("10012713") << QStringLiteral("100.127.13.0") << false;
+    QTest::newRow("over 255 is not taken") << QStringLiteral("300.1") << QStringLiteral("30.1.0.0") << false;
+    QTest::newRow("letters are not taken") << QStringLiteral("a.b") << QStringLiteral("0.0.0.0") << true;
+}
+
+void TestTcpIpPageSteps::shouldTypeAnAddressAcrossTheFourFields() {
+    QFETCH(QString, typed);
+    QFETCH(QString, address);
+    QFETCH(bool, blank);
+    auto* ip = Child<CIpAddressEdit>("m_ipTarget");
+    ip->Clear();
+    QVERIFY(ip->IsBlank());
+    m_host->show();
+    m_host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+    ip->Field(0)->setFocus();
+    QVERIFY(QApplication::focusWidget());
+    for (const QChar c : typed)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    QCOMPARE(ip->Text(), address);
+    QCOMPARE(ip->IsBlank(), blank);
 }
 
 QTEST_MAIN(TestTcpIpPageSteps)
