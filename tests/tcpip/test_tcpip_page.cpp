@@ -13,6 +13,7 @@
 #include <QHostAddress>
 #include <QLineEdit>
 #include <QMutex>
+#include <QNetworkProxy>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -85,6 +86,9 @@ void TestTcpIpPage::init() {
         QMutexLocker lock(&m_logMutex);
         m_simLog << text;
     });
+    // Loopback peers need no proxy; asking the system for one starts a
+    // lookup thread in a library ThreadSanitizer cannot see into.
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     m_server = std::make_unique<QTcpServer>();
     QVERIFY(m_server->listen(QHostAddress::LocalHost, 0));
 
