@@ -3,6 +3,7 @@
 // incoming messages.
 
 #include "SimulatorHost.h"
+#include "SimNet.h"
 
 #include <QByteArray>
 #include <QString>
@@ -36,6 +37,7 @@ const char kUsage[] =
     "                    busy, no-answer, no-carrier, no-dialtone\n"
     "  --far-end-delay MS  after the OK to ATD (default 3000)\n"
     "  --hang-up-after MS  the far end ends an answered call after MS (default: never)\n"
+    "  --echo-port N     serve TCP and UDP echo on 127.0.0.1:N for AT+CIPSTART to reach\n"
     "commands on standard input:\n"
     "  sms <from> <text>      deliver an incoming SMS (+CMTI)\n"
     "  error <command>        answer ERROR to that command\n"
@@ -49,6 +51,7 @@ const char kUsage[] =
     "  answer                 the far end answers the call being dialled, now\n"
     "  hangup                 the far end ends the call now (NO CARRIER)\n"
     "  ring <number> [interval-ms] [count]   an incoming call (RING, +CLIP after AT+CLIP=1)\n"
+    "  pdp-deact              the network drops the GPRS context (+PDP: DEACT)\n"
     "  vanish                 make the device disappear and quit\n"
     "  quit                   stop\n";
 
@@ -167,6 +170,7 @@ bool HandleVoice(sim::SimulatorHost& host, const QString& verb, const QString& r
     }
     return false;
 }
+sim::SimNet* g_net = nullptr;
 
 bool Handle(sim::SimulatorHost& host, const std::string& raw)
 {
@@ -181,6 +185,10 @@ bool Handle(sim::SimulatorHost& host, const std::string& raw)
         host.Vanish();
         Say("vanished");
         return false;
+    }
+    if (verb == QStringLiteral("pdp-deact") && g_net) {
+        g_net->DeactivatePdp();
+        return true;
     }
     if (verb == QStringLiteral("sms")) {
         const QString from = rest.section(QLatin1Char(' '), 0, 0);
@@ -252,6 +260,7 @@ int main(int argc, char** argv)
     options.smsSendDelayMs = 2000;
     bool readStdin = true;
     bool quiet = false;
+    int echoPort = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](int& out) {
@@ -273,6 +282,8 @@ int main(int argc, char** argv)
             options.escAnswersOk = false;
         } else if (arg == "--no-stdin") {
             readStdin = false;
+        } else if (arg == "--echo-port") {
+            value(echoPort);
         } else if (arg == "--quiet") {
             quiet = true;
         } else if (arg == "--far-end") {
@@ -309,6 +320,14 @@ int main(int argc, char** argv)
     }
     host.SetFarEnd(g_farEnd.outcome, g_farEnd.delayMs, g_farEnd.hangUpAfterMs);
     Say(host.DevicePath().toStdString());
+    auto net = std::make_unique<sim::SimNet>(host, [](const QString& text) { Say(text.toStdString()); });
+    g_net = net.get();
+    if (echoPort >= 0) {
+        if (!net->StartEcho(echoPort, &error))
+            Complain("quillet-sim: no echo service: " + error.toStdString());
+        else
+            Say("echo service on 127.0.0.1:" + std::to_string(net->EchoPort()));
+    }
     if (!quiet) std::fputs(kUsage, stderr);
 
     auto queue = std::make_shared<LineQueue>();
@@ -342,6 +361,8 @@ int main(int argc, char** argv)
         }
         if (queue->eof) break;
     }
+    g_net = nullptr;
+    net.reset();
     hostPtr.reset();
     std::fflush(stdout);
     // The stdin thread may still be blocked in a read; leave without

@@ -1,3 +1,489 @@
 #include "pages/CTcpIpPage.h"
 
-CTcpIpPage::CTcpIpPage(QWidget* parent) : CPageDialog(parent) {}
+#include "pages/CIpAddressEdit.h"
+#include "pages/IPageHost.h"
+#include "platform/DialogLook.h"
+#include "platform/Gbk.h"
+#include "platform/MessageBox.h"
+#include "serial/ReplyCodes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QTextCursor>
+
+#include <cctype>
+#include <optional>
+
+namespace {
+
+// Steps of the link. The bring-up runs 0, 1, 5, 6, 7, 8 and ends in 2.
+constexpr int kStepIdle = 0;
+constexpr int kStepAt = 1;
+constexpr int kStepOpen = 2;
+constexpr int kStepConnected = 3;
+constexpr int kStepShut = 4;
+constexpr int kStepMux = 5;
+constexpr int kStepRxGet = 6;
+constexpr int kStepQrClose = 7;
+constexpr int kStepMode = 8;
+
+const QByteArray kFetch = QByteArrayLiteral("AT+CIPRXGET=2,1460\r\n");
+
+// Hex byte pairs, blanks and line breaks allowed between them.
+std::optional<QByteArray> ParseHex(const QString& text) {
+    QByteArray digits;
+    for (const QChar c : text) {
+        if (c.isSpace())
+            continue;
+        if (!std::isxdigit(c.unicode() < 0x80 ? c.toLatin1() : 'x'))
+            return std::nullopt;
+        digits.append(c.toLatin1());
+    }
+    if (digits.size() % 2 != 0)
+        return std::nullopt;
+    return QByteArray::fromHex(digits);
+}
+
+} // namespace
+
+CTcpIpPage::CTcpIpPage(QWidget* parent) : CPageDialog(parent) {
+    for (const int code : {WM_RSP_OK, WM_RSP_ERROR, WM_RSP_CONNECT, WM_RSP_RXGET, WM_RSP_CLOSED,
+                           WM_RSP_SHUT, WM_RSP_SEND_OK, WM_RSP_PROMPT, WM_RSP_OTHER, WM_RSP_NEW_SMS})
+        MapMessage(code, &CTcpIpPage::OnReply);
+}
+
+void CTcpIpPage::OnInitDialog() {
+    auto button = [this](const QString& text, const char* name, int x, int y, int cx, int cy) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(platform::DluToPixels(this, x, y, cx, cy));
+        return b;
+    };
+
+    m_ipTarget = new CIpAddressEdit(this);
+    m_ipTarget->setObjectName(QStringLiteral("m_ipTarget"));
+    m_ipTarget->setGeometry(platform::DluToPixels(this, 42, 8, 71, 12));
+    AddLabel(QStringLiteral("目标地址:"), 7, 10, 32, 8, Qt::AlignRight, m_ipTarget->Field(0));
+
+    m_editPort = new QLineEdit(this);
+    m_editPort->setObjectName(QStringLiteral("m_editPort"));
+    m_editPort->setGeometry(platform::DluToPixels(this, 135, 8, 25, 12));
+    // The port goes into the command line: digits only, so nothing typed can
+    // end or extend the command.
+    m_editPort->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), this));
+    AddLabel(QStringLiteral("端口:"), 113, 10, 19, 8, Qt::AlignRight, m_editPort);
+
+    m_comboProtocol = new QComboBox(this);
+    m_comboProtocol->setObjectName(QStringLiteral("m_comboProtocol"));
+    m_comboProtocol->setGeometry(platform::DluToPixels(this, 42, 23, 37, 12));
+    m_comboProtocol->setEditable(true);
+    m_comboProtocol->setInsertPolicy(QComboBox::NoInsert);
+    AddLabel(QStringLiteral("通讯协议:"), 7, 25, 32, 8, Qt::AlignRight, m_comboProtocol);
+
+    m_btnOpenNet = button(QStringLiteral("开启网络"), "m_btnOpenNet", 83, 23, 37, 12);
+    m_btnCloseNet = button(QStringLiteral("关闭网络"), "m_btnCloseNet", 123, 23, 37, 12);
+    m_btnConnect = button(QStringLiteral("建立连接"), "m_btnConnect", 1, 38, 38, 12);
+    m_btnCloseConn = button(QStringLiteral("关闭连接"), "m_btnCloseConn", 42, 38, 37, 12);
+    m_btnSend = button(QStringLiteral("发送数据"), "m_btnSend", 83, 38, 37, 12);
+    // The receive box now keeps everything received, so this button empties it.
+    m_btnClearRecv = button(QStringLiteral("清空接收"), "m_btnClearRecv", 123, 38, 37, 12);
+
+    m_chkRecvHex = new QCheckBox(QStringLiteral("HEX"), this);
+    m_chkRecvHex->setObjectName(QStringLiteral("m_chkRecvHex"));
+    m_chkRecvHex->setGeometry(platform::DluToPixels(this, 42, 55, 28, 10));
+    m_editRecv = new QPlainTextEdit(this);
+    m_editRecv->setObjectName(QStringLiteral("m_editRecv"));
+    m_editRecv->setGeometry(platform::DluToPixels(this, 1, 66, 158, 60));
+    m_editRecv->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_editRecv->setReadOnly(true);
+    m_editRecv->setTabChangesFocus(true);
+    AddLabel(QStringLiteral("接收缓冲区:"), 1, 56, 37, 8, Qt::AlignLeft, m_editRecv);
+
+    m_chkSendHex = new QCheckBox(QStringLiteral("HEX"), this);
+    m_chkSendHex->setObjectName(QStringLiteral("m_chkSendHex"));
+    m_chkSendHex->setGeometry(platform::DluToPixels(this, 42, 129, 28, 10));
+    m_editSend = new QPlainTextEdit(this);
+    m_editSend->setObjectName(QStringLiteral("m_editSend"));
+    m_editSend->setGeometry(platform::DluToPixels(this, 1, 140, 158, 59));
+    m_editSend->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_editSend->setTabChangesFocus(true);
+    AddLabel(QStringLiteral("发送缓冲区:"), 1, 130, 37, 8, Qt::AlignLeft, m_editSend);
+
+    connect(m_btnOpenNet, &QPushButton::clicked, this, &CTcpIpPage::OnOpenNetwork);
+    connect(m_btnCloseNet, &QPushButton::clicked, this, &CTcpIpPage::OnCloseNetwork);
+    connect(m_btnConnect, &QPushButton::clicked, this, &CTcpIpPage::OnConnect);
+    connect(m_btnCloseConn, &QPushButton::clicked, this, &CTcpIpPage::OnCloseConnection);
+    connect(m_btnSend, &QPushButton::clicked, this, &CTcpIpPage::OnSend);
+    connect(m_btnClearRecv, &QPushButton::clicked, this, &CTcpIpPage::OnClearReceive);
+    connect(m_chkRecvHex, &QCheckBox::toggled, this, &CTcpIpPage::OnRecvHexToggled);
+
+    m_comboProtocol->addItem(QStringLiteral("TCP"));
+    m_comboProtocol->addItem(QStringLiteral("UDP"));
+    m_comboProtocol->setCurrentIndex(0);
+    m_ipTarget->SetAddress(127, 0, 0, 1);
+    m_editPort->setText(QString::number(kDefaultPort));
+    SetButtons(1, 0, 0, 0, 0);
+}
+
+void CTcpIpPage::SetButtons(int openNet, int closeNet, int connect, int closeConn, int send) {
+    const std::pair<QPushButton*, int> rows[] = {{m_btnOpenNet, openNet},
+                                                 {m_btnCloseNet, closeNet},
+                                                 {m_btnConnect, connect},
+                                                 {m_btnCloseConn, closeConn},
+                                                 {m_btnSend, send}};
+    for (const auto& [b, on] : rows)
+        if (b && on >= 0)
+            b->setEnabled(on != 0);
+}
+
+bool CTcpIpPage::Transmit(const QByteArray& text) { return SendText(text); }
+
+// ---- buttons ----
+
+void CTcpIpPage::OnOpenNetwork() {
+    IPageHost* host = Host();
+    if (!host || !host->ModuleReady()) {
+        platform::MessageBox(this, QStringLiteral("模块尚未被初始化"));
+        return;
+    }
+    ToIdleLink();
+    m_nStep = kStepIdle;
+    StepOnOk();
+}
+
+void CTcpIpPage::OnCloseNetwork() { Transmit(QByteArrayLiteral("AT+CIPSHUT\r\n")); }
+
+void CTcpIpPage::OnConnect() {
+    if (m_nStep != kStepOpen) {
+        platform::MessageBox(this, QStringLiteral("请先打开GPRS"));
+        return;
+    }
+    if (m_ipTarget->IsBlank()) {
+        platform::MessageBox(this, QStringLiteral("请输入目标IP地址"));
+        return;
+    }
+    const QString port = m_editPort->text();
+    if (port.isEmpty()) {
+        platform::MessageBox(this, QStringLiteral("请输入目标端口"));
+        return;
+    }
+    bool ok = false;
+    const int portNumber = port.toInt(&ok);
+    if (!ok || portNumber < 1 || portNumber > 65535) {
+        platform::MessageBox(this, QStringLiteral("目标端口应为 1 到 65535 之间的数字"));
+        return;
+    }
+    const QString protocol = m_comboProtocol->currentText().trimmed().toUpper();
+    if (protocol != QStringLiteral("TCP") && protocol != QStringLiteral("UDP")) {
+        platform::MessageBox(this, QStringLiteral("通讯协议应为 TCP 或 UDP"));
+        return;
+    }
+    Transmit(QStringLiteral("AT+CIPSTART=\"%1\", \"%2\", %3\r\n")
+                 .arg(protocol, m_ipTarget->Text(), port)
+                 .toLatin1());
+}
+
+void CTcpIpPage::OnCloseConnection() {
+    m_nStep = kStepOpen;
+    m_sendQueue.clear();
+    m_fetchWanted = false;
+    Transmit(QByteArrayLiteral("AT+CIPCLOSE=0\r\n"));
+}
+
+void CTcpIpPage::OnSend() {
+    if (m_nStep != kStepConnected) {
+        platform::MessageBox(this, QStringLiteral("请先建立网络连接"));
+        return;
+    }
+    const QString text = m_editSend->toPlainText();
+    if (text.isEmpty()) {
+        platform::MessageBox(this, QStringLiteral("发送缓冲区无数据"));
+        return;
+    }
+    QByteArray bytes;
+    if (m_chkSendHex->isChecked()) {
+        const std::optional<QByteArray> parsed = ParseHex(text);
+        if (!parsed) {
+            platform::MessageBox(this, QStringLiteral("HEX数据格式错误, 应为成对的十六进制数字, 如: 41 42 1A"));
+            return;
+        }
+        bytes = *parsed;
+        if (bytes.isEmpty()) {
+            platform::MessageBox(this, QStringLiteral("发送缓冲区无数据"));
+            return;
+        }
+    } else {
+        QString lines = text;
+        lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n")); // the line breaks of a Windows edit
+        const std::optional<QByteArray> gbk = platform::ToGbk(lines);
+        if (!gbk) {
+            platform::MessageBox(this, QStringLiteral("发送缓冲区含有无法用 GBK 表示的字符, 未发送"));
+            return;
+        }
+        bytes = *gbk;
+    }
+    if (static_cast<std::size_t>(bytes.size()) > CMD_BUF_SIZE - 4) {
+        platform::MessageBox(this, QStringLiteral("发送数据超过 1 MiB 缓冲区, 未发送"));
+        return;
+    }
+    // The module takes at most kSendMax bytes per send: longer data goes as
+    // several sends, in order. Ctrl-Z or ESC would end or cancel a prompt's
+    // data, so such a piece goes with its length announced.
+    for (qsizetype at = 0; at < bytes.size(); at += kSendMax) {
+        Piece piece;
+        piece.bytes = bytes.mid(at, kSendMax);
+        piece.fixedLength = piece.bytes.contains('\x1A') || piece.bytes.contains('\x1B');
+        m_sendQueue.push_back(std::move(piece));
+    }
+    Pump();
+}
+
+void CTcpIpPage::OnClearReceive() {
+    m_rxRaw.clear();
+    m_rxPending.clear();
+    m_editRecv->clear();
+}
+
+void CTcpIpPage::OnRecvHexToggled() {
+    m_rxPending.clear();
+    m_editRecv->setPlainText(Render(m_rxRaw, true));
+    m_editRecv->verticalScrollBar()->setValue(m_editRecv->verticalScrollBar()->maximum());
+}
+
+// ---- the link's traffic ----
+
+void CTcpIpPage::Pump() {
+    if (m_sendState != SendState::Idle || m_fetching)
+        return;
+    const bool canSend = !m_sendQueue.empty();
+    // Fetches and sends take turns, so that neither a busy peer nor a long
+    // text holds up the other.
+    if (m_fetchWanted && (!canSend || !m_lastWasFetch)) {
+        m_fetchWanted = false;
+        m_lastWasFetch = true;
+        m_fetching = Transmit(kFetch);
+        return;
+    }
+    if (!canSend)
+        return;
+    m_current = std::move(m_sendQueue.front());
+    m_sendQueue.pop_front();
+    m_lastWasFetch = false;
+    const QByteArray command = m_current.fixedLength
+                                   ? "AT+CIPSEND=" + QByteArray::number(m_current.bytes.size()) + "\r\n"
+                                   : QByteArrayLiteral("AT+CIPSEND\r\n");
+    if (Transmit(command))
+        m_sendState = SendState::WaitPrompt;
+    else
+        m_sendQueue.clear();
+}
+
+void CTcpIpPage::ToIdleLink() {
+    m_sendQueue.clear();
+    m_sendState = SendState::Idle;
+    m_fetching = false;
+    m_fetchWanted = false;
+}
+
+void CTcpIpPage::OnReply() {
+    std::vector<CipEvent> events;
+    m_reader.Feed(ReplyText(), events);
+    for (CipEvent& e : events)
+        m_events.push_back(std::move(e));
+    // A handler may send, and a reply may be handed over while it does (or
+    // while a message box is up); it joins the queue so that order holds.
+    if (m_inReply)
+        return;
+    m_inReply = true;
+    while (!m_events.empty()) {
+        const CipEvent event = std::move(m_events.front());
+        m_events.pop_front();
+        HandleEvent(event);
+    }
+    m_inReply = false;
+}
+
+void CTcpIpPage::HandleEvent(const CipEvent& event) {
+    switch (event.kind) {
+    case CipEvent::Line:
+        HandleLine(event.bytes);
+        break;
+    case CipEvent::Prompt:
+        OnRspPrompt();
+        break;
+    case CipEvent::Data:
+        AppendReceived(event.bytes);
+        break;
+    case CipEvent::FetchDone:
+        m_fetching = false;
+        if (event.left > 0)
+            m_fetchWanted = true;
+        Pump();
+        break;
+    }
+}
+
+void CTcpIpPage::HandleLine(const QByteArray& line) {
+    const QByteArray text = line.trimmed();
+    if (text == "OK") {
+        StepOnOk();
+    } else if (text == "ERROR" || text.startsWith("+CME ERROR")) {
+        OnRspError();
+    } else if (text == "CONNECT OK" || text == "ALREADY CONNECT") {
+        m_nStep = kStepConnected;
+        SetButtons(0, 0, 0, 1, 1);
+    } else if (text == "CONNECT FAIL") {
+        // Holds "CONNECT" but is a failure: a new connect stays possible.
+        m_nStep = kStepOpen;
+        SetButtons(0, 1, 1, 0, 0);
+        platform::MessageBox(this, QStringLiteral("连接失败"));
+    } else if (text == "SEND OK") {
+        if (m_sendState == SendState::WaitSendOk)
+            m_sendState = SendState::Idle;
+        SetButtons(0, 0, 0, 1, 1);
+        Pump();
+    } else if (text == "SEND FAIL") {
+        m_sendState = SendState::Idle;
+        m_sendQueue.clear();
+        platform::MessageBox(this, QStringLiteral("发送失败"));
+        Pump();
+    } else if (text == "CLOSE OK" || text == "NO CARRIER" || text == "CLOSED") {
+        const bool byPeer = text == "CLOSED" && m_nStep == kStepConnected;
+        m_nStep = kStepOpen;
+        m_sendQueue.clear();
+        m_sendState = SendState::Idle;
+        SetButtons(0, 1, 1, 0, 0);
+        if (byPeer)
+            platform::MessageBox(this, QStringLiteral("连接已被对方关闭"));
+    } else if (text == "SHUT OK") {
+        m_nStep = kStepShut;
+        ToIdleLink();
+        SetButtons(1, 0, 0, 0, 0);
+    } else if (text == "+PDP: DEACT") {
+        // The context is gone; the module takes no new link until its IP
+        // stack has been shut, so shut it and let the user open it again.
+        ToIdleLink();
+        m_nStep = kStepOpen;
+        SetButtons(0, 0, 0, 0, 0);
+        if (!Transmit(QByteArrayLiteral("AT+CIPSHUT\r\n")))
+            SetButtons(0, 1, 0, 0, 0);
+        platform::MessageBox(this, QStringLiteral("GPRS 连接已断开, 网络已关闭, 请重新开启网络"));
+    } else if (CipRxGetReader::IsDataNotice(text)) {
+        m_fetchWanted = true;
+        Pump();
+    }
+}
+
+void CTcpIpPage::StepOnOk() {
+    auto next = [this](const char* command, int step) {
+        if (Transmit(QByteArray(command))) {
+            m_nStep = step;
+        } else {
+            m_nStep = kStepIdle;
+            SetButtons(1, 0, 0, 0, 0);
+        }
+    };
+    switch (m_nStep) {
+    case kStepIdle:
+        next("AT\r\n", kStepAt);
+        break;
+    case kStepAt:
+        next("AT+CIPMUX=0\r\n", kStepMux);
+        break;
+    case kStepMux:
+        next("AT+CIPRXGET=1\r\n", kStepRxGet);
+        break;
+    case kStepRxGet:
+        next("AT+CIPQRCLOSE=1\r\n", kStepQrClose);
+        break;
+    case kStepQrClose:
+        next("AT+CIPMODE=0\r\n", kStepMode);
+        break;
+    case kStepMode:
+        m_nStep = kStepOpen;
+        SetButtons(0, 1, 1, -1, 0);
+        break;
+    case kStepConnected:
+        SetButtons(0, 1, 0, -1, 1);
+        break;
+    case kStepShut:
+        m_nStep = kStepIdle;
+        SetButtons(1, 0, 0, -1, 0);
+        break;
+    default: // kStepOpen: the OK ahead of a connection's result
+        break;
+    }
+}
+
+void CTcpIpPage::OnRspError() {
+    // A send or fetch the module refused is over; nothing more comes for it.
+    ToIdleLink();
+    SetButtons(0, 1, 0, 0, 0);
+}
+
+void CTcpIpPage::OnRspPrompt() {
+    // Only a prompt this page asked for gets a payload.
+    if (m_sendState != SendState::WaitPrompt)
+        return;
+    QByteArray payload = m_current.bytes;
+    if (!m_current.fixedLength)
+        payload.append("\x1A\r\n");
+    m_sendState = SendState::WaitSendOk;
+    if (!SendPayload(payload.constData(), static_cast<std::uint32_t>(payload.size()))) {
+        m_sendState = SendState::Idle;
+        m_sendQueue.clear();
+    }
+}
+
+// ---- the receive box ----
+
+QString CTcpIpPage::Render(const QByteArray& bytes, bool keepPending) {
+    if (m_chkRecvHex && m_chkRecvHex->isChecked()) {
+        QString out;
+        out.reserve(bytes.size() * 3);
+        for (const char b : bytes)
+            out += QString::asprintf("%02X ", static_cast<unsigned char>(b));
+        return out;
+    }
+    QByteArray all = m_rxPending + bytes;
+    m_rxPending.clear();
+    // A GBK character split between two fetches waits for its second byte.
+    qsizetype end = 0;
+    while (end < all.size()) {
+        if (platform::IsGbkLeadByte(static_cast<unsigned char>(all[end]))) {
+            if (end + 1 >= all.size())
+                break;
+            end += 2;
+        } else {
+            end += 1;
+        }
+    }
+    if (keepPending && end < all.size()) {
+        m_rxPending = all.mid(end);
+        all.truncate(end);
+    }
+    all.replace("\r", ""); // lines break on LF; a CR alone would show a second break
+    return platform::FromGbk(all);
+}
+
+void CTcpIpPage::AppendReceived(const QByteArray& bytes) {
+    m_rxRaw.append(bytes);
+    if (m_rxRaw.size() > kRecvMaxBytes) {
+        // Drop the oldest quarter at once so that redraws stay rare.
+        m_rxRaw.remove(0, m_rxRaw.size() - kRecvMaxBytes * 3 / 4);
+        m_rxPending.clear();
+        m_editRecv->setPlainText(Render(m_rxRaw, true));
+    } else {
+        QTextCursor cursor(m_editRecv->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(Render(bytes, true));
+    }
+    m_editRecv->verticalScrollBar()->setValue(m_editRecv->verticalScrollBar()->maximum());
+}
