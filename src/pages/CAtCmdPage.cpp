@@ -179,7 +179,9 @@ void CAtCmdPage::OnSend() {
         return;
     const std::optional<QByteArray> bytes = CommandBytes();
     if (!bytes) {
-        platform::MessageBox(this, QStringLiteral("命令中有GBK编码无法表示的字符, 未发送"));
+        platform::MessageBox(this, platform::GbkAvailable()
+                                       ? QStringLiteral("命令中有GBK编码无法表示的字符, 未发送")
+                                       : QStringLiteral("缺少GBK编码转换器(Qt未带ICU支持), 命令中的中文无法编码, 未发送"));
         return;
     }
     if (static_cast<std::size_t>(bytes->size()) > CMD_BUF_SIZE - 1) {

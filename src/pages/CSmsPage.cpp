@@ -344,8 +344,11 @@ void CSmsPage::OnSend() {
     }
     const std::optional<QByteArray> text = SendableGbk(content);
     if (!text) {
-        platform::MessageBox(this,
-                             QStringLiteral("短消息内容中有无法发送的字符(如表情符号),请删除后再发送"));
+        // Without a converter the text is not at fault.
+        platform::MessageBox(
+            this, platform::GbkAvailable()
+                      ? QStringLiteral("短消息内容中有无法发送的字符(如表情符号),请删除后再发送")
+                      : QStringLiteral("缺少GBK编码转换器(Qt未带ICU支持), 短信无法编码, 未发送"));
         return;
     }
 

@@ -3,6 +3,7 @@
 #include "app/CMainDlg.h"
 #include "app/CPageTabCtrl.h"
 #include "pages/CSmsPage.h"
+#include "platform/Gbk.h"
 #include "platform/MessageBox.h"
 #include "serial/ReplyCodes.h"
 #include "sim/SimulatorHost.h"
@@ -62,6 +63,7 @@ private Q_SLOTS:
     void shouldSendAtMostOneMessageOfUserData();
     void shouldRefuseBadInputInOrderBeforeSending_data();
     void shouldRefuseBadInputInOrderBeforeSending();
+    void shouldBlameTheMissingConverterNotTheText();
     void shouldIgnoreRepliesBeforeTheFirstSend();
     void shouldReenableButtonsSilentlyOnErrorAfterCmgs();
     void shouldEndTheSendWhenThePortRefusesTheCommand();
@@ -439,6 +441,19 @@ void TestSmsPage::shouldRefuseBadInputInOrderBeforeSending() {
     QCOMPARE(LoggedEntries(), 0);
     // The refused send armed nothing: a stray OK sends nothing either.
     m_page->SendMessage(WM_RSP_OK);
+    QCOMPARE(LoggedEntries(), 0);
+    QVERIFY(ButtonsEnabled());
+}
+
+void TestSmsPage::shouldBlameTheMissingConverterNotTheText() {
+    f->dlg->m_bModuleReady = 1;
+    m_editContent->setPlainText(QStringLiteral("你好"));
+    // A Qt without ICU has no GBK converter at all.
+    const char* previous = platform::SetGbkConverterName("quillet-no-such-converter");
+    ClickSend();
+    platform::SetGbkConverterName(previous);
+    QCOMPARE(f->messages,
+             QStringList{QStringLiteral("缺少GBK编码转换器(Qt未带ICU支持), 短信无法编码, 未发送")});
     QCOMPARE(LoggedEntries(), 0);
     QVERIFY(ButtonsEnabled());
 }
