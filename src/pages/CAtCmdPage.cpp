@@ -157,6 +157,10 @@ std::optional<QByteArray> CAtCmdPage::CommandBytes() const {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();
             const QString text = fragment.text();
+            if (!format.hasProperty(kRawByteProperty)) {
+                run += text;
+                continue;
+            }
             for (const QChar c : text) {
                 const int byte = RawByte(c, format);
                 if (byte < 0) {
