@@ -8,6 +8,7 @@
 // stderr instead of shown. Used by scripts/screenshot.sh.
 #include "app/CMainDlg.h"
 #include "platform/DialogLook.h"
+#include "platform/Gbk.h"
 #include "platform/MessageBox.h"
 
 #include <QApplication>
@@ -87,5 +88,12 @@ int main(int argc, char* argv[]) {
     const QString shot = qEnvironmentVariable("QUILLET_SCREENSHOT");
     if (!shot.isEmpty())
         ArmScreenshot(dlg, shot);
+
+    // A Qt without ICU has no GBK converter: say so once, plainly, rather
+    // than let every message be refused as if its text were at fault.
+    if (const std::optional<QString> problem = platform::GbkConverterProblem()) {
+        std::fprintf(stderr, "quillet: %s\n", qPrintable(*problem));
+        platform::MessageBox(&dlg, *problem);
+    }
     return dlg.exec();
 }

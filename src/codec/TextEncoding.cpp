@@ -20,8 +20,8 @@ char16_t PairToUnit(char lead, char trail) {
 }
 
 // Walks the text by the high-bit rule, handing each character's code unit to
-// emit. Stops early when emit returns false.
-template <class Emit> void WalkUnits(const QByteArray& text, Emit emit) {
+// take. Stops early when take returns false.
+template <class Take> void WalkUnits(const QByteArray& text, Take take) {
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
@@ -36,7 +36,7 @@ template <class Emit> void WalkUnits(const QByteArray& text, Emit emit) {
             unit = PairToUnit(text.at(i), trail);
             i += 2;
         }
-        if (!emit(unit))
+        if (!take(unit))
             return;
     }
 }

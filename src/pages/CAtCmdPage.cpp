@@ -1,5 +1,6 @@
 #include "pages/CAtCmdPage.h"
 
+#include "pages/HexField.h"
 #include "platform/DialogLook.h"
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
@@ -10,7 +11,33 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+// The document turns an inserted CR or LF into a line break of its own, which
+// would go out as CR LF. Such an added byte is kept instead as its visible
+// control picture (U+240D, U+240A) marked with the byte in its format, and
+// goes out as that byte alone.
+constexpr int kRawByteProperty = QTextFormat::UserProperty + 1;
+constexpr char16_t kControlPictures = 0x2400;
+
+bool IsLineByte(char b) { return b == '\r' || b == '\n'; }
+
+// The byte a character stands for when it is a marked control picture; text
+// typed next to one takes its format but is not a picture, and a picture
+// pasted in has no mark.
+int RawByte(QChar c, const QTextCharFormat& format) {
+    const QVariant mark = format.property(kRawByteProperty);
+    if (!mark.isValid())
+        return -1;
+    const int byte = mark.toInt();
+    return c.unicode() == kControlPictures + byte ? byte : -1;
+}
+
+} // namespace
 
 CAtCmdPage::CAtCmdPage(QWidget* parent) : CPageDialog(parent) {
     setObjectName(QStringLiteral("atCmdPage"));
@@ -79,27 +106,12 @@ void CAtCmdPage::OnAllowSpecial() {
 void CAtCmdPage::OnClear() { m_editCommand->setPlainText(QString()); }
 
 void CAtCmdPage::OnAddSpecial() {
-    const QString hex = m_editHex->text();
-    if (hex.size() < 2 || hex[0] != QLatin1Char('0') || hex[1] != QLatin1Char('x')) {
+    const std::optional<unsigned char> parsed = ParseHexField(m_editHex->text());
+    if (!parsed) {
         platform::MessageBox(this, QStringLiteral("错误的HEX数据,格式应为:0x00"));
         return;
     }
-    // Hex digits after the prefix up to the first other character; none is 0.
-    unsigned value = 0;
-    for (qsizetype i = 2; i < hex.size(); ++i) {
-        const char16_t c = hex[i].unicode();
-        int digit = -1;
-        if (c >= u'0' && c <= u'9')
-            digit = c - u'0';
-        else if (c >= u'a' && c <= u'f')
-            digit = c - u'a' + 10;
-        else if (c >= u'A' && c <= u'F')
-            digit = c - u'A' + 10;
-        if (digit < 0)
-            break;
-        value = value * 16 + static_cast<unsigned>(digit);
-    }
-    const auto byte = static_cast<char>(value & 0xFF);
+    const auto byte = static_cast<char>(*parsed);
     // A zero byte would end the command text: it adds nothing.
     if (byte == 0)
         return;
@@ -112,14 +124,58 @@ void CAtCmdPage::OnAddSpecial() {
     }
     QTextCursor cursor(m_editCommand->document());
     cursor.movePosition(QTextCursor::End);
+    if (IsLineByte(byte)) {
+        QTextCharFormat mark = cursor.charFormat();
+        mark.setProperty(kRawByteProperty, static_cast<int>(byte));
+        cursor.insertText(QString(QChar(kControlPictures + static_cast<char16_t>(byte))), mark);
+        return;
+    }
     cursor.insertText(ch);
 }
 
 std::optional<QByteArray> CAtCmdPage::CommandBytes() const {
-    QString text = m_editCommand->toPlainText();
-    // The box's line break is CR LF, as the module expects it.
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return platform::ToGbk(text);
+    QByteArray out;
+    QString run; // text waiting for its GBK conversion
+    auto flush = [&out, &run] {
+        // As the box shows them: a line break within a paragraph is one too,
+        // and a non-breaking space a space.
+        run.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+        run.replace(QChar::Nbsp, QLatin1Char(' '));
+        const std::optional<QByteArray> gbk = platform::ToGbk(run);
+        run.clear();
+        if (!gbk)
+            return false;
+        out += *gbk;
+        return true;
+    };
+    const QTextDocument* doc = m_editCommand->document();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        // The box's line break is CR LF, as the module expects it.
+        if (block != doc->begin())
+            run += QStringLiteral("\r\n");
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            const QString text = fragment.text();
+            if (!format.hasProperty(kRawByteProperty)) {
+                run += text;
+                continue;
+            }
+            for (const QChar c : text) {
+                const int byte = RawByte(c, format);
+                if (byte < 0) {
+                    run += c;
+                    continue;
+                }
+                if (!flush())
+                    return std::nullopt;
+                out += static_cast<char>(byte);
+            }
+        }
+    }
+    if (!flush())
+        return std::nullopt;
+    return out;
 }
 
 void CAtCmdPage::OnSend() {
@@ -127,7 +183,9 @@ void CAtCmdPage::OnSend() {
         return;
     const std::optional<QByteArray> bytes = CommandBytes();
     if (!bytes) {
-        platform::MessageBox(this, QStringLiteral("命令中有GBK编码无法表示的字符, 未发送"));
+        platform::MessageBox(this, platform::GbkAvailable()
+                                       ? QStringLiteral("命令中有GBK编码无法表示的字符, 未发送")
+                                       : QStringLiteral("缺少GBK编码转换器(Qt未带ICU支持), 命令中的中文无法编码, 未发送"));
         return;
     }
     if (static_cast<std::size_t>(bytes->size()) > CMD_BUF_SIZE - 1) {

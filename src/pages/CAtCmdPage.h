@@ -19,7 +19,8 @@ public:
     ~CAtCmdPage() override;
 
     // The bytes "发送" would hand over: the text in GBK with CR LF line
-    // breaks, or nothing when it cannot be encoded.
+    // breaks and each added byte as itself, or nothing when the text cannot
+    // be encoded.
     std::optional<QByteArray> CommandBytes() const;
 
     QCheckBox* m_btnAllowSpecial = nullptr;

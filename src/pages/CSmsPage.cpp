@@ -7,8 +7,11 @@
 #include "platform/MessageBox.h"
 #include "serial/ReplyCodes.h"
 
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -69,6 +72,104 @@ int CountChars(const QString& text) {
     return count;
 }
 
+// The message box. Input that would take the text past the limit is cut or
+// refused where it enters, so text already written never changes and undo
+// takes back exactly what was kept. Positions from contentsChange cannot do
+// this: an input method commit reports its whole paragraph as changed.
+class CContentEdit : public QPlainTextEdit {
+public:
+    CContentEdit(int limit, QWidget* parent) : QPlainTextEdit(parent), m_nLimit(limit) {}
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override {
+        if (!source->hasText()) {
+            QPlainTextEdit::insertFromMimeData(source);
+            return;
+        }
+        // The document makes one line break of CR LF and of a lone CR.
+        QString text = source->text();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        const QString kept = Fit(text, 0);
+        if (kept.size() == text.size()) {
+            QPlainTextEdit::insertFromMimeData(source);
+            return;
+        }
+        if (kept.isEmpty() && !textCursor().hasSelection())
+            return;
+        QMimeData fitted;
+        fitted.setText(kept);
+        QPlainTextEdit::insertFromMimeData(&fitted);
+    }
+
+    void inputMethodEvent(QInputMethodEvent* e) override {
+        const QString commit = e->commitString();
+        const QString kept = Fit(commit, e->replacementLength());
+        if (kept.size() == commit.size()) {
+            QPlainTextEdit::inputMethodEvent(e);
+            return;
+        }
+        // The same event with the commit cut; the composition still ends.
+        QInputMethodEvent fitted(e->preeditString(), e->attributes());
+        fitted.setCommitString(kept, e->replacementStart(), e->replacementLength());
+        QPlainTextEdit::inputMethodEvent(&fitted);
+        e->setAccepted(fitted.isAccepted());
+    }
+
+    void keyPressEvent(QKeyEvent* e) override {
+        const QString typed = TypedText(e);
+        const QString kept = Fit(typed, 0);
+        if (kept.size() == typed.size()) {
+            QPlainTextEdit::keyPressEvent(e);
+            return;
+        }
+        if (!kept.isEmpty()) {
+            QTextCursor cursor = textCursor();
+            cursor.insertText(kept);
+            setTextCursor(cursor);
+        }
+        e->accept();
+    }
+
+private:
+    // The text a key press would insert, by the edit's own rules for which
+    // keys type: Enter a line break, printable text without Ctrl.
+    static QString TypedText(const QKeyEvent* e) {
+        if (e->matches(QKeySequence::InsertParagraphSeparator) ||
+            e->matches(QKeySequence::InsertLineSeparator))
+            return QStringLiteral("\n");
+        const QString text = e->text();
+        if (text.isEmpty())
+            return {};
+        const Qt::KeyboardModifiers mods = e->modifiers();
+        if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))
+            return {};
+        const QChar c = text.at(0);
+        if (c.isPrint() || c.category() == QChar::Other_Format ||
+            c.category() == QChar::Other_PrivateUse || c.isHighSurrogate())
+            return text;
+        return {};
+    }
+
+    // What of `input` fits when it takes the place of the selection and of
+    // `replaced` more characters: its head, never half a surrogate pair.
+    QString Fit(const QString& input, int replaced) const {
+        if (input.isEmpty())
+            return input;
+        const QTextCursor cursor = textCursor();
+        const int length = document()->characterCount() - 1;
+        const int kept = length - (cursor.selectionEnd() - cursor.selectionStart()) - replaced;
+        qsizetype room = std::max(0, m_nLimit - kept);
+        if (room >= input.size())
+            return input;
+        if (room > 0 && input.at(room - 1).isHighSurrogate())
+            --room;
+        return input.left(room);
+    }
+
+    const int m_nLimit;
+};
+
 } // namespace
 
 CSmsPage::CSmsPage(QWidget* parent) : CPageDialog(parent) {
@@ -99,7 +200,7 @@ void CSmsPage::OnInitDialog() {
     AddLabel(QStringLiteral("信息收件人:"), 1, 25, 38, 8, Qt::AlignRight, m_editRecipient)
         ->setObjectName(QStringLiteral("labelRecipient"));
 
-    m_editContent = new QPlainTextEdit(this);
+    m_editContent = new CContentEdit(kMaxChars, this);
     m_editContent->setObjectName(QStringLiteral("m_editContent"));
     m_editContent->setGeometry(platform::DluToPixels(this, 42, 38, 118, 77));
     m_editContent->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -145,38 +246,56 @@ void CSmsPage::OnInitDialog() {
     // The counter shows the start-up text until the message text first changes.
     m_editCounter->setText(QStringLiteral("TEXT[160]"));
 
-    connect(m_editContent->document(), &QTextDocument::contentsChange, this,
-            [this](int position, int /*removed*/, int added) {
-                m_nInsertPos = position;
-                m_nInsertLen = added;
-            });
     connect(m_editContent, &QPlainTextEdit::textChanged, this, &CSmsPage::OnChangeContent);
     connect(m_btnClear, &QPushButton::clicked, this, &CSmsPage::OnClear);
     connect(m_btnSend, &QPushButton::clicked, this, &CSmsPage::OnSend);
 }
 
 void CSmsPage::KeepToLimit() {
-    const int length = static_cast<int>(m_editContent->toPlainText().size());
-    int excess = length - kMaxChars;
-    if (excess <= 0)
-        return;
-    // Like an edit control's text limit: drop the tail of what was just
-    // inserted (a paste that does not fit), keeping the text already there.
-    // When the change does not tell where it went, keep the first characters.
-    QTextDocument* doc = m_editContent->document();
-    const int end = std::min(m_nInsertPos + m_nInsertLen, length);
-    int start = end - m_nInsertPos >= excess ? end - excess : kMaxChars;
-    // Never split a surrogate pair.
-    if (start > 0 && doc->characterAt(start - 1).isHighSurrogate()) {
-        --start;
-        ++excess;
+    const QString text = m_editContent->toPlainText();
+    const qsizetype excess = text.size() - kMaxChars;
+    if (excess > 0) {
+        // Text that came past the edit's own filter (set by the program):
+        // find what is new against the text before and cut the tail of that,
+        // so what was already there stays.
+        const QString& old = m_strContent;
+        const qsizetype common = std::min(old.size(), text.size());
+        qsizetype prefix = 0;
+        while (prefix < common && old.at(prefix) == text.at(prefix))
+            ++prefix;
+        qsizetype suffix = 0;
+        while (suffix < common - prefix &&
+               old.at(old.size() - 1 - suffix) == text.at(text.size() - 1 - suffix))
+            ++suffix;
+        const qsizetype end = text.size() - suffix;
+        qsizetype start = std::max(prefix, end - excess);
+        // Never split a surrogate pair.
+        if (start > 0 && text.at(start - 1).isHighSurrogate())
+            --start;
+        Cut(static_cast<int>(start), static_cast<int>(end));
+        // Only if the text before was already too long.
+        const qsizetype left = m_editContent->toPlainText().size();
+        if (left > kMaxChars) {
+            qsizetype from = kMaxChars;
+            if (m_editContent->toPlainText().at(from - 1).isHighSurrogate())
+                --from;
+            Cut(static_cast<int>(from), static_cast<int>(left));
+        }
     }
-    QTextCursor cursor(doc);
+    m_strContent = m_editContent->toPlainText();
+}
+
+void CSmsPage::Cut(int start, int end) {
+    QTextCursor cursor(m_editContent->document());
     cursor.setPosition(start);
-    cursor.setPosition(start + excess, QTextCursor::KeepAnchor);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
     m_bCutting = true;
     cursor.removeSelectedText();
     m_bCutting = false;
+    // Undoing the cut alone would bring the overlong text back, and Qt's undo
+    // of a cut joined to the insertion loses its positions: text that came in
+    // this way is not an undoable edit.
+    m_editContent->document()->clearUndoRedoStacks();
 }
 
 void CSmsPage::OnChangeContent() {
@@ -225,8 +344,11 @@ void CSmsPage::OnSend() {
     }
     const std::optional<QByteArray> text = SendableGbk(content);
     if (!text) {
-        platform::MessageBox(this,
-                             QStringLiteral("短消息内容中有无法发送的字符(如表情符号),请删除后再发送"));
+        // Without a converter the text is not at fault.
+        platform::MessageBox(
+            this, platform::GbkAvailable()
+                      ? QStringLiteral("短消息内容中有无法发送的字符(如表情符号),请删除后再发送")
+                      : QStringLiteral("缺少GBK编码转换器(Qt未带ICU支持), 短信无法编码, 未发送"));
         return;
     }
 

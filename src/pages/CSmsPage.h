@@ -36,8 +36,9 @@ private:
     void OnRspError();
     void OnRspNewSms();
 
-    // Cuts what was just inserted so that the text keeps to kMaxChars.
+    // Keeps the text to kMaxChars by cutting what is new since the last change.
     void KeepToLimit();
+    void Cut(int start, int end);
     void EnableButtons(bool enable);
     void Transmit(const QByteArray& text);
 
@@ -52,8 +53,6 @@ private:
     QByteArray m_strBody;           // the PDU followed by Ctrl-Z
     std::int32_t m_nTpduLength = 0; // for AT+CMGS
 
-    // Where the last change of the message text inserted, for KeepToLimit.
-    int m_nInsertPos = 0;
-    int m_nInsertLen = 0;
+    QString m_strContent; // the message text after the last change, for KeepToLimit
     bool m_bCutting = false;
 };

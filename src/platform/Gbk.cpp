@@ -3,13 +3,27 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <atomic>
+
 namespace platform {
+
+namespace {
+
+std::atomic<const char*> g_converterName{"GBK"};
+
+} // namespace
+
+const char* SetGbkConverterName(const char* name) { return g_converterName.exchange(name); }
 
 std::optional<QByteArray> ToGbk(const QString& text) {
     // A fresh encoder per call: converters keep state and are not thread-safe.
-    QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
-    if (!encoder.isValid())
-        return std::nullopt;
+    QStringEncoder encoder(g_converterName.load(), QStringConverter::Flag::Stateless);
+    if (!encoder.isValid()) {
+        for (const QChar c : text)
+            if (c.unicode() >= 0x80)
+                return std::nullopt;
+        return text.toLatin1();
+    }
     QByteArray bytes = encoder.encode(text);
     if (encoder.hasError())
         return std::nullopt;
@@ -17,10 +31,29 @@ std::optional<QByteArray> ToGbk(const QString& text) {
 }
 
 QString FromGbk(QByteArrayView bytes) {
-    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
-    if (!decoder.isValid())
-        return QString::fromLatin1(bytes);
+    QStringDecoder decoder(g_converterName.load(), QStringConverter::Flag::Stateless);
+    if (!decoder.isValid()) {
+        QString text(bytes.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            text[i] = b < 0x80 ? QLatin1Char(static_cast<char>(b)) : QChar(QChar::ReplacementCharacter);
+        }
+        return text;
+    }
     return decoder.decode(bytes);
+}
+
+bool GbkAvailable() {
+    return QStringEncoder(g_converterName.load()).isValid() &&
+           QStringDecoder(g_converterName.load()).isValid();
+}
+
+std::optional<QString> GbkConverterProblem() {
+    if (GbkAvailable())
+        return std::nullopt;
+    return QStringLiteral("缺少GBK编码转换器: 本程序使用的Qt库没有ICU支持。"
+                          "含中文的短信和命令无法发送, 收到的中文无法正确显示。"
+                          "请改用带ICU支持的Qt库。");
 }
 
 } // namespace platform

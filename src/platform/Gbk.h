@@ -11,10 +11,23 @@ namespace platform {
 
 // GBK bytes for the text, or nothing when a character has no GBK form
 // (an emoji, most scripts outside Chinese). Never substitutes silently.
+// Without a converter only ASCII, which GBK keeps as it is, can be encoded.
 std::optional<QByteArray> ToGbk(const QString& text);
 
-// Text for GBK bytes; malformed sequences become U+FFFD.
+// Text for GBK bytes; malformed sequences become U+FFFD. Without a converter
+// every byte from 0x80 up does.
 QString FromGbk(QByteArrayView bytes);
+
+// Whether Qt has a GBK converter; it has one only when built with ICU.
+bool GbkAvailable();
+
+// What the user is told once at start-up when the converter is missing, or
+// nothing when it is there.
+std::optional<QString> GbkConverterProblem();
+
+// Which converter the conversions ask Qt for ("GBK"); returns the previous
+// name. Tests name one that does not exist to stand for a Qt without ICU.
+const char* SetGbkConverterName(const char* name);
 
 // The GBK lead-byte test: 0x81..0xFE starts a two-byte character.
 constexpr bool IsGbkLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }

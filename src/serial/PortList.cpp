@@ -2,7 +2,9 @@
 
 #include <QSerialPortInfo>
 
-QStringList ListPresentPorts() {
+namespace {
+
+QStringList SystemPorts() {
     QStringList names;
     const auto ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo& info : ports) {
@@ -12,9 +14,23 @@ QStringList ListPresentPorts() {
         names << info.systemLocation();
 #endif
     }
-    names.sort();
     return names;
 }
+
+PortEnumerator& Enumerator() {
+    static PortEnumerator enumerate = SystemPorts;
+    return enumerate;
+}
+
+} // namespace
+
+PortEnumerator SetPortEnumerator(PortEnumerator enumerate) {
+    PortEnumerator previous = std::move(Enumerator());
+    Enumerator() = enumerate ? std::move(enumerate) : PortEnumerator(SystemPorts);
+    return previous;
+}
+
+QStringList ListPresentPorts() { return Enumerator()(); }
 
 QStringList ListUsualPortNames() {
     QStringList names;

@@ -5,6 +5,52 @@
 
 #include <QCheckBox>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+namespace {
+
+// A pseudo-terminal whose far end reads what the port writes: the bytes on
+// the wire, with nothing between.
+class WireEnd {
+public:
+    WireEnd() {
+        termios tio{};
+        ::cfmakeraw(&tio);
+        char name[128] = {};
+        if (::openpty(&m_master, &m_slave, name, &tio, nullptr) == 0) {
+            ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+            m_path = QString::fromLocal8Bit(name);
+        }
+    }
+    ~WireEnd() {
+        if (m_master >= 0)
+            ::close(m_master);
+        if (m_slave >= 0)
+            ::close(m_slave);
+    }
+    WireEnd(const WireEnd&) = delete;
+    WireEnd& operator=(const WireEnd&) = delete;
+
+    const QString& Path() const { return m_path; }
+    // Everything received so far.
+    const QByteArray& Received() {
+        char buf[256];
+        for (ssize_t n; (n = ::read(m_master, buf, sizeof buf)) > 0;)
+            m_received.append(buf, n);
+        return m_received;
+    }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_path;
+    QByteArray m_received;
+};
+
+} // namespace
+
 class TestAtCmdPage : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -47,36 +93,51 @@ void TestAtCmdPage::shouldStartWithHexDisabledAt0x1A() {
 
 void TestAtCmdPage::shouldAddTheByteOrRefuseTheText_data() {
     QTest::addColumn<QString>("hex");
-    QTest::addColumn<QString>("after"); // the command text after the click
+    QTest::addColumn<QByteArray>("wire"); // what goes out after the click and one more key
     QTest::addColumn<bool>("refused");
-    const QString base = QStringLiteral("AT+CMGS");
-    QTest::newRow("ctrl-z") << QStringLiteral("0x1A") << base + QChar(0x1A) << false;
-    QTest::newRow("lower hex") << QStringLiteral("0x1b") << base + QChar(0x1B) << false;
-    QTest::newRow("stops at non-hex") << QStringLiteral("0x4Z") << base + QChar(0x04) << false;
-    QTest::newRow("upper X") << QStringLiteral("0X1A") << base << true;
-    QTest::newRow("no prefix") << QStringLiteral("1A") << base << true;
-    QTest::newRow("empty") << QString() << base << true;
-    QTest::newRow("prefix only") << QStringLiteral("0x") << base << false;
-    QTest::newRow("zero") << QStringLiteral("0x0") << base << false;
-    QTest::newRow("zero zero") << QStringLiteral("0x00") << base << false;
-    QTest::newRow("no digits") << QStringLiteral("0xZ1") << base << false;
-    QTest::newRow("gbk lead byte") << QStringLiteral("0x81") << base << true;
+    const QByteArray base = QByteArrayLiteral("AT+CMGS");
+    const QByteArray key = QByteArrayLiteral("!");
+    QTest::newRow("ctrl-z") << QStringLiteral("0x1A") << base + '\x1A' + key << false;
+    QTest::newRow("lower hex") << QStringLiteral("0x1b") << base + '\x1B' + key << false;
+    QTest::newRow("stops at non-hex") << QStringLiteral("0x4Z") << base + '\x04' + key << false;
+    // The document would make a line break of these; the byte goes out alone.
+    QTest::newRow("carriage return") << QStringLiteral("0x0D") << base + '\r' + key << false;
+    QTest::newRow("line feed") << QStringLiteral("0x0a") << base + '\n' + key << false;
+    QTest::newRow("upper X") << QStringLiteral("0X1A") << base + key << true;
+    QTest::newRow("no prefix") << QStringLiteral("1A") << base + key << true;
+    QTest::newRow("empty") << QString() << base + key << true;
+    QTest::newRow("prefix only") << QStringLiteral("0x") << base + key << false;
+    QTest::newRow("zero") << QStringLiteral("0x0") << base + key << false;
+    QTest::newRow("zero zero") << QStringLiteral("0x00") << base + key << false;
+    QTest::newRow("no digits") << QStringLiteral("0xZ1") << base + key << false;
+    QTest::newRow("gbk lead byte") << QStringLiteral("0x81") << base + key << true;
 }
 
 void TestAtCmdPage::shouldAddTheByteOrRefuseTheText() {
     QFETCH(QString, hex);
-    QFETCH(QString, after);
+    QFETCH(QByteArray, wire);
     QFETCH(bool, refused);
+    WireEnd far;
+    QVERIFY(!far.Path().isEmpty());
+    QVERIFY(f->dlg->m_port.Open(f->dlg.get(), far.Path(), 115200));
+    QVERIFY(f->dlg->m_port.StartWorker());
+
     m_page->m_editCommand->setPlainText(QStringLiteral("AT+CMGS"));
     // The caret sits at the start: the byte still goes to the end.
     m_page->m_editCommand->moveCursor(QTextCursor::Start);
     m_page->m_btnAllowSpecial->click();
     m_page->m_editHex->setText(hex);
     m_page->m_btnAddSpecial->click();
-    QCOMPARE(m_page->m_editCommand->toPlainText(), after);
     QCOMPARE(f->messages.size(), refused ? 1 : 0);
     if (refused && hex.size() < 2)
         QCOMPARE(f->messages.first(), QStringLiteral("错误的HEX数据,格式应为:0x00"));
+    // Typing after the added byte is text again.
+    m_page->m_editCommand->setFocus();
+    m_page->m_editCommand->moveCursor(QTextCursor::End);
+    QTest::keyClick(m_page->m_editCommand, '!');
+    m_page->m_btnSend->click();
+    QTRY_COMPARE(far.Received(), wire);
+    f->dlg->m_port.Close();
 }
 
 void TestAtCmdPage::shouldNotTakeAFifthHexCharacter() {

@@ -13,6 +13,8 @@ private Q_SLOTS:
     void cleanup();
     void shouldStartClosedAt115200();
     void shouldListUsualNamesWhenExistentIsCleared();
+    void shouldKeepThePortOrder_data();
+    void shouldKeepThePortOrder();
     void shouldKeepTheCommandLinePortAcrossRefills();
     void shouldRefuseABadOpen_data();
     void shouldRefuseABadOpen();
@@ -59,6 +61,50 @@ void TestConfigPage::shouldListUsualNamesWhenExistentIsCleared() {
     QCOMPARE(m_page->m_comboPort->itemText(0), usual.first());
     QCOMPARE(m_page->m_comboPort->itemText(usual.size() - 1), usual.last());
     QCOMPARE(m_page->m_comboPort->currentIndex(), 0);
+}
+
+void TestConfigPage::shouldKeepThePortOrder_data() {
+    QTest::addColumn<QStringList>("enumerated"); // as the system lists the ports present
+    QTest::addColumn<QStringList>("listed");
+    const QStringList serials{QStringLiteral("/dev/ttyS2"), QStringLiteral("/dev/ttyS10"),
+                              QStringLiteral("/dev/ttyS1")};
+    QTest::newRow("serial ports as enumerated") << serials << serials;
+    const QStringList mixed{QStringLiteral("/dev/ttyUSB10"), QStringLiteral("/dev/ttyACM0"),
+                            QStringLiteral("/dev/ttyUSB2")};
+    QTest::newRow("adapters as enumerated") << mixed << mixed;
+    const QStringList com{QStringLiteral("COM3"), QStringLiteral("COM10"), QStringLiteral("COM2")};
+    QTest::newRow("windows names as enumerated") << com << com;
+    QTest::newRow("none present") << QStringList{} << QStringList{};
+}
+
+void TestConfigPage::shouldKeepThePortOrder() {
+    QFETCH(QStringList, enumerated);
+    QFETCH(QStringList, listed);
+    const PortEnumerator previous = SetPortEnumerator([enumerated] { return enumerated; });
+    // A refill with the box checked reads the ports present again.
+    Child<QCheckBox>("chkExistent")->click();
+    Child<QCheckBox>("chkExistent")->click();
+    SetPortEnumerator(previous);
+    QVERIFY(Child<QCheckBox>("chkExistent")->isChecked());
+    QStringList shown;
+    for (int i = 0; i < m_page->m_comboPort->count(); ++i)
+        shown << m_page->m_comboPort->itemText(i);
+    QCOMPARE(shown, listed);
+    QCOMPARE(m_page->m_comboPort->currentIndex(), listed.isEmpty() ? -1 : 0);
+
+    // The usual names count up by number within each family.
+    Child<QCheckBox>("chkExistent")->click();
+    for (const auto& [before, after] :
+         {std::pair{2, 10}, std::pair{9, 10}, std::pair{1, 2}}) {
+#ifdef Q_OS_WIN
+        const QString a = QStringLiteral("COM%1").arg(before), b = QStringLiteral("COM%1").arg(after);
+#else
+        const QString a = QStringLiteral("/dev/ttyS%1").arg(before),
+                      b = QStringLiteral("/dev/ttyS%1").arg(after);
+#endif
+        QVERIFY2(m_page->m_comboPort->findText(a) < m_page->m_comboPort->findText(b),
+                 qPrintable(a + QStringLiteral(" after ") + b));
+    }
 }
 
 void TestConfigPage::shouldKeepTheCommandLinePortAcrossRefills() {

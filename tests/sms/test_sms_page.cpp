@@ -3,17 +3,20 @@
 #include "app/CMainDlg.h"
 #include "app/CPageTabCtrl.h"
 #include "pages/CSmsPage.h"
+#include "platform/Gbk.h"
 #include "platform/MessageBox.h"
 #include "serial/ReplyCodes.h"
 #include "sim/SimulatorHost.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -49,6 +52,8 @@ private Q_SLOTS:
     void shouldCountCharactersLeft();
     void shouldKeepToSeventyCharactersFromTheFirstChange_data();
     void shouldKeepToSeventyCharactersFromTheFirstChange();
+    void shouldLimitOnlyTheNewInput_data();
+    void shouldLimitOnlyTheNewInput();
     void shouldTakeOnlyDigitsFromTheKeyboardInNumbers();
     void shouldLabelEveryControl();
 
@@ -58,6 +63,7 @@ private Q_SLOTS:
     void shouldSendAtMostOneMessageOfUserData();
     void shouldRefuseBadInputInOrderBeforeSending_data();
     void shouldRefuseBadInputInOrderBeforeSending();
+    void shouldBlameTheMissingConverterNotTheText();
     void shouldIgnoreRepliesBeforeTheFirstSend();
     void shouldReenableButtonsSilentlyOnErrorAfterCmgs();
     void shouldEndTheSendWhenThePortRefusesTheCommand();
@@ -214,10 +220,82 @@ void TestSmsPage::shouldKeepToSeventyCharactersFromTheFirstChange() {
     QTextCursor c = m_editContent->textCursor();
     c.setPosition(cursor);
     m_editContent->setTextCursor(c);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("out of range")));
     m_editContent->insertPlainText(pasted);
     QCOMPARE(m_editContent->toPlainText(), after);
     QCOMPARE(m_editCounter->text(),
              QStringLiteral("PDU[%1]").arg(70 - static_cast<int>(after.size())));
+    // Text put in by the program has no undo step that could bring back
+    // more than fits.
+    m_editContent->undo();
+    const bool cut = before.size() + pasted.size() > 70;
+    QCOMPARE(m_editContent->toPlainText(), cut ? after : before);
+}
+
+void TestSmsPage::shouldLimitOnlyTheNewInput_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("how"); // "ime", "paste" or "key"
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("after");
+    // A full box ending in the sender's name.
+    const QString full = QStringLiteral("明天") + QString(66, QChar(0x597D)) + QStringLiteral("张三");
+    QTest::newRow("ime commit into a full box")
+        << full << 2 << QStringLiteral("ime") << QStringLiteral("的") << full;
+    QTest::newRow("ime commit cut to the room left")
+        << full.left(68) << 2 << QStringLiteral("ime") << QStringLiteral("的人们")
+        << full.left(2) + QStringLiteral("的人") + full.mid(2, 66);
+    QTest::newRow("paste at the start of a full box")
+        << full << 0 << QStringLiteral("paste") << QStringLiteral("回复:") << full;
+    QTest::newRow("paste cut to the room left")
+        << full.mid(5) << 0 << QStringLiteral("paste") << QStringLiteral("0123456789")
+        << QStringLiteral("01234") + full.mid(5);
+    QTest::newRow("key into a full box")
+        << full << 0 << QStringLiteral("key") << QStringLiteral("z") << full;
+    QTest::newRow("enter into a full box")
+        << full << 70 << QStringLiteral("key") << QStringLiteral("\n") << full;
+    QTest::newRow("key with room left")
+        << full.left(69) << 0 << QStringLiteral("key") << QStringLiteral("z")
+        << QStringLiteral("z") + full.left(69);
+}
+
+void TestSmsPage::shouldLimitOnlyTheNewInput() {
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(QString, how);
+    QFETCH(QString, input);
+    QFETCH(QString, after);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("out of range")));
+    m_editContent->setPlainText(before);
+    m_editContent->setFocus();
+    QTextCursor c = m_editContent->textCursor();
+    c.setPosition(cursor);
+    m_editContent->setTextCursor(c);
+
+    if (how == QStringLiteral("ime")) {
+        // How an input method hands over a character it has composed.
+        QInputMethodEvent preedit(QStringLiteral("de"), {});
+        QApplication::sendEvent(m_editContent, &preedit);
+        QInputMethodEvent commit;
+        commit.setCommitString(input);
+        QApplication::sendEvent(m_editContent, &commit);
+    } else if (how == QStringLiteral("paste")) {
+        QGuiApplication::clipboard()->setText(input);
+        QTest::keyClick(m_editContent, Qt::Key_V, Qt::ControlModifier);
+    } else if (input == QStringLiteral("\n")) {
+        QTest::keyClick(m_editContent, Qt::Key_Return);
+    } else {
+        QTest::keyClicks(m_editContent, input);
+    }
+    QCOMPARE(m_editContent->toPlainText(), after);
+    QCOMPARE(m_editCounter->text(),
+             QStringLiteral("PDU[%1]").arg(70 - static_cast<int>(after.size())));
+
+    // Undo takes back the input as it was kept, and only that.
+    QTest::keyClick(m_editContent, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_editContent->toPlainText(), before);
+    QCOMPARE(m_editCounter->text(),
+             QStringLiteral("PDU[%1]").arg(70 - static_cast<int>(before.size())));
 }
 
 void TestSmsPage::shouldTakeOnlyDigitsFromTheKeyboardInNumbers() {
@@ -363,6 +441,19 @@ void TestSmsPage::shouldRefuseBadInputInOrderBeforeSending() {
     QCOMPARE(LoggedEntries(), 0);
     // The refused send armed nothing: a stray OK sends nothing either.
     m_page->SendMessage(WM_RSP_OK);
+    QCOMPARE(LoggedEntries(), 0);
+    QVERIFY(ButtonsEnabled());
+}
+
+void TestSmsPage::shouldBlameTheMissingConverterNotTheText() {
+    f->dlg->m_bModuleReady = 1;
+    m_editContent->setPlainText(QStringLiteral("你好"));
+    // A Qt without ICU has no GBK converter at all.
+    const char* previous = platform::SetGbkConverterName("quillet-no-such-converter");
+    ClickSend();
+    platform::SetGbkConverterName(previous);
+    QCOMPARE(f->messages,
+             QStringList{QStringLiteral("缺少GBK编码转换器(Qt未带ICU支持), 短信无法编码, 未发送")});
     QCOMPARE(LoggedEntries(), 0);
     QVERIFY(ButtonsEnabled());
 }
