@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Sim900Engine.h"
+#include "SimMms.h"
 #include "SmsPdu.h"
 
 #include <QByteArray>
@@ -25,6 +26,8 @@ struct SimOptions : EngineOptions {
     // Line rate in baud for pacing both directions; 0 follows the rate the
     // host set on its side of the port (115200 until it sets one).
     int baud = 0;
+    // Bearer and MMS: delays and the folder sent messages are written to.
+    MmsOptions mms;
 };
 
 class SimulatorHost {
@@ -69,6 +72,14 @@ public:
     // Called on the simulator's thread for each accepted SMS-SUBMIT; it must
     // not call back into this host.
     void SetSubmittedObserver(std::function<void(const SubmittedSms&)> observer);
+
+    // MMS: the messages sent with AT+CMMSSEND so far, and an observer called
+    // on the simulator's thread for each one (it must not call back into
+    // this host).
+    QList<SentMms> MmsSent() const;
+    void SetMmsObserver(std::function<void(const SentMms&)> observer);
+    // Payload bytes taken by AT+CMMSDOWN so far.
+    std::int64_t MmsDownloadedBytes() const;
 
     // Runs f on the engine under the host's lock (adding commands, reading
     // the message store). f must not call back into this host.

@@ -5,7 +5,9 @@
 #include "SimulatorHost.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <chrono>
@@ -28,9 +30,12 @@ void OnSignal(int) { g_signalled = 1; }
 const char kUsage[] =
     "usage: quillet-sim [--baud N] [--no-sim] [--reply-delay MS] [--sms-delay MS]\n"
     "                   [--esc-silent] [--no-stdin] [--quiet]\n"
+    "                   [--mms-dir DIR] [--bearer-delay MS] [--mms-send-delay MS]\n"
     "  --baud N          pace the line at N baud (default: the rate the host sets)\n"
     "  --no-sim          no SIM card: AT+CIMI answers ERROR\n"
     "  --no-stdin        ignore standard input; stop on SIGINT/SIGTERM only\n"
+    "  --mms-dir DIR     write each MMS sent into DIR (default: a new temporary\n"
+    "                    folder, named on the second line of output)\n"
     "commands on standard input:\n"
     "  sms <from> <text>      deliver an incoming SMS (+CMTI)\n"
     "  error <command>        answer ERROR to that command\n"
@@ -198,6 +203,16 @@ int main(int argc, char** argv)
             readStdin = false;
         } else if (arg == "--quiet") {
             quiet = true;
+        } else if (arg == "--mms-dir") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "--mms-dir needs a folder\n%s", kUsage);
+                return 2;
+            }
+            options.mms.saveDir = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--bearer-delay") {
+            value(options.mms.bearerOpenDelayMs);
+        } else if (arg == "--mms-send-delay") {
+            value(options.mms.sendDelayMs);
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -210,17 +225,33 @@ int main(int argc, char** argv)
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
+    if (options.mms.saveDir.isEmpty()) {
+        // Kept after exit: the messages are there to be looked at.
+        QTemporaryDir mmsDir(QDir::temp().filePath(QStringLiteral("quillet-sim-mms-XXXXXX")));
+        if (!mmsDir.isValid()) {
+            std::fprintf(stderr, "quillet-sim: cannot create a folder for MMS: %s\n",
+                         mmsDir.errorString().toLocal8Bit().constData());
+            return 1;
+        }
+        mmsDir.setAutoRemove(false);
+        options.mms.saveDir = mmsDir.path();
+    } else if (!QDir().mkpath(options.mms.saveDir)) {
+        std::fprintf(stderr, "quillet-sim: cannot create %s\n", options.mms.saveDir.toLocal8Bit().constData());
+        return 1;
+    }
     auto hostPtr = std::make_unique<sim::SimulatorHost>(options);
     sim::SimulatorHost& host = *hostPtr;
     host.SetSubmittedObserver([](const sim::SubmittedSms& sms) {
         Say(QStringLiteral("SMS to %1 via %2: %3").arg(sms.destination, sms.smsc, sms.text).toStdString());
     });
+    host.SetMmsObserver([](const sim::SentMms& mms) { Say(sim::SimMms::Summary(mms).toStdString()); });
     QString error;
     if (!host.Start(&error)) {
         std::fprintf(stderr, "quillet-sim: %s\n", error.toLocal8Bit().constData());
         return 1;
     }
     Say(host.DevicePath().toStdString());
+    Say("MMS folder: " + options.mms.saveDir.toStdString());
     if (!quiet) std::fputs(kUsage, stderr);
 
     auto queue = std::make_shared<LineQueue>();
