@@ -2,6 +2,7 @@
 // window, no port, every command and payload recorded as handed over.
 #include "support/FakePageHost.h"
 #include "support/MmsPictures.h"
+#include "mms/MmsSequence.h"
 
 #include "pages/CMmsPage.h"
 #include "picture/CPictureCtrl.h"
@@ -17,38 +18,9 @@
 
 #include <memory>
 
-namespace {
-
-const QByteArray kTitlePayload = QByteArray::fromHex("FFFE695FE14F4B6DD58B");
-const QString kDefaultText = QStringLiteral("Quillet SIM900 彩信测试");
-
-QList<QByteArray> SetUpCommands() {
-    return {"ATE0\r\n",
-            "AT+CMMSTERM\r\n",
-            "AT+CMMSINIT\r\n",
-            "AT+CMMSCURL=\"mmsc.monternet.com\"\r\n",
-            "AT+CMMSCID=1\r\n",
-            "AT+CMMSPROTO=\"10.0.0.172\",80\r\n",
-            "AT+CMMSSENDCFG=6,3,0,0,2,4\r\n",
-            "AT+SAPBR=3,1,\"Contype\",\"GPRS\"\r\n",
-            "AT+SAPBR=1,1\r\n",
-            "AT+SAPBR=2,1\r\n",
-            "AT+CMMSEDIT=1\r\n"};
-}
-
-// The whole sequence after the picture: text, title, recipient, send, close.
-QList<QByteArray> ComposeCommands(const QString& text) {
-    const QByteArray textPayload = mmstest::Utf16LeWithBom(text + CMmsPage::Footer());
-    return {"AT+CMMSDOWN=\"TEXT\"," + QByteArray::number(textPayload.size()) + ",10000\r\n",
-            textPayload,
-            "AT+CMMSDOWN=\"TITLE\",10,10000\r\n",
-            kTitlePayload,
-            "AT+CMMSRECP=\"13800138000\"\r\n",
-            "AT+CMMSSEND\r\n",
-            "AT+CMMSEDIT=0\r\n"};
-}
-
-} // namespace
+using mmstest::ComposeCommands;
+using mmstest::kDefaultText;
+using mmstest::SetUpCommands;
 
 class TestMmsSteps : public QObject {
     Q_OBJECT
