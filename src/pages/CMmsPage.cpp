@@ -8,10 +8,12 @@
 #include "platform/MessageBox.h"
 #include "serial/ReplyCodes.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -114,7 +116,8 @@ void CMmsPage::OnInitDialog() {
 
     m_picture = new CPictureCtrl(this);
     m_picture->setObjectName(QStringLiteral("m_picture"));
-    m_picture->setGeometry(platform::DluToPixels(this, 44, 120, 115, 67));
+    m_rcPicture = platform::DluToPixels(this, 44, 120, 115, 67);
+    m_picture->setGeometry(m_rcPicture);
     m_picture->SetPaintRect(QRect(QPoint(0, 0), m_picture->size()));
     AddLabel(QStringLiteral("图片:"), 24, 119, 16, 8, Qt::AlignLeft, m_picture)
         ->setObjectName(QStringLiteral("labelPicture"));
@@ -209,8 +212,22 @@ bool CMmsPage::LoadPicture(const QString& path) {
     // The kind follows the bytes now attached, so the download command always
     // names what is uploaded.
     m_nPicKind = kind;
-    if (!m_picture->LoadFromMemory(contents))
+    const bool shown = m_picture->LoadFromMemory(contents);
+    // The control takes the picture's size when it loads one; the preview
+    // keeps the frame's place and the picture is drawn whole, shrunk to fit
+    // it with its proportions where it is larger.
+    m_picture->setGeometry(m_rcPicture);
+    if (!shown)
         return false; // the bytes stay attached and are sent as they are
+    QBuffer buffer;
+    buffer.setData(contents);
+    const QSize natural = QImageReader(&buffer).size();
+    if (natural.isValid() && !natural.isEmpty()) {
+        const double scale = std::min({1.0, double(m_rcPicture.width()) / natural.width(),
+                                       double(m_rcPicture.height()) / natural.height()});
+        m_picture->SetPaintRect(QRect(0, 0, std::max(1, int(natural.width() * scale)),
+                                      std::max(1, int(natural.height() * scale))));
+    }
     m_picture->StartDisplay();
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -85,6 +86,7 @@ private:
     QLabel* m_labelStatus = nullptr;
     QProgressBar* m_progress = nullptr;
     QTimer* m_progressTimer = nullptr;
+    QRect m_rcPicture; // the preview's place in the frame
 
     std::int32_t m_nPicKind = 0;
     int m_nLineBaud = 115200;
