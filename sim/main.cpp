@@ -225,8 +225,10 @@ int main(int argc, char** argv)
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
-    if (options.mms.saveDir.isEmpty()) {
-        // Kept after exit: the messages are there to be looked at.
+    const bool defaultMmsDir = options.mms.saveDir.isEmpty();
+    if (defaultMmsDir) {
+        // Kept after exit when it holds messages: they are there to be
+        // looked at.
         QTemporaryDir mmsDir(QDir::temp().filePath(QStringLiteral("quillet-sim-mms-XXXXXX")));
         if (!mmsDir.isValid()) {
             std::fprintf(stderr, "quillet-sim: cannot create a folder for MMS: %s\n",
@@ -286,6 +288,7 @@ int main(int argc, char** argv)
         if (queue->eof) break;
     }
     hostPtr.reset();
+    if (defaultMmsDir) QDir().rmdir(options.mms.saveDir); // only when empty
     std::fflush(stdout);
     // The stdin thread may still be blocked in a read; leave without
     // unwinding it.
