@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -83,6 +84,7 @@ void CMmsPage::OnInitDialog() {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setGeometry(platform::DluToPixels(this, x, y, cx, cy));
+        edit->setMaxLength(std::numeric_limits<int>::max()); // no limit of the page's own
         return edit;
     };
     m_editMmsc = line("m_editMmsc", 42, 8, 118, 12);

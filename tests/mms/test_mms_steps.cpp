@@ -28,6 +28,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
+    void shouldStartWithDefaultsAndNameEveryControl();
     void shouldSendTheWholeTableWithoutAPicture();
     void shouldAnnounceThePictureByItsKind_data();
     void shouldAnnounceThePictureByItsKind();
@@ -85,6 +86,36 @@ void TestMmsSteps::RunToEnd() {
         m_host->Reply(download ? WM_RSP_CONNECT : WM_RSP_OK,
                       download ? QByteArrayLiteral("\r\nCONNECT\r\n") : QByteArrayLiteral("\r\nOK\r\n"));
     }
+}
+
+void TestMmsSteps::shouldStartWithDefaultsAndNameEveryControl() {
+    struct Edit {
+        const char* name;
+        QString text;
+        QString accessible;
+    };
+    const Edit edits[] = {{"m_editMmsc", QStringLiteral("mmsc.monternet.com"), QStringLiteral("彩信息中心")},
+                          {"m_editRecipient", QStringLiteral("13800138000"), QStringLiteral("彩信收件人")},
+                          {"m_editCc", QStringLiteral("cc@example.com"), QStringLiteral("抄送")},
+                          {"m_editSubject", QStringLiteral("彩信测试"), QStringLiteral("主题")}};
+    for (const Edit& e : edits) {
+        auto* edit = Child<QLineEdit>(e.name);
+        QVERIFY2(edit, e.name);
+        QCOMPARE(edit->text(), e.text);
+        QCOMPARE(edit->accessibleName(), e.accessible);
+        // No limit of the page's own: a long subject is not cut.
+        QVERIFY(edit->maxLength() > 100000);
+    }
+    QCOMPARE(Child<QPlainTextEdit>("m_editContent")->toPlainText(), kDefaultText);
+    QCOMPARE(Child<QPlainTextEdit>("m_editContent")->accessibleName(), QStringLiteral("内容"));
+    QCOMPARE(Child<CPictureCtrl>("m_picture")->accessibleName(), QStringLiteral("图片"));
+    for (const char* b : {"m_btnClear", "m_btnOpen", "m_btnSend"})
+        QCOMPARE(Child<QPushButton>(b)->accessibleName(), Child<QPushButton>(b)->text());
+    // Digits only from the keyboard.
+    auto* recipient = Child<QLineEdit>("m_editRecipient");
+    recipient->clear();
+    QTest::keyClicks(recipient, QStringLiteral("+86 139\"a1"));
+    QCOMPARE(recipient->text(), QStringLiteral("861391"));
 }
 
 void TestMmsSteps::shouldSendTheWholeTableWithoutAPicture() {
