@@ -33,7 +33,9 @@
 
 namespace {
 
-double LineSeconds(double bytes, int baud) { return bytes * 10.0 / baud; } // 8N1
+double LineSeconds(double bytes, int baud) {
+    return bytes * 10.0 / baud;
+} // 8N1
 
 void BM_MmsSendRatio(benchmark::State& state) {
     const int baud = static_cast<int>(state.range(0));
@@ -58,7 +60,8 @@ void BM_MmsSendRatio(benchmark::State& state) {
     AppFixture app;
     CPageTabCtrl* tab = app.dlg->m_tab;
     auto* page = app.dlg->findChild<CMmsPage*>();
-    if (!page || !app.dlg->m_port.Open(app.dlg.get(), sim.DevicePath(), baud) || !app.dlg->m_port.StartWorker()) {
+    if (!page || !app.dlg->m_port.Open(app.dlg.get(), sim.DevicePath(), baud) ||
+        !app.dlg->m_port.StartWorker()) {
         state.SkipWithError("window or port not ready");
         return;
     }
@@ -77,9 +80,8 @@ void BM_MmsSendRatio(benchmark::State& state) {
     QElapsedTimer sinceTick;
     QTimer tick;
     tick.setInterval(10);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        maxStallMs = std::max(maxStallMs, sinceTick.restart() - 10);
-    });
+    QObject::connect(&tick, &QTimer::timeout,
+                     [&] { maxStallMs = std::max(maxStallMs, sinceTick.restart() - 10); });
 
     for (auto _ : state) {
         sim.ClearReceived();
@@ -88,9 +90,11 @@ void BM_MmsSendRatio(benchmark::State& state) {
         t.start();
         sinceTick.start();
         tick.start();
-        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("m_btnSend")), Qt::LeftButton);
+        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("m_btnSend")),
+                          Qt::LeftButton);
         const bool done = testsupport::WaitUntil(
-            [&] { return !sim.MmsSent().isEmpty() && page->Step() >= CMmsPage::kStepOver; }, 3'600'000, 200);
+            [&] { return !sim.MmsSent().isEmpty() && page->Step() >= CMmsPage::kStepOver; },
+            3'600'000, 200);
         const double secs = static_cast<double>(t.nsecsElapsed()) / 1e9;
         tick.stop();
         state.SetIterationTime(secs);
@@ -99,7 +103,8 @@ void BM_MmsSendRatio(benchmark::State& state) {
             break;
         }
         const double sent = static_cast<double>(sim.Received().size());
-        const double replies = static_cast<double>(app.dlg->m_port.NotificationCount() - repliesBefore);
+        const double replies =
+            static_cast<double>(app.dlg->m_port.NotificationCount() - repliesBefore);
         // Every reply: "\r\nOK\r\n" or "\r\nCONNECT\r\n" on the line, then the settle pause.
         const double perReply = RX_SETTLE_MS / 1000.0 + LineSeconds(8, baud);
         const QByteArray got = sim.MmsSent().first().pictures.value(0).bytes;

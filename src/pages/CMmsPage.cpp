@@ -59,7 +59,8 @@ QByteArray CommandText(const QString& text) {
     return platform::ToGbk(text).value_or(text.toUtf8());
 }
 
-const QString kUnsendable = QStringLiteral("彩信主题或内容中有无法发送的字符(如表情符号),请删除后再发送");
+const QString kUnsendable =
+    QStringLiteral("彩信主题或内容中有无法发送的字符(如表情符号),请删除后再发送");
 
 } // namespace
 
@@ -329,7 +330,8 @@ void CMmsPage::OnRspOk() {
             break;
         }
         if (size > kMaxPictureBytes) {
-            platform::MessageBox(this, QStringLiteral("图片超过 %1 字节, 未发送").arg(kMaxPictureBytes));
+            platform::MessageBox(this,
+                                 QStringLiteral("图片超过 %1 字节, 未发送").arg(kMaxPictureBytes));
             EndSequence(QStringLiteral("彩信未发送"));
             break;
         }
@@ -340,10 +342,12 @@ void CMmsPage::OnRspOk() {
         const QByteArray n = QByteArray::number(size);
         switch (m_nPicKind) {
         case 1:
-            command(12, "AT+CMMSDOWN=\"PIC\"," + n + "," + DownloadTime(size, 50000) + ",\"image<m>.jpg\"\r\n");
+            command(12, "AT+CMMSDOWN=\"PIC\"," + n + "," + DownloadTime(size, 50000) +
+                            ",\"image<m>.jpg\"\r\n");
             break;
         case 2:
-            command(12, "AT+CMMSDOWN=\"PIC\"," + n + "," + DownloadTime(size, 5000) + ",\"image<m>.gif\"\r\n");
+            command(12, "AT+CMMSDOWN=\"PIC\"," + n + "," + DownloadTime(size, 5000) +
+                            ",\"image<m>.gif\"\r\n");
             break;
         default:
             command(12, "AT+CMMSDOWN=\"PIC\"," + n + "," + DownloadTime(size, 5000) + "\r\n");
@@ -356,7 +360,8 @@ void CMmsPage::OnRspOk() {
         TransmitPayload(m_payload, QStringLiteral("第 12 步: 图片上传"));
         break;
     case 13:
-        if (const std::optional<QByteArray> cmd = AnnounceText(m_editContent->toPlainText() + Footer(), "TEXT"))
+        if (const std::optional<QByteArray> cmd =
+                AnnounceText(m_editContent->toPlainText() + Footer(), "TEXT"))
             command(14, *cmd);
         break;
     case 14:
@@ -403,7 +408,8 @@ std::optional<QByteArray> CMmsPage::AnnounceText(const QString& text, const char
         return std::nullopt;
     }
     if (static_cast<std::size_t>(n) + 2 > CMD_BUF_SIZE) {
-        platform::MessageBox(this, QStringLiteral("彩信文本超过 %1 字节, 未发送").arg(CMD_BUF_SIZE));
+        platform::MessageBox(this,
+                             QStringLiteral("彩信文本超过 %1 字节, 未发送").arg(CMD_BUF_SIZE));
         EndSequence(QStringLiteral("彩信未发送"));
         return std::nullopt;
     }
@@ -411,11 +417,12 @@ std::optional<QByteArray> CMmsPage::AnnounceText(const QString& text, const char
     m_payload = QByteArray(n + 2, Qt::Uninitialized);
     m_payload[0] = '\xFF';
     m_payload[1] = '\xFE';
-    const int written = AnsiToUtf16Le(*gbk, reinterpret_cast<std::uint8_t*>(m_payload.data()) + 2, n);
+    const int written =
+        AnsiToUtf16Le(*gbk, reinterpret_cast<std::uint8_t*>(m_payload.data()) + 2, n);
     m_payload.truncate(written + 2);
     const QByteArray size = QByteArray::number(m_payload.size());
-    return QByteArrayLiteral("AT+CMMSDOWN=\"") + type + "\"," + size + "," + DownloadTime(m_payload.size(), 10000)
-           + "\r\n";
+    return QByteArrayLiteral("AT+CMMSDOWN=\"") + type + "\"," + size + "," +
+           DownloadTime(m_payload.size(), 10000) + "\r\n";
 }
 
 QByteArray CMmsPage::DownloadTime(std::int64_t bytes, int specified) const {
@@ -424,11 +431,14 @@ QByteArray CMmsPage::DownloadTime(std::int64_t bytes, int specified) const {
     // the time covers the line time with a quarter to spare and two seconds
     // for the module, in whole seconds.
     const double lineMs = static_cast<double>(bytes) * 10.0 * 1000.0 / m_nLineBaud;
-    const auto needed = static_cast<std::int64_t>(std::ceil((lineMs * 1.25 + 2000.0) / 1000.0)) * 1000;
+    const auto needed =
+        static_cast<std::int64_t>(std::ceil((lineMs * 1.25 + 2000.0) / 1000.0)) * 1000;
     return QByteArray::number(std::max<std::int64_t>(specified, needed));
 }
 
-void CMmsPage::OnRspConnect() { SendMessage(WM_RSP_OK); }
+void CMmsPage::OnRspConnect() {
+    SendMessage(WM_RSP_OK);
+}
 
 void CMmsPage::OnRspError() {
     if (m_nStep == 2 || m_nStep == 9) {
@@ -472,13 +482,17 @@ void CMmsPage::UpdateProgress() {
     // The port does not report what it has written: the line rate tells.
     const double bytesPerMs = m_nLineBaud / 10.0 / 1000.0;
     const auto elapsed = static_cast<double>(m_uploadClock.elapsed());
-    const auto written = std::min<std::int64_t>(m_nUploadTotal, static_cast<std::int64_t>(elapsed * bytesPerMs));
+    const auto written =
+        std::min<std::int64_t>(m_nUploadTotal, static_cast<std::int64_t>(elapsed * bytesPerMs));
     if (written >= m_nUploadTotal) {
-        m_labelStatus->setText(QStringLiteral("%1 %2 字节已写出, 等待模块确认").arg(m_strUploadWhat).arg(m_nUploadTotal));
+        m_labelStatus->setText(QStringLiteral("%1 %2 字节已写出, 等待模块确认")
+                                   .arg(m_strUploadWhat)
+                                   .arg(m_nUploadTotal));
         m_progress->setValue(1000);
         return;
     }
-    const auto left = static_cast<std::int64_t>(std::ceil((m_nUploadTotal - written) / bytesPerMs / 1000.0));
+    const auto left =
+        static_cast<std::int64_t>(std::ceil((m_nUploadTotal - written) / bytesPerMs / 1000.0));
     m_labelStatus->setText(QStringLiteral("%1 约 %2/%3 字节, 剩余约 %4 秒")
                                .arg(m_strUploadWhat)
                                .arg(written)

@@ -1,9 +1,9 @@
 // The MMS page against the simulator over a pseudo-terminal, through the
 // real main window and serial port: what the module receives and the
 // message it saves.
+#include "mms/MmsSequence.h"
 #include "support/AppFixture.h"
 #include "support/MmsPictures.h"
-#include "mms/MmsSequence.h"
 
 #include "app/CMainDlg.h"
 #include "app/CPageTabCtrl.h"
@@ -119,7 +119,8 @@ void TestMmsPage::shouldSendTextOnlyWithTheExactTitle() {
     // answered ERROR, which the page passes over.
     QCOMPARE(m_sim->Received(),
              mmstest::Joined(mmstest::SetUpCommands() + mmstest::ComposeCommands()));
-    QVERIFY(m_sim->Received().contains("AT+CMMSDOWN=\"TITLE\",10,10000\r\n" + mmstest::kTitlePayload + "AT+CMMSRECP"));
+    QVERIFY(m_sim->Received().contains("AT+CMMSDOWN=\"TITLE\",10,10000\r\n" +
+                                       mmstest::kTitlePayload + "AT+CMMSRECP"));
     const sim::SentMms mms = m_sim->MmsSent().first();
     QCOMPARE(mms.titleRaw, mmstest::kTitlePayload);
     QCOMPARE(mms.title, QStringLiteral("彩信测试"));
@@ -127,7 +128,8 @@ void TestMmsPage::shouldSendTextOnlyWithTheExactTitle() {
     QCOMPARE(mms.recipients, QStringList{QStringLiteral("13800138000")});
     QCOMPARE(mms.mmsc, QStringLiteral("mmsc.monternet.com"));
     QVERIFY(mms.pictures.isEmpty());
-    QCOMPARE(QString::fromUtf8(mmstest::ReadFile(QDir(mms.folder).filePath(QStringLiteral("title.txt")))),
+    QCOMPARE(QString::fromUtf8(
+                 mmstest::ReadFile(QDir(mms.folder).filePath(QStringLiteral("title.txt")))),
              QStringLiteral("彩信测试"));
     QCOMPARE(f->messages, QStringList());
 }
@@ -197,11 +199,21 @@ void TestMmsPage::shouldRefuseInOrderBeforeAnythingGoesOut_data() {
     QTest::addColumn<QString>("subject");
     QTest::addColumn<QString>("message");
     // Each row breaks everything checked later; the text is always empty.
-    QTest::newRow("module") << 0 << "" << "" << "" << QStringLiteral("模块尚未被初始化");
-    QTest::newRow("recipient") << 1 << "" << "" << "" << QStringLiteral("请输入彩信收件人");
-    QTest::newRow("centre") << 1 << "1" << "" << "" << QStringLiteral("请输里彩信中心地址");
-    QTest::newRow("subject") << 1 << "1" << "m" << "" << QStringLiteral("请输入彩信主题");
-    QTest::newRow("text") << 1 << "1" << "m" << "s" << QStringLiteral("请输入彩信文本内容");
+    QTest::newRow("module") << 0 << ""
+                            << ""
+                            << "" << QStringLiteral("模块尚未被初始化");
+    QTest::newRow("recipient") << 1 << ""
+                               << ""
+                               << "" << QStringLiteral("请输入彩信收件人");
+    QTest::newRow("centre") << 1 << "1"
+                            << ""
+                            << "" << QStringLiteral("请输里彩信中心地址");
+    QTest::newRow("subject") << 1 << "1"
+                             << "m"
+                             << "" << QStringLiteral("请输入彩信主题");
+    QTest::newRow("text") << 1 << "1"
+                          << "m"
+                          << "s" << QStringLiteral("请输入彩信文本内容");
 }
 
 void TestMmsPage::shouldRefuseInOrderBeforeAnythingGoesOut() {
@@ -243,8 +255,10 @@ void TestMmsPage::shouldRefuseAPictureOverOneMebibyteAndSendTheEarlierOne() {
 void TestMmsPage::shouldKeepTheSubjectOnClearAndThenRefuseTheEmptyText() {
     OpenPort();
     QVERIFY(m_page->LoadPicture(PicturePath(QStringLiteral("a.gif"), mmstest::AnimatedGif())));
-    QTest::mouseClick(m_page->findChild<QPushButton*>(QStringLiteral("m_btnClear")), Qt::LeftButton);
-    QCOMPARE(m_page->findChild<QLineEdit*>(QStringLiteral("m_editSubject"))->text(), QStringLiteral("彩信测试"));
+    QTest::mouseClick(m_page->findChild<QPushButton*>(QStringLiteral("m_btnClear")),
+                      Qt::LeftButton);
+    QCOMPARE(m_page->findChild<QLineEdit*>(QStringLiteral("m_editSubject"))->text(),
+             QStringLiteral("彩信测试"));
     QCOMPARE(m_page->Picture()->GetRawSize(), 0u);
     ClickSend();
     QCOMPARE(f->messages, QStringList{QStringLiteral("请输入彩信文本内容")});

@@ -1,8 +1,8 @@
 // The MMS page's send sequence reply by reply through a fake host: no
 // window, no port, every command and payload recorded as handed over.
+#include "mms/MmsSequence.h"
 #include "support/FakePageHost.h"
 #include "support/MmsPictures.h"
-#include "mms/MmsSequence.h"
 
 #include "pages/CMmsPage.h"
 #include "picture/CPictureCtrl.h"
@@ -52,7 +52,9 @@ private:
     // Answers every command as the module does (CONNECT to a download,
     // OK to the rest) until the page stops sending.
     void RunToEnd();
-    void Click(const char* button) { QTest::mouseClick(Child<QPushButton>(button), Qt::LeftButton); }
+    void Click(const char* button) {
+        QTest::mouseClick(Child<QPushButton>(button), Qt::LeftButton);
+    }
     template <class T> T* Child(const char* name) {
         return m_page->findChild<T*>(QString::fromLatin1(name));
     }
@@ -78,13 +80,16 @@ void TestMmsSteps::cleanup() {
     m_dir.reset();
 }
 
-CMmsPage* TestMmsSteps::NewPage() { return m_host->Host(new CMmsPage); }
+CMmsPage* TestMmsSteps::NewPage() {
+    return m_host->Host(new CMmsPage);
+}
 
 void TestMmsSteps::RunToEnd() {
     for (int guard = 0; guard < 40 && m_page->Step() < CMmsPage::kStepOver; ++guard) {
         const bool download = m_host->sent.last().startsWith("AT+CMMSDOWN");
         m_host->Reply(download ? WM_RSP_CONNECT : WM_RSP_OK,
-                      download ? QByteArrayLiteral("\r\nCONNECT\r\n") : QByteArrayLiteral("\r\nOK\r\n"));
+                      download ? QByteArrayLiteral("\r\nCONNECT\r\n")
+                               : QByteArrayLiteral("\r\nOK\r\n"));
     }
 }
 
@@ -94,10 +99,11 @@ void TestMmsSteps::shouldStartWithDefaultsAndNameEveryControl() {
         QString text;
         QString accessible;
     };
-    const Edit edits[] = {{"m_editMmsc", QStringLiteral("mmsc.monternet.com"), QStringLiteral("彩信息中心")},
-                          {"m_editRecipient", QStringLiteral("13800138000"), QStringLiteral("彩信收件人")},
-                          {"m_editCc", QStringLiteral("cc@example.com"), QStringLiteral("抄送")},
-                          {"m_editSubject", QStringLiteral("彩信测试"), QStringLiteral("主题")}};
+    const Edit edits[] = {
+        {"m_editMmsc", QStringLiteral("mmsc.monternet.com"), QStringLiteral("彩信息中心")},
+        {"m_editRecipient", QStringLiteral("13800138000"), QStringLiteral("彩信收件人")},
+        {"m_editCc", QStringLiteral("cc@example.com"), QStringLiteral("抄送")},
+        {"m_editSubject", QStringLiteral("彩信测试"), QStringLiteral("主题")}};
     for (const Edit& e : edits) {
         auto* edit = Child<QLineEdit>(e.name);
         QVERIFY2(edit, e.name);
@@ -149,24 +155,31 @@ void TestMmsSteps::shouldAnnounceThePictureByItsKind_data() {
     const QByteArray jpeg20000 = mmstest::PaddedTo(mmstest::Jpeg(), 20000);
     const QByteArray gif = mmstest::AnimatedGif();
     const QByteArray gifSize = QByteArray::number(gif.size());
-    QTest::newRow("JPEG of 20000 bytes") << "a.jpg" << jpeg20000 << 115200
-                                         << QByteArray("AT+CMMSDOWN=\"PIC\",20000,50000,\"image<m>.jpg\"\r\n");
-    QTest::newRow("GIF, mixed case") << "b.Gif" << gif << 115200
-                                     << "AT+CMMSDOWN=\"PIC\"," + gifSize + ",5000,\"image<m>.gif\"\r\n";
-    QTest::newRow("upper-case JPG") << "c.JPG" << jpeg20000 << 115200
-                                    << QByteArray("AT+CMMSDOWN=\"PIC\",20000,50000,\"image<m>.jpg\"\r\n");
-    QTest::newRow("JPEG extension") << "d.JPEG" << jpeg20000 << 115200
-                                    << QByteArray("AT+CMMSDOWN=\"PIC\",20000,5000\r\n");
-    QTest::newRow("png") << "e.png" << gif << 115200 << "AT+CMMSDOWN=\"PIC\"," + gifSize + ",5000\r\n";
+    QTest::newRow("JPEG of 20000 bytes")
+        << "a.jpg" << jpeg20000 << 115200
+        << QByteArray("AT+CMMSDOWN=\"PIC\",20000,50000,\"image<m>.jpg\"\r\n");
+    QTest::newRow("GIF, mixed case")
+        << "b.Gif" << gif << 115200
+        << "AT+CMMSDOWN=\"PIC\"," + gifSize + ",5000,\"image<m>.gif\"\r\n";
+    QTest::newRow("upper-case JPG")
+        << "c.JPG" << jpeg20000 << 115200
+        << QByteArray("AT+CMMSDOWN=\"PIC\",20000,50000,\"image<m>.jpg\"\r\n");
+    QTest::newRow("JPEG extension")
+        << "d.JPEG" << jpeg20000 << 115200 << QByteArray("AT+CMMSDOWN=\"PIC\",20000,5000\r\n");
+    QTest::newRow("png") << "e.png" << gif << 115200
+                         << "AT+CMMSDOWN=\"PIC\"," + gifSize + ",5000\r\n";
     // Read but not decodable: attached all the same, sent as named.
-    QTest::newRow("text named .jpg") << "f.jpg" << QByteArray("not a picture\r\nOK\r\n") << 115200
-                                     << QByteArray("AT+CMMSDOWN=\"PIC\",19,50000,\"image<m>.jpg\"\r\n");
+    QTest::newRow("text named .jpg")
+        << "f.jpg" << QByteArray("not a picture\r\nOK\r\n") << 115200
+        << QByteArray("AT+CMMSDOWN=\"PIC\",19,50000,\"image<m>.jpg\"\r\n");
     // The module must be given time for the whole payload at the line rate:
     // 1 MiB at 115200 baud is 91 s on the line.
-    QTest::newRow("1 MiB JPEG at 115200") << "g.jpg" << mmstest::PaddedTo(mmstest::Jpeg(), 0x100000) << 115200
-                                          << QByteArray("AT+CMMSDOWN=\"PIC\",1048576,116000,\"image<m>.jpg\"\r\n");
-    QTest::newRow("64 KiB GIF at 9600") << "h.gif" << mmstest::PaddedTo(gif, 65536) << 9600
-                                        << QByteArray("AT+CMMSDOWN=\"PIC\",65536,88000,\"image<m>.gif\"\r\n");
+    QTest::newRow("1 MiB JPEG at 115200")
+        << "g.jpg" << mmstest::PaddedTo(mmstest::Jpeg(), 0x100000) << 115200
+        << QByteArray("AT+CMMSDOWN=\"PIC\",1048576,116000,\"image<m>.jpg\"\r\n");
+    QTest::newRow("64 KiB GIF at 9600")
+        << "h.gif" << mmstest::PaddedTo(gif, 65536) << 9600
+        << QByteArray("AT+CMMSDOWN=\"PIC\",65536,88000,\"image<m>.gif\"\r\n");
 }
 
 void TestMmsSteps::shouldAnnounceThePictureByItsKind() {
@@ -212,14 +225,33 @@ void TestMmsSteps::shouldRefuseInOrderBeforeSending_data() {
     QTest::addColumn<QString>("content");
     QTest::addColumn<QString>("message");
     // Each row breaks everything checked later, so the order shows.
-    QTest::newRow("module") << 0 << "" << "" << "" << "" << QStringLiteral("模块尚未被初始化");
-    QTest::newRow("recipient") << 1 << "" << "" << "" << "" << QStringLiteral("请输入彩信收件人");
-    QTest::newRow("centre") << 1 << "1" << "" << "" << "" << QStringLiteral("请输里彩信中心地址");
-    QTest::newRow("subject") << 1 << "1" << "m" << "" << "" << QStringLiteral("请输入彩信主题");
-    QTest::newRow("text") << 1 << "1" << "m" << "s" << "" << QStringLiteral("请输入彩信文本内容");
-    const QString unsendable = QStringLiteral("彩信主题或内容中有无法发送的字符(如表情符号),请删除后再发送");
-    QTest::newRow("emoji in the text") << 1 << "1" << "m" << "s" << QStringLiteral("Hi 😀") << unsendable;
-    QTest::newRow("euro sign in the subject") << 1 << "1" << "m" << QStringLiteral("€5") << "t" << unsendable;
+    QTest::newRow("module") << 0 << ""
+                            << ""
+                            << ""
+                            << "" << QStringLiteral("模块尚未被初始化");
+    QTest::newRow("recipient") << 1 << ""
+                               << ""
+                               << ""
+                               << "" << QStringLiteral("请输入彩信收件人");
+    QTest::newRow("centre") << 1 << "1"
+                            << ""
+                            << ""
+                            << "" << QStringLiteral("请输里彩信中心地址");
+    QTest::newRow("subject") << 1 << "1"
+                             << "m"
+                             << ""
+                             << "" << QStringLiteral("请输入彩信主题");
+    QTest::newRow("text") << 1 << "1"
+                          << "m"
+                          << "s"
+                          << "" << QStringLiteral("请输入彩信文本内容");
+    const QString unsendable =
+        QStringLiteral("彩信主题或内容中有无法发送的字符(如表情符号),请删除后再发送");
+    QTest::newRow("emoji in the text") << 1 << "1"
+                                       << "m"
+                                       << "s" << QStringLiteral("Hi 😀") << unsendable;
+    QTest::newRow("euro sign in the subject") << 1 << "1"
+                                              << "m" << QStringLiteral("€5") << "t" << unsendable;
 }
 
 void TestMmsSteps::shouldRefuseInOrderBeforeSending() {
@@ -306,7 +338,8 @@ void TestMmsSteps::shouldEndTheSendWhenThePortRefuses_data() {
 
 void TestMmsSteps::shouldEndTheSendWhenThePortRefuses() {
     QFETCH(int, refusedAt);
-    m_page->LoadPicture(mmstest::WriteFile(m_dir->path(), QStringLiteral("p.gif"), mmstest::AnimatedGif()));
+    m_page->LoadPicture(
+        mmstest::WriteFile(m_dir->path(), QStringLiteral("p.gif"), mmstest::AnimatedGif()));
     m_host->onTransmit = [&] {
         if (m_host->sent.size() == refusedAt)
             m_host->accept = false; // from the next transmit on
@@ -338,9 +371,11 @@ void TestMmsSteps::shouldRefuseAPictureOverTheBufferWhenChosen() {
     QVERIFY(m_page->Picture()->IsAnimating());
 
     const QByteArray big = mmstest::PaddedTo(mmstest::Jpeg(), 0x100001);
-    QVERIFY(!m_page->LoadPicture(mmstest::WriteFile(m_dir->path(), QStringLiteral("big.jpg"), big)));
+    QVERIFY(
+        !m_page->LoadPicture(mmstest::WriteFile(m_dir->path(), QStringLiteral("big.jpg"), big)));
     QCOMPARE(m_rec->messages.size(), 1);
-    QVERIFY2(m_rec->messages[0].contains(QStringLiteral("1048577")) && m_rec->messages[0].contains(QStringLiteral("1048576")),
+    QVERIFY2(m_rec->messages[0].contains(QStringLiteral("1048577")) &&
+                 m_rec->messages[0].contains(QStringLiteral("1048576")),
              qPrintable(m_rec->messages[0]));
     // The earlier picture, its kind and its animation stay.
     QCOMPARE(m_page->PicKind(), 2);
@@ -348,8 +383,8 @@ void TestMmsSteps::shouldRefuseAPictureOverTheBufferWhenChosen() {
     QVERIFY(m_page->Picture()->IsAnimating());
 
     // Exactly the buffer's size is taken.
-    QVERIFY(m_page->LoadPicture(
-        mmstest::WriteFile(m_dir->path(), QStringLiteral("full.jpg"), mmstest::PaddedTo(mmstest::Jpeg(), 0x100000))));
+    QVERIFY(m_page->LoadPicture(mmstest::WriteFile(m_dir->path(), QStringLiteral("full.jpg"),
+                                                   mmstest::PaddedTo(mmstest::Jpeg(), 0x100000))));
     QCOMPARE(m_page->PicKind(), 1);
     QCOMPARE(m_page->Picture()->GetRawSize(), 0x100000u);
     QCOMPARE(m_rec->messages.size(), 1);
@@ -366,7 +401,8 @@ void TestMmsSteps::shouldKeepTheOldPictureAndKindWhenAFileCannotBeRead() {
 }
 
 void TestMmsSteps::shouldClearTextAndPictureButKeepTheSubject() {
-    m_page->LoadPicture(mmstest::WriteFile(m_dir->path(), QStringLiteral("p.gif"), mmstest::AnimatedGif()));
+    m_page->LoadPicture(
+        mmstest::WriteFile(m_dir->path(), QStringLiteral("p.gif"), mmstest::AnimatedGif()));
     Click("m_btnClear");
     QCOMPARE(Child<QPlainTextEdit>("m_editContent")->toPlainText(), QString());
     QCOMPARE(m_page->Picture()->GetRawSize(), 0u);

@@ -55,7 +55,8 @@ inline QByteArray AnimatedGif(int frames = 3, int width = 48, int height = 32, i
     for (int i = 0; i < frames; ++i)
         gif.Control(0x04, delayCs).Image(0, 0, width, height, 1 + i % 3);
     gif.Trailer();
-    return QByteArray(reinterpret_cast<const char*>(gif.Data()), static_cast<qsizetype>(gif.Size()));
+    return QByteArray(reinterpret_cast<const char*>(gif.Data()),
+                      static_cast<qsizetype>(gif.Size()));
 }
 
 inline QString WriteFile(const QString& dir, const QString& name, const QByteArray& bytes) {
