@@ -77,7 +77,7 @@ QString CMmsPage::Footer() {
     return QStringLiteral("\n软件：Quillet"
                           "\n说明：开源的 SIM900 模块测试工具"
                           "\n获取：Quillet 项目的源代码仓库"
-                          "\n问题反馈：Quillet 项目的问题跟踪(issue)页");
+                          "\n问题反馈：Quillet 项目的问题跟踪页");
 }
 
 void CMmsPage::OnInitDialog() {
