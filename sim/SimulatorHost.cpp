@@ -20,6 +20,7 @@ struct SimulatorHost::State {
     mutable std::mutex mu;
     std::condition_variable cv;
     Sim900Engine engine;     // guarded by mu
+    SimMms mms{engine, options.mms}; // guarded by mu
     PtyTransport pty;        // the loop thread's, once started
     std::thread thread;
     bool running = false;    // guarded by mu
@@ -189,6 +190,24 @@ bool SimulatorHost::WaitForIdle(int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(d->mu);
     return d->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return d->idle || !d->running; });
+}
+
+QList<SentMms> SimulatorHost::MmsSent() const
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    return d->mms.Sent();
+}
+
+void SimulatorHost::SetMmsObserver(std::function<void(const SentMms&)> observer)
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    d->mms.SetSentObserver(std::move(observer));
+}
+
+std::int64_t SimulatorHost::MmsDownloadedBytes() const
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    return d->mms.DownloadedBytes();
 }
 
 void SimulatorHost::WithEngine(const std::function<void(Sim900Engine&)>& f)

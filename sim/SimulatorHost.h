@@ -2,6 +2,7 @@
 
 #include "Sim900Engine.h"
 #include "SimVoice.h"
+#include "SimMms.h"
 #include "SmsPdu.h"
 
 #include <QByteArray>
@@ -26,6 +27,8 @@ struct SimOptions : EngineOptions {
     // Line rate in baud for pacing both directions; 0 follows the rate the
     // host set on its side of the port (115200 until it sets one).
     int baud = 0;
+    // Bearer and MMS: delays and the folder sent messages are written to.
+    MmsOptions mms;
 };
 
 class SimulatorHost {
@@ -84,6 +87,13 @@ public:
     // (0: until answered or ended). False unless the line is idle.
     bool Ring(const QByteArray& number, int intervalMs = 3000, int count = 6);
     CallState VoiceState() const;
+    // MMS: the messages sent with AT+CMMSSEND so far, and an observer called
+    // on the simulator's thread for each one (it must not call back into
+    // this host).
+    QList<SentMms> MmsSent() const;
+    void SetMmsObserver(std::function<void(const SentMms&)> observer);
+    // Payload bytes taken by AT+CMMSDOWN so far.
+    std::int64_t MmsDownloadedBytes() const;
 
     // Runs f on the engine under the host's lock (adding commands, reading
     // the message store). f must not call back into this host.

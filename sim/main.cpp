@@ -6,7 +6,9 @@
 #include "SimNet.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <chrono>
@@ -30,6 +32,7 @@ const char kUsage[] =
     "usage: quillet-sim [--baud N] [--no-sim] [--reply-delay MS] [--sms-delay MS]\n"
     "                   [--esc-silent] [--no-stdin] [--quiet]\n"
     "                   [--far-end OUTCOME] [--far-end-delay MS] [--hang-up-after MS]\n"
+    "                   [--mms-dir DIR] [--bearer-delay MS] [--mms-send-delay MS] [--echo-port N]\n"
     "  --baud N          pace the line at N baud (default: the rate the host sets)\n"
     "  --no-sim          no SIM card: AT+CIMI answers ERROR\n"
     "  --no-stdin        ignore standard input; stop on SIGINT/SIGTERM only\n"
@@ -38,6 +41,8 @@ const char kUsage[] =
     "  --far-end-delay MS  after the OK to ATD (default 3000)\n"
     "  --hang-up-after MS  the far end ends an answered call after MS (default: never)\n"
     "  --echo-port N     serve TCP and UDP echo on 127.0.0.1:N for AT+CIPSTART to reach\n"
+    "  --mms-dir DIR     write each MMS sent into DIR (default: a new temporary\n"
+    "                    folder, named on the second line of output)\n"
     "commands on standard input:\n"
     "  sms <from> <text>      deliver an incoming SMS (+CMTI)\n"
     "  error <command>        answer ERROR to that command\n"
@@ -296,6 +301,16 @@ int main(int argc, char** argv)
             value(g_farEnd.delayMs);
         } else if (arg == "--hang-up-after") {
             value(g_farEnd.hangUpAfterMs);
+        } else if (arg == "--mms-dir") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "--mms-dir needs a folder\n%s", kUsage);
+                return 2;
+            }
+            options.mms.saveDir = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--bearer-delay") {
+            value(options.mms.bearerOpenDelayMs);
+        } else if (arg == "--mms-send-delay") {
+            value(options.mms.sendDelayMs);
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -308,11 +323,28 @@ int main(int argc, char** argv)
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
+    const bool defaultMmsDir = options.mms.saveDir.isEmpty();
+    if (defaultMmsDir) {
+        // Kept after exit when it holds messages: they are there to be
+        // looked at.
+        QTemporaryDir mmsDir(QDir::temp().filePath(QStringLiteral("quillet-sim-mms-XXXXXX")));
+        if (!mmsDir.isValid()) {
+            std::fprintf(stderr, "quillet-sim: cannot create a folder for MMS: %s\n",
+                         mmsDir.errorString().toLocal8Bit().constData());
+            return 1;
+        }
+        mmsDir.setAutoRemove(false);
+        options.mms.saveDir = mmsDir.path();
+    } else if (!QDir().mkpath(options.mms.saveDir)) {
+        std::fprintf(stderr, "quillet-sim: cannot create %s\n", options.mms.saveDir.toLocal8Bit().constData());
+        return 1;
+    }
     auto hostPtr = std::make_unique<sim::SimulatorHost>(options);
     sim::SimulatorHost& host = *hostPtr;
     host.SetSubmittedObserver([](const sim::SubmittedSms& sms) {
         Say(QStringLiteral("SMS to %1 via %2: %3").arg(sms.destination, sms.smsc, sms.text).toStdString());
     });
+    host.SetMmsObserver([](const sim::SentMms& mms) { Say(sim::SimMms::Summary(mms).toStdString()); });
     QString error;
     if (!host.Start(&error)) {
         std::fprintf(stderr, "quillet-sim: %s\n", error.toLocal8Bit().constData());
@@ -320,6 +352,7 @@ int main(int argc, char** argv)
     }
     host.SetFarEnd(g_farEnd.outcome, g_farEnd.delayMs, g_farEnd.hangUpAfterMs);
     Say(host.DevicePath().toStdString());
+    Say("MMS folder: " + options.mms.saveDir.toStdString());
     auto net = std::make_unique<sim::SimNet>(host, [](const QString& text) { Say(text.toStdString()); });
     g_net = net.get();
     if (echoPort >= 0) {
@@ -364,6 +397,7 @@ int main(int argc, char** argv)
     g_net = nullptr;
     net.reset();
     hostPtr.reset();
+    if (defaultMmsDir) QDir().rmdir(options.mms.saveDir); // only when empty
     std::fflush(stdout);
     // The stdin thread may still be blocked in a read; leave without
     // unwinding it.

@@ -60,7 +60,8 @@ TEST(SimProgramVoice, FarEndFromTheOptionAndFromStandardInput)
         if (!proc.canReadLine()) proc.waitForReadyRead(100);
         said += proc.readAll();
     }
-    ASSERT_EQ(said, QByteArrayLiteral("far end: answer after 0 ms\n"));
+    // The start-up lines (the MMS folder) may come first.
+    ASSERT_TRUE(said.endsWith("far end: answer after 0 ms\n")) << said.constData();
     port.write("ATD10086;\r");
     EXPECT_EQ(ReadUntil(port, "OK\r\n"), QByteArrayLiteral("\r\nOK\r\n"));
     proc.write("hangup\n");
