@@ -73,6 +73,17 @@ public:
         SubBlocks(Lzw(minCodeSize, width * height, index));
         return *this;
     }
+    // An image descriptor of any size whose data stops after one pixel of
+    // colour 1: what a crafted file announces, at a few bytes' cost.
+    GifBuilder& ShortImage(int left, int top, int width, int height) {
+        bytes.push_back(0x2C);
+        Word(left);
+        Word(top);
+        Word(width);
+        Word(height);
+        Add({0x00, 0x02, 0x02, 0x4C, 0x01, 0x00}); // clear, 1, end at 3 bits
+        return *this;
+    }
     GifBuilder& Trailer() {
         bytes.push_back(0x3B);
         return *this;
