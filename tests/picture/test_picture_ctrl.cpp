@@ -460,8 +460,10 @@ TEST_F(PictureCtrlTest, refusesAPictureOverThePixelBudgetAndKeepsThePreviousOne)
         // The animation shown before goes on, with its bytes.
         EXPECT_TRUE(m_ctrl->IsAnimating());
         EXPECT_EQ(m_ctrl->FrameCount(), 3);
+        EXPECT_EQ(qint64{m_ctrl->GetRawSize()}, qint64{previous.size()});
         QByteArray raw(previous.size(), '\0');
-        EXPECT_EQ(m_ctrl->CopyRawBytes(raw.data(), 0x100000), qint64{previous.size()});
+        EXPECT_EQ(m_ctrl->CopyRawBytes(raw.data(), static_cast<std::uint32_t>(raw.size())),
+                  qint64{previous.size()});
         EXPECT_EQ(raw, previous);
         drawn.clear();
         EXPECT_TRUE(WaitFor([&] { return !drawn.isEmpty(); }));
