@@ -1,6 +1,7 @@
 #include "picture/CPictureCtrl.h"
 
 #include "picture/FrameTiming.h"
+#include "picture/GifDecoder.h"
 #include "platform/MessageBox.h"
 
 #include <QBuffer>
@@ -249,30 +250,42 @@ bool CPictureCtrl::LoadFromMemory(const QByteArray& contents) {
 }
 
 bool CPictureCtrl::LoadGifFrames(const QByteArray& contents, const LoadPlan& plan) {
-    // Each frame is cut out as a GIF whose screen is the frame itself, placed
-    // at (0, 0): the decoder then makes an image of the frame's size only, and
-    // the frame's position is applied when it is drawn.
-    const auto header = static_cast<qsizetype>(kGifHeaderSize) + plan.gctSize;
-    QByteArray cut;
+    // Each frame is decoded at its own rectangle, one palette index per
+    // pixel, and drawn at its position when its turn comes.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(contents.constData());
+    const auto size = static_cast<std::uint32_t>(contents.size());
+    auto colourTable = [&](std::uint32_t at, int colours, int transparent) {
+        QList<QRgb> table(256, qRgb(0, 0, 0));
+        for (int i = 0; i < colours; ++i) {
+            const std::uint8_t* rgb = bytes + at + 3 * static_cast<std::uint32_t>(i);
+            table[i] = qRgb(rgb[0], rgb[1], rgb[2]);
+        }
+        if (transparent >= 0)
+            table[transparent] = qRgba(0, 0, 0, 0);
+        return table;
+    };
+    // Frames without a table of their own and without transparency share one.
+    const QList<QRgb> global = colourTable(kGifHeaderSize, plan.gctSize / 3, -1);
     m_frames.reserve(plan.frames.size());
     for (const LoadPlan::Span& frame : plan.frames) {
-        const auto blocks = static_cast<qsizetype>(frame.blocks.end - frame.blocks.start);
-        cut.resize(header + blocks + 1);
-        char* out = cut.data();
-        std::memcpy(out, contents.constData(), static_cast<std::size_t>(header));
-        PutWord(out + 6, frame.info.width);
-        PutWord(out + 8, frame.info.height);
-        std::memcpy(out + header, contents.constData() + frame.blocks.start,
-                    static_cast<std::size_t>(blocks));
-        if (contents.at(frame.blocks.render) == 0x2C) {
-            char* descriptor = out + header + (frame.blocks.render - frame.blocks.start);
-            PutWord(descriptor + 1, 0);
-            PutWord(descriptor + 3, 0);
-        }
-        out[header + blocks] = 0x3B;
-        QImage picture = QImage::fromData(cut, "GIF");
-        if (picture.isNull())
+        GifImageDescriptor image;
+        if (!ReadGifImageDescriptor(bytes, size, frame.blocks.render, image))
+            continue; // a plain text frame: nothing this control can draw
+        // The control extension, when there is one, opens the frame's span.
+        int transparent = -1;
+        if (frame.info.delay != -1 && (bytes[frame.blocks.start + 3] & 0x01))
+            transparent = bytes[frame.blocks.start + 6];
+        QImage picture(image.width, image.height, QImage::Format_Indexed8);
+        if (picture.isNull() ||
+            !DecodeGifImage(bytes, size, image, picture.bits(), picture.bytesPerLine(),
+                            static_cast<std::uint8_t>(transparent >= 0 ? transparent : 0)))
             continue; // left out of the animation; the other frames play
+        if (image.colours > 0)
+            picture.setColorTable(colourTable(image.colourTableAt, image.colours, transparent));
+        else if (transparent >= 0)
+            picture.setColorTable(colourTable(kGifHeaderSize, plan.gctSize / 3, transparent));
+        else
+            picture.setColorTable(global);
         m_frames.push_back(Frame{std::move(picture), frame.info});
     }
     if (m_frames.empty())

@@ -36,9 +36,9 @@ class CPictureCtrl : public QWidget {
     Q_OBJECT
 public:
     // Pixels a loaded picture may hold at once: the composed surface, the
-    // still picture (or every frame at its own size) and the area kept for
-    // disposal method 3. 2^26 pixels are 256 MiB; a 24-megapixel photo (held
-    // twice: picture and surface) still fits.
+    // still picture (or every frame at its own size, one byte per pixel) and
+    // the area kept for disposal method 3. 2^26 pixels are at most 256 MiB; a
+    // 24-megapixel photo (held twice: picture and surface) still fits.
     static constexpr std::uint64_t kPixelBudget = std::uint64_t{1} << 26;
     // Each frame's own bookkeeping, counted as pixels so that a flood of
     // 1 x 1 frames is bounded as well.
