@@ -250,6 +250,33 @@ TEST_F(PictureCtrlTest, composesAPartialFrameOverWhatEarlierFramesLeft) {
     EXPECT_EQ(surface.pixel(5, 3), Rgb(1));
 }
 
+TEST_F(PictureCtrlTest, letsEarlierFramesShowThroughTransparentPixels) {
+    struct Case {
+        const char* name;
+        int lct; // -1: the global table
+    } cases[] = {{"global colour table", -1}, {"local colour table", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GifBuilder gif(6, 4);
+        gif.Control(0x04, 5).Image(0, 0, 6, 4, 1);
+        // Index 0 transparent; the frame stays until stopped.
+        gif.Add({0x21, 0xF9, 0x04, 0x05, 0xFF, 0xFF, 0x00, 0x00});
+        GifBuilder::Bytes pixels(4 * 2, 0);
+        pixels[0] = pixels[7] = 2;
+        gif.Pixels(1, 1, 4, 2, pixels, false, c.lct, 2);
+        ASSERT_TRUE(m_ctrl->LoadFromMemory(ToBytes(gif.Trailer())));
+        QSignalSpy drawn(m_ctrl.get(), &CPictureCtrl::FrameDrawn);
+        m_ctrl->StartDisplay();
+        ASSERT_TRUE(WaitFor([&] { return drawn.count() >= 2; }));
+        m_ctrl->StopAnimation();
+        const QImage surface = m_ctrl->SurfaceSnapshot();
+        EXPECT_EQ(surface.pixel(1, 1), Rgb(2));
+        EXPECT_EQ(surface.pixel(4, 2), Rgb(2));
+        EXPECT_EQ(surface.pixel(2, 1), Rgb(1)); // transparent: frame 0 shows
+        EXPECT_EQ(surface.pixel(0, 0), Rgb(1));
+    }
+}
+
 TEST_F(PictureCtrlTest, fillsThePictureAreaWithTheBackgroundBeforeStartingOver) {
     GifBuilder gif(6, 4);
     gif.Control(0x04, 100).Image(0, 0, 2, 2, 1); // a long wait on frame 0
