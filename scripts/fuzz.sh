@@ -2,16 +2,18 @@
 # Fuzzing the GIF walker (the parser of picture files) with libFuzzer under
 # AddressSanitizer and UndefinedBehaviorSanitizer, built with Debian's clang:
 #
-#   scripts/fuzz.sh                 # runs for 10 minutes (600 s)
-#   scripts/fuzz.sh 3600            # runs for the given number of seconds
-#   scripts/fuzz.sh 600 id_reply    # the parser of identification replies
+#   scripts/fuzz.sh                   # runs for 10 minutes (600 s)
+#   scripts/fuzz.sh 3600              # runs for the given number of seconds
+#   scripts/fuzz.sh 600 id_reply      # the parser of identification replies
+#   scripts/fuzz.sh 600 picture_ctrl  # the picture control's whole load path
+#                                     # (GIF frames decoded, pixel budget)
 #
 # It configures build-fuzz with CC=clang CXX=clang++ -DQUILLET_BUILD_FUZZ=ON,
-# builds only the target fuzz_gif_walker, writes the seed corpus with
-# scripts/make-gif-corpus.sh into fuzz/corpus/gif_walker (not committed) and
+# builds only the target fuzz_<target>, writes the seed corpus with
+# scripts/make-gif-corpus.sh into fuzz/corpus/<target> (not committed) and
 # runs the target on it in one process (one core). A crash, a sanitizer report or
 # a failed check stops the run with a nonzero status and leaves the input that
-# caused it as build-fuzz/crash-* (replay: build-fuzz/fuzz/fuzz_gif_walker FILE).
+# caused it as build-fuzz/crash-* (replay: build-fuzz/fuzz/fuzz_<target> FILE).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --fuzz
@@ -25,15 +27,17 @@ CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUILLET_BUILD_FUZZ=ON -DQUILLET_BUILD_TESTS=OFF -DQUILLET_BUILD_BENCH=OFF >/dev/null
 cmake --build "$dir" -j2 --target "fuzz_$target"
 case "$target" in
-  gif_walker) scripts/make-gif-corpus.sh "$corpus" ;;
+  gif_walker | picture_ctrl) scripts/make-gif-corpus.sh "$corpus" ;;
   id_reply)
     mkdir -p "$corpus"
     printf '\r\nSIMCOM_Ltd\r\n\r\nOK\r\n' >"$corpus/maker"
     printf '\r\nRevision:1137B03SIM900M64_ST_MMS\r\n\r\nOK\r\n' >"$corpus/revision"
     printf '\r\n460001234567890\r\n\r\nOK\r\n' >"$corpus/imsi"
     ;;
-  *) echo "fuzz.sh: unknown target $target (gif_walker, id_reply)" >&2; exit 2 ;;
+  *) echo "fuzz.sh: unknown target $target (gif_walker, id_reply, picture_ctrl)" >&2; exit 2 ;;
 esac
+# The picture control is a widget: Qt's offscreen platform, no display needed.
+export QT_QPA_PLATFORM=offscreen
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

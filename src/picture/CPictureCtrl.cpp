@@ -110,6 +110,7 @@ struct CPictureCtrl::LoadPlan {
     };
     std::vector<Span> frames;
     std::uint64_t pixels = 0; // what the picture will hold once decoded
+    QImage still;             // a still picture other than a GIF, decoded
 };
 
 namespace {
@@ -139,8 +140,15 @@ void CPictureCtrl::PlanLoad(const QByteArray& contents, LoadPlan& plan) {
         buffer.setData(contents);
         buffer.open(QIODevice::ReadOnly);
         const QSize announced = QImageReader(&buffer).size();
-        if (announced.isValid())
+        if (announced.isValid()) {
             plan.pixels = 2 * Area(announced.width(), announced.height());
+            if (plan.pixels > m_nPixelBudget)
+                return;
+        }
+        // Not every format announces its size: decoded here, before anything
+        // is changed, and counted as it came out.
+        plan.still = QImage::fromData(contents);
+        plan.pixels = 2 * Area(plan.still);
         return;
     }
 
@@ -224,7 +232,7 @@ bool CPictureCtrl::LoadFromMemory(const QByteArray& contents) {
     case Kind::Undecodable:
         return false;
     case Kind::Still:
-        m_picture = QImage::fromData(contents);
+        m_picture = std::move(plan.still);
         if (m_picture.isNull())
             return false;
         m_nWidth = m_picture.width();
