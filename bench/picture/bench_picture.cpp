@@ -6,9 +6,11 @@
 //   (c) 14 solid 2048x2048 frames: close to the control's pixel budget, the
 //       longest a load the control accepts keeps the user-interface thread.
 // Every measurement runs in a fresh child process (this program with --child):
-// peak memory is the growth of getrusage's ru_maxrss over the load, the first
-// load of that process; the time is the median of several loads.
+// peak memory is how far the process's resident peak (VmHWM, reset just
+// before) rises above what it held before the first load; the time is the
+// median of several loads, wall clock and CPU time (the machine may be shared).
 //   bench_picture [--repeat N]
+//   bench_picture --write DIR    (only writes a.gif, b.gif, c.gif, e.g. for perf)
 #include "picture/GifBuilder.h"
 #include "picture/CPictureCtrl.h"
 #include "platform/MessageBox.h"
@@ -20,6 +22,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -33,56 +36,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// GIF LZW with the usual growing code width and a clear code once the table
-// is full.
-Bytes Lzw(const std::vector<std::uint8_t>& pixels, int minCodeSize) {
-    const int clear = 1 << minCodeSize;
-    std::vector<std::uint16_t> code(4096 * 256);
-    std::vector<std::uint32_t> stamp(4096 * 256, 0);
-    std::uint32_t generation = 1;
-    int width = minCodeSize + 1;
-    int maxCode = clear + 1;
-    Bytes out;
-    std::uint32_t acc = 0;
-    int bits = 0;
-    auto put = [&](int value) {
-        acc |= static_cast<std::uint32_t>(value) << bits;
-        bits += width;
-        while (bits >= 8) {
-            out.push_back(static_cast<std::uint8_t>(acc & 0xFF));
-            acc >>= 8;
-            bits -= 8;
-        }
-    };
-    put(clear);
-    int prefix = pixels.front();
-    for (std::size_t i = 1; i < pixels.size(); ++i) {
-        const std::size_t key = static_cast<std::size_t>(prefix) * 256 + pixels[i];
-        if (stamp[key] == generation) {
-            prefix = code[key];
-            continue;
-        }
-        put(prefix);
-        ++maxCode;
-        code[key] = static_cast<std::uint16_t>(maxCode);
-        stamp[key] = generation;
-        if (maxCode >= (1 << width) && width < 12)
-            ++width;
-        if (maxCode == 4095) {
-            put(clear);
-            ++generation;
-            width = minCodeSize + 1;
-            maxCode = clear + 1;
-        }
-        prefix = pixels[i];
-    }
-    put(prefix);
-    put(clear + 1);
-    if (bits > 0)
-        out.push_back(static_cast<std::uint8_t>(acc & 0xFF));
-    return out;
-}
 
 void Word(Bytes& out, int value) {
     out.push_back(static_cast<std::uint8_t>(value & 0xFF));
@@ -111,7 +64,7 @@ Bytes Animation(int width, int height, int frames,
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 pixels[static_cast<std::size_t>(y) * width + x] = pixel(f, x, y);
-        const Bytes data = Lzw(pixels, 8);
+        const Bytes data = GifBuilder::PackLzw(pixels, 8);
         for (std::size_t at = 0; at < data.size(); at += 255) {
             const std::size_t n = std::min<std::size_t>(255, data.size() - at);
             out.push_back(static_cast<std::uint8_t>(n));
@@ -144,10 +97,28 @@ Bytes NearBudget() {
     return Animation(2048, 2048, 14, [](int f, int, int) { return static_cast<std::uint8_t>(f * 17); });
 }
 
-long MaxRssKb() {
+// A field of /proc/self/status in kB (VmRSS: now, VmHWM: peak).
+long StatusKb(const char* name) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(static_cast<qsizetype>(std::strlen(name))).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// Starts the peak from what the process holds now (Linux 4.0 and later).
+bool ResetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+double CpuMs() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 // One load; returns the frames read.
@@ -176,28 +147,39 @@ int Child(bool control, const QString& path, int repeat) {
     if (!file.open(QIODevice::ReadOnly))
         return 1;
     const QByteArray bytes = file.readAll();
-    const long before = MaxRssKb();
-    std::vector<double> times;
+    malloc_trim(0); // what earlier steps freed is not counted as the load's
+    if (!ResetPeak())
+        return 1;
+    const long before = StatusKb("VmRSS:");
+    std::vector<double> wall;
+    std::vector<double> cpu;
     int frames = 0;
     long peak = 0;
     for (int i = 0; i < repeat; ++i) {
+        const double cpuStart = CpuMs();
         const auto start = std::chrono::steady_clock::now();
         frames = LoadOnce(control, bytes);
-        times.push_back(std::chrono::duration<double, std::milli>(
-                            std::chrono::steady_clock::now() - start)
-                            .count());
+        wall.push_back(std::chrono::duration<double, std::milli>(
+                           std::chrono::steady_clock::now() - start)
+                           .count());
+        cpu.push_back(CpuMs() - cpuStart);
         if (i == 0)
-            peak = MaxRssKb() - before;
+            peak = StatusKb("VmHWM:") - before;
     }
-    std::sort(times.begin(), times.end());
-    std::printf("%d %.3f %ld\n", frames, times[times.size() / 2], peak);
+    const double first = wall.front();
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("%d %.3f %.3f %.3f %ld\n", frames, wall[wall.size() / 2], cpu[cpu.size() / 2], first,
+                peak);
     return 0;
 }
 
 struct Result {
     int frames = 0;
-    double ms = 0;
-    double mb = 0;
+    double ms = 0;  // wall clock, median
+    double cpu = 0; // user + system time, median
+    double first = 0; // wall clock of the first load, in a fresh process
+    double mb = 0;    // peak growth over the first load
 };
 
 Result Measure(const char* loader, const QString& path, int repeat) {
@@ -209,8 +191,8 @@ Result Measure(const char* loader, const QString& path, int repeat) {
     child.waitForFinished(-1);
     Result r;
     long kb = 0;
-    if (std::sscanf(child.readAllStandardOutput().constData(), "%d %lf %ld", &r.frames, &r.ms,
-                    &kb) != 3)
+    if (std::sscanf(child.readAllStandardOutput().constData(), "%d %lf %lf %lf %ld", &r.frames,
+                    &r.ms, &r.cpu, &r.first, &kb) != 5)
         std::fprintf(stderr, "child for %s failed\n", loader);
     r.mb = kb / 1024.0;
     return r;
@@ -255,8 +237,10 @@ int main(int argc, char** argv) {
         {"(b) 2,000 frames of 1x1 on 1000x1000", TinyFrames, "under 1 s and 100 MB"},
         {"(c) 14 frames of 2048x2048, near the budget", NearBudget, "longest accepted load"},
     };
-    std::printf("peak memory: growth of ru_maxrss over the first load in a fresh process;\n"
-                "time: median of %d loads in that process\n\n",
+    std::printf("Each figure from a fresh child process. Peak memory: growth of VmHWM over\n"
+                "VmRSS across the first load (peak reset through /proc/self/clear_refs after\n"
+                "malloc_trim). Time: median of %d loads, wall clock and CPU (user + system);\n"
+                "first: wall clock of the first load.\n\n",
                 repeat);
     for (const Case& c : cases) {
         const Bytes bytes = c.make();
@@ -268,12 +252,15 @@ int main(int argc, char** argv) {
         const Result mine = Measure("control", path, repeat);
         const Result movie = Measure("movie", path, repeat);
         std::printf("%s, %zu bytes (goal: %s)\n", c.name, bytes.size(), c.goal);
-        std::printf("  CPictureCtrl: %5d frames %9.1f ms %8.1f MB\n", mine.frames, mine.ms, mine.mb);
-        std::printf("  QMovie:       %5d frames %9.1f ms %8.1f MB\n", movie.frames, movie.ms,
-                    movie.mb);
-        std::printf("  ratio control/QMovie: time %.2fx, peak memory %.2fx\n\n",
-                    movie.ms > 0 ? mine.ms / movie.ms : 0.0,
-                    movie.mb > 0 ? mine.mb / movie.mb : 0.0);
+        auto row = [](const char* who, const Result& r) {
+            std::printf("  %-13s %5d frames %8.1f ms wall %8.1f ms CPU %8.1f ms first %7.1f MB\n",
+                        who, r.frames, r.ms, r.cpu, r.first, r.mb);
+        };
+        row("CPictureCtrl:", mine);
+        row("QMovie:", movie);
+        auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+        std::printf("  control/QMovie: wall %.2fx, CPU %.2fx, peak memory %.2fx\n\n",
+                    ratio(mine.ms, movie.ms), ratio(mine.cpu, movie.cpu), ratio(mine.mb, movie.mb));
     }
     return 0;
 }
