@@ -110,7 +110,7 @@ struct CPictureCtrl::LoadPlan {
     };
     std::vector<Span> frames;
     std::uint64_t pixels = 0; // what the picture will hold once decoded
-    QImage still;             // a still picture other than a GIF, decoded
+    QImage still;             // a still picture, decoded
 };
 
 namespace {
@@ -184,10 +184,23 @@ void CPictureCtrl::PlanLoad(const QByteArray& contents, LoadPlan& plan) {
         if (plan.height == 0)
             plan.height = first.height;
     }
+    if (plan.width == 0 || plan.height == 0)
+        return; // still nothing to draw on
     const std::uint64_t screen = Area(plan.width, plan.height);
     if (plan.frames.size() == 1) {
         plan.kind = Kind::GifStill;
         plan.pixels = 2 * screen;
+        if (plan.pixels > m_nPixelBudget)
+            return;
+        // Decoded whole, by Qt's reader, whose image need not be the size of
+        // the screen: counted as it came out.
+        QByteArray whole = contents;
+        if (plan.screenFromFrame) {
+            PutWord(whole.data() + 6, plan.width);
+            PutWord(whole.data() + 8, plan.height);
+        }
+        plan.still = QImage::fromData(whole, "GIF");
+        plan.pixels = screen + Area(plan.still);
         return;
     }
     plan.kind = Kind::GifFrames;
@@ -239,18 +252,12 @@ bool CPictureCtrl::LoadFromMemory(const QByteArray& contents) {
         m_nHeight = m_picture.height();
         m_stillRect = QRect(0, 0, m_nWidth, m_nHeight);
         return PrepareSurface(m_nWidth, m_nHeight);
-    case Kind::GifStill: {
-        QByteArray whole = contents;
-        if (plan.screenFromFrame) {
-            PutWord(whole.data() + 6, plan.width);
-            PutWord(whole.data() + 8, plan.height);
-        }
-        m_picture = QImage::fromData(whole, "GIF");
+    case Kind::GifStill:
+        m_picture = std::move(plan.still);
         if (m_picture.isNull())
             return false;
         m_stillRect = QRect(0, 0, m_nWidth, m_nHeight);
         return PrepareSurface(m_nWidth, m_nHeight);
-    }
     case Kind::GifFrames:
         break;
     }

@@ -170,6 +170,7 @@ TEST_F(PictureCtrlTest, failsToDecodeButKeepsTheRawBytes) {
         QByteArray("this is not a picture\n"), QByteArray("GIF89a\x06\x00", 8), // header cut short
         QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00\x3b", 14),               // no frame
         QByteArray("GIF90a\x01\x00\x01\x00\x00\x00\x00\x3b", 14),               // unknown version
+        ToBytes(GifBuilder(0, 0).ShortImage(2560, 512, 0, 776).Trailer()), // no width anywhere
     };
     for (const QByteArray& bytes : cases) {
         SCOPED_TRACE(bytes.toHex().toStdString());
@@ -184,6 +185,7 @@ TEST_F(PictureCtrlTest, failsToDecodeButKeepsTheRawBytes) {
         EXPECT_FALSE(m_ctrl->StartDisplay());
         EXPECT_TRUE(m_ctrl->SurfaceSnapshot().isNull());
         EXPECT_EQ(m_ctrl->FrameCount(), 0);
+        EXPECT_EQ(m_ctrl->DecodedPixels(), 0u);
     }
 }
 
