@@ -26,12 +26,13 @@ void SaveFrameArea(const QImage& surface, const GifFrame& frame, QImage& saved);
 // own, and keeps an exact copy of the bytes last loaded for the upload.
 // Everything but the animation runs on the user-interface thread.
 //
-// Memory: a decoded pixel costs 4 bytes, and a GIF of a few kilobytes can
-// announce a 65535 x 65535 screen or thousands of frames. Each animation frame
-// is therefore kept at its own rectangle (only that part is ever drawn), never
-// as a whole-screen image, and a load is refused, with a message and before
-// anything is decoded, when the pixels it would hold exceed the budget below.
-// The budget also bounds the time a load keeps the user-interface thread busy.
+// Memory: a GIF of a few kilobytes can announce a 65535 x 65535 screen or
+// thousands of frames. Each animation frame is therefore kept at its own
+// rectangle (only that part is ever drawn), never as a whole-screen image, and
+// a load whose pixels would exceed the budget below is refused with a message,
+// leaving the picture shown as it was. Sizes are taken from the headers, so an
+// animation or a picture announcing too much is refused before any decoding.
+// The budget also bounds how long a load keeps the user-interface thread busy.
 class CPictureCtrl : public QWidget {
     Q_OBJECT
 public:
