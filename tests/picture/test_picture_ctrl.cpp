@@ -367,6 +367,40 @@ TEST_F(PictureCtrlTest, resumesFromTheCurrentFrameAcrossStartStopCycles) {
     EXPECT_EQ(m_ctrl->FrameCount(), 3);
 }
 
+// 1,000 starts and stops, some while a frame is being drawn, some after it,
+// with a new load or a clear now and then: no deadlock, no race (TSan), no
+// leak (LSan), and the notices of a stopped run never arrive.
+TEST_F(PictureCtrlTest, startsAndStopsTheAnimationAThousandTimes) {
+    GifBuilder gif(6, 4);
+    for (int i = 0; i < 4; ++i)
+        gif.Control(i % 2 ? 0x08 : 0x0C, 5).Image(i, 0, 2, 4, 1 + i % 3); // disposals 2 and 3
+    const QByteArray bytes = ToBytes(gif.Trailer());
+    ASSERT_TRUE(m_ctrl->LoadFromMemory(bytes));
+    QSignalSpy drawn(m_ctrl.get(), &CPictureCtrl::FrameDrawn);
+    for (int cycle = 0; cycle < 1000; ++cycle) {
+        SCOPED_TRACE(cycle);
+        if (cycle % 100 == 99) {
+            if (cycle % 200 == 199)
+                m_ctrl->ClearPicture();
+            ASSERT_TRUE(m_ctrl->LoadFromMemory(bytes));
+        }
+        m_ctrl->StartDisplay();
+        ASSERT_TRUE(m_ctrl->IsAnimating());
+        if (cycle % 10 == 0) {
+            drawn.clear();
+            ASSERT_TRUE(WaitFor([&] { return !drawn.isEmpty(); }));
+        } else if (cycle % 3 == 0) {
+            m_ctrl->grab(); // a paint while the thread may be drawing
+        }
+        m_ctrl->StopAnimation();
+        ASSERT_FALSE(m_ctrl->IsAnimating());
+        drawn.clear();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(drawn.isEmpty());
+    }
+    EXPECT_EQ(m_ctrl->FrameCount(), 4);
+}
+
 TEST_F(PictureCtrlTest, clearsEverythingDuringAnAnimation) {
     ASSERT_TRUE(m_ctrl->LoadFromMemory(ThreeFrames(5)));
     QSignalSpy drawn(m_ctrl.get(), &CPictureCtrl::FrameDrawn);
