@@ -52,6 +52,22 @@ public:
     }
     bool Done() const { return m_y >= m_height; }
     std::uint64_t Written() const { return m_written; }
+    // Writes stack[depth - 1] down to stack[0], a row's part at a time.
+    void PutReversed(const std::uint8_t* stack, int depth) {
+        while (depth > 0 && !Done()) {
+            const int n = depth < m_width - m_x ? depth : m_width - m_x;
+            std::uint8_t* out = m_rowStart + m_x;
+            for (int i = 0; i < n; ++i)
+                out[i] = stack[depth - 1 - i];
+            depth -= n;
+            m_written += static_cast<std::uint64_t>(n);
+            m_x += n;
+            if (m_x == m_width) {
+                m_x = 0;
+                NextRow();
+            }
+        }
+    }
     void Put(std::uint8_t index) {
         m_rowStart[m_x] = index;
         ++m_written;
@@ -179,8 +195,7 @@ bool DecodeGifImage(const std::uint8_t* data, std::uint32_t size, const GifImage
                 ++width;
         }
         previous = incoming;
-        while (depth > 0 && !out.Done())
-            out.Put(stack[--depth]);
+        out.PutReversed(stack, depth);
     }
     if (out.Written() == 0)
         return false;
