@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
         row("CPictureCtrl:", mine);
         row("QMovie:", movie);
         auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-        std::printf("  control/QMovie: wall %.2fx, CPU %.2fx, peak memory %.2fx\n\n",
+        std::printf("  control/QMovie: wall %.3fx, CPU %.3fx, peak memory %.2fx\n\n",
                     ratio(mine.ms, movie.ms), ratio(mine.cpu, movie.cpu), ratio(mine.mb, movie.mb));
     }
     return 0;
