@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Fuzzing the GIF walker (the parser of picture files) with libFuzzer under
-# AddressSanitizer and UndefinedBehaviorSanitizer, built with Debian's clang:
+# Fuzzing the parsers of outside bytes with libFuzzer under AddressSanitizer
+# and UndefinedBehaviorSanitizer, built with Debian's clang:
 #
-#   scripts/fuzz.sh                 # runs for 10 minutes (600 s)
-#   scripts/fuzz.sh 3600            # runs for the given number of seconds
-#   scripts/fuzz.sh 600 id_reply    # the parser of identification replies
+#   scripts/fuzz.sh                   # the GIF walker for 10 minutes (600 s)
+#   scripts/fuzz.sh 3600              # for the given number of seconds
+#   scripts/fuzz.sh 600 id_reply      # the parser of identification replies
+#   scripts/fuzz.sh 600 picture_ctrl  # the picture control's whole load path
+#                                     # (GIF frames decoded, pixel budget)
+#   scripts/fuzz.sh 600 reply_codes   # reply classification + identification
+#   scripts/fuzz.sh 600 ciprxget      # the TCP/IP reply reader (fetched data)
+#   scripts/fuzz.sh 600 hex_field     # the console's special-character field
+#   scripts/fuzz.sh 20 all            # every target in turn, 20 s each
 #
 # It configures build-fuzz with CC=clang CXX=clang++ -DQUILLET_BUILD_FUZZ=ON,
-# builds only the target fuzz_gif_walker, writes the seed corpus with
-# scripts/make-gif-corpus.sh into fuzz/corpus/gif_walker (not committed) and
+# builds only the target fuzz_<target>, writes the seed corpus with
+# scripts/make-gif-corpus.sh into fuzz/corpus/<target> (not committed) and
 # runs the target on it in one process (one core). A crash, a sanitizer report or
 # a failed check stops the run with a nonzero status and leaves the input that
-# caused it as build-fuzz/crash-* (replay: build-fuzz/fuzz/fuzz_gif_walker FILE).
+# caused it as build-fuzz/crash-* (replay: build-fuzz/fuzz/fuzz_<target> FILE).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --fuzz
@@ -19,21 +25,48 @@ scripts/install-deps.sh --fuzz
 seconds=${1:-600}
 target=${2:-gif_walker}
 dir=build-fuzz
+targets=(gif_walker id_reply picture_ctrl reply_codes ciprxget hex_field)
+
+if [ "$target" = all ]; then
+  for t in "${targets[@]}"; do
+    echo "== fuzz_$t ($seconds s)"
+    "$0" "$seconds" "$t"
+  done
+  exit 0
+fi
 corpus=fuzz/corpus/$target
 
 CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUILLET_BUILD_FUZZ=ON -DQUILLET_BUILD_TESTS=OFF -DQUILLET_BUILD_BENCH=OFF >/dev/null
 cmake --build "$dir" -j2 --target "fuzz_$target"
+mkdir -p "$corpus"
 case "$target" in
-  gif_walker) scripts/make-gif-corpus.sh "$corpus" ;;
-  id_reply)
-    mkdir -p "$corpus"
+  gif_walker | picture_ctrl) scripts/make-gif-corpus.sh "$corpus" ;;
+  id_reply | reply_codes)
     printf '\r\nSIMCOM_Ltd\r\n\r\nOK\r\n' >"$corpus/maker"
     printf '\r\nRevision:1137B03SIM900M64_ST_MMS\r\n\r\nOK\r\n' >"$corpus/revision"
     printf '\r\n460001234567890\r\n\r\nOK\r\n' >"$corpus/imsi"
+    printf '\r\n> ' >"$corpus/prompt"
+    printf '\r\n+CMTI: "SM",1\r\n\r\nOK\r\n' >"$corpus/cmti"
+    printf '\r\nCONNECT OK\r\n' >"$corpus/connect"
+    printf '\r\n+CIPRXGET:2,5,0\r\nhello\r\nOK\r\n' >"$corpus/fetch"
+    printf '\r\nERROR\r\n' >"$corpus/error"
     ;;
-  *) echo "fuzz.sh: unknown target $target (gif_walker, id_reply)" >&2; exit 2 ;;
+  ciprxget)
+    printf '\x07\r\nSEND OK\r\n\r\n+CIPRXGET:1\r\n\r\n+CIPRXGET:2,5,3\r\nOK\r\n\r\nOK\r\n' >"$corpus/fetch"
+    printf '\r\n+CIPRXGET: 2,3,0\r\n>OK\r\nOK\r\n\r\nCLOSED\r\n' >"$corpus/data-keywords"
+    printf '\r\nSTATE: IP INITIAL\r\n\r\nCONNECT FAIL\r\n' >"$corpus/connect-fail"
+    ;;
+  hex_field)
+    printf '0x1A' >"$corpus/ctrl-z"
+    printf '0x0D' >"$corpus/cr"
+    printf '0X1A' >"$corpus/upper"
+    printf '0xZ1' >"$corpus/bad"
+    ;;
+  *) echo "fuzz.sh: unknown target $target (${targets[*]}, all)" >&2; exit 2 ;;
 esac
+# The picture control is a widget: Qt's offscreen platform, no display needed.
+export QT_QPA_PLATFORM=offscreen
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -28,4 +28,11 @@ put local-table.gif "$hdr89\x02\x00\x02\x00\x00\x00\x00\x2c\x00\x00\x00\x00\x02\
 put plain-text.gif "$hdr89$lsd_gct$gct$(gce 0x00 3)\x21\x01\x0c\x00\x00\x00\x00\x02\x00\x02\x00\x01\x01\x01\x00\x02hi\x00$img\x3b"
 put no-trailer.gif "$hdr89$lsd_gct$gct$(gce 0x00 3)$img$(gce 0x00 3)$img"
 put truncated.gif "$hdr89$lsd_gct$gct$(gce 0x00 3)$img$(gce 0x00 3)\x2c\x00\x00\x00\x00\x02\x00\x02\x00\x00\x02\x03\x4c"
+# A logical screen of 0x0: the first frame gives the size.
+put zero-screen.gif "$hdr89\x00\x00\x00\x00\x81\x00\x00$gct$(gce 0x04 5)$img$(gce 0x04 5)$img\x3b"
+# A 1000x1000 screen with 1x1 frames at different places.
+px='\x02\x02\x44\x01\x00' # a 1x1 image's data: code size 2, clear, 1, end
+put big-screen.gif "$hdr89\xe8\x03\xe8\x03\x81\x00\x00$gct$(gce 0x04 5)\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00$px$(gce 0x08 5)\x2c\x10\x00\x20\x00\x01\x00\x01\x00\x00$px$(gce 0x0c 5)\x2c\xe7\x03\xe7\x03\x01\x00\x01\x00\x00$px\x3b"
+# Transparent index 0 (packed bit 0), an interlaced frame with a local table.
+put transparent.gif "$hdr89$lsd_gct$gct$(gce 0x04 5)$img$(gce 0x05 5)\x2c\x00\x00\x00\x00\x02\x00\x02\x00\xc0\x00\x00\x00\xff\xff\xff\x02\x03\x4c\x98\x14\x00\x3b"
 echo "wrote $(ls "$dir" | wc -l) seeds to $dir"

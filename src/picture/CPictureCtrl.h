@@ -25,9 +25,26 @@ void SaveFrameArea(const QImage& surface, const GifFrame& frame, QImage& saved);
 // Previews a JPEG or GIF picture, plays an animated GIF on a thread of its
 // own, and keeps an exact copy of the bytes last loaded for the upload.
 // Everything but the animation runs on the user-interface thread.
+//
+// Memory: a GIF of a few kilobytes can announce a 65535 x 65535 screen or
+// thousands of frames. Each animation frame is therefore kept at its own
+// rectangle (only that part is ever drawn), never as a whole-screen image, and
+// a load whose pixels would exceed the budget below is refused with a message,
+// leaving the picture shown as it was. Sizes are taken from the headers, so an
+// animation or a picture announcing too much is refused before any decoding.
+// The budget also bounds how long a load keeps the user-interface thread busy.
 class CPictureCtrl : public QWidget {
     Q_OBJECT
 public:
+    // Pixels a loaded picture may hold at once: the composed surface, the
+    // still picture (or every frame at its own size, one byte per pixel) and
+    // the area kept for disposal method 3. 2^26 pixels are at most 256 MiB; a
+    // 24-megapixel photo (held twice: picture and surface) still fits.
+    static constexpr std::uint64_t kPixelBudget = std::uint64_t{1} << 26;
+    // Each frame's own bookkeeping, counted as pixels so that a flood of
+    // 1 x 1 frames is bounded as well.
+    static constexpr std::uint64_t kFrameOverheadPixels = 64;
+
     explicit CPictureCtrl(QWidget* parent = nullptr);
     ~CPictureCtrl() override;
 
@@ -48,6 +65,12 @@ public:
     std::uint32_t GetRawSize() const { return m_nDataSize; }
     // Copies at most `limit` raw bytes into `dest`; -1 when there is nothing.
     std::int64_t CopyRawBytes(void* dest, std::uint32_t limit) const;
+
+    // Another budget than kPixelBudget (tests, fuzzing); 0 restores it.
+    void SetPixelBudget(std::uint64_t pixels);
+    std::uint64_t PixelBudget() const { return m_nPixelBudget; }
+    // Pixels held now by the surface, the still picture and the frames.
+    std::uint64_t DecodedPixels() const;
 
     // Read-only views for the owner and for tests.
     bool IsAnimating() const { return m_thread.joinable(); }
@@ -77,10 +100,16 @@ private:
         GifFrame info;
     };
 
+    // What a load will decode, worked out before anything is changed.
+    struct LoadPlan;
+    void PlanLoad(const QByteArray& contents, LoadPlan& plan);
+    bool LoadGifFrames(const QByteArray& contents, const LoadPlan& plan);
+
     bool PrepareSurface(int cx, int cy);
-    // Scales a picture (only `area` of it, unless empty) into the surface;
-    // the caller holds m_surfaceMutex.
-    bool RenderLocked(const QImage& picture, const QRect& area);
+    // Scales a picture into `target` (in picture coordinates) of the surface,
+    // the whole picture area being scaled to the paint rectangle's right and
+    // bottom edges; the caller holds m_surfaceMutex.
+    bool RenderLocked(const QImage& picture, const QRect& target);
     void AnimationLoop();
     // Waits on the stop event; true when stopping was requested.
     bool WaitForStop(std::chrono::milliseconds time);
@@ -106,6 +135,8 @@ private:
     bool m_bStopSignalled = false; // guarded by m_stopMutex
 
     QImage m_picture;
+    QRect m_stillRect; // where m_picture goes, in picture coordinates
+    std::uint64_t m_nPixelBudget = kPixelBudget;
     CGifWalker m_walker;
     QByteArray m_rawCopy;
     std::vector<Frame> m_frames;

@@ -182,29 +182,29 @@ int CGifWalker::SkipFrame() {
     return AdvanceBlock();
 }
 
-std::optional<std::vector<std::uint8_t>> CGifWalker::ExtractFrame(GifFrame& frame) {
+bool CGifWalker::NextFrame(GifFrame& frame, FrameSpan& span) {
     if (!m_pData)
-        return std::nullopt;
+        return false;
     frame.disposal = 0;
     GifBlockKind kind;
     if (!SkipAuxiliaryBlocks(kind))
-        return std::nullopt;
+        return false;
     if (kind == GIF_BLOCK_TRAILER || kind == GIF_BLOCK_UNKNOWN)
-        return std::nullopt;
+        return false;
     const std::uint32_t spanStart = m_nOffset;
     if (GetBlockLength() <= 0)
-        return std::nullopt;
+        return false;
 
     if (kind == GIF_BLOCK_CONTROL) {
         // Read the fields only once the whole extension is known to be there.
         if (!Has(m_nOffset, kControlLength))
-            return std::nullopt;
+            return false;
         frame.delay = Word(m_nOffset + 4);
         frame.disposal = (ByteAt(m_nOffset + 3) >> 2) & 0x07;
         if (!AdvanceBlock())
-            return std::nullopt;
+            return false;
         if (!SkipToRenderingBlock(kind))
-            return std::nullopt;
+            return false;
     } else {
         frame.delay = -1;
     }
@@ -213,7 +213,7 @@ std::optional<std::vector<std::uint8_t>> CGifWalker::ExtractFrame(GifFrame& fram
     const bool isImage = kind == GIF_BLOCK_IMAGE;
     const std::uint32_t renderAt = m_nOffset;
     if (!AdvanceBlock())
-        return std::nullopt;
+        return false;
     if (isImage) {
         frame.left = Word(renderAt + 1);
         frame.top = Word(renderAt + 3);
@@ -223,15 +223,23 @@ std::optional<std::vector<std::uint8_t>> CGifWalker::ExtractFrame(GifFrame& fram
         // A plain text block has no image descriptor: no stale position.
         frame.left = frame.top = frame.width = frame.height = 0;
     }
+    span.start = spanStart;
+    span.render = renderAt;
+    span.end = m_nOffset;
+    return true;
+}
 
+std::optional<std::vector<std::uint8_t>> CGifWalker::ExtractFrame(GifFrame& frame) {
+    FrameSpan span;
+    if (!NextFrame(frame, span))
+        return std::nullopt;
     const std::uint64_t header = kGifHeaderSize + static_cast<std::uint64_t>(m_nGctSize);
     if (header > m_nDataSize)
         return std::nullopt;
-    const std::uint64_t span = m_nOffset - spanStart;
     std::vector<std::uint8_t> out;
-    out.reserve(header + span + 1);
+    out.reserve(header + (span.end - span.start) + 1);
     out.insert(out.end(), m_pData, m_pData + header);
-    out.insert(out.end(), m_pData + spanStart, m_pData + m_nOffset);
+    out.insert(out.end(), m_pData + span.start, m_pData + span.end);
     out.push_back(kTrailer);
     return out;
 }

@@ -65,6 +65,15 @@ public:
     // The next frame as a standalone GIF (header, colour table, the frame's
     // blocks, trailer), or nothing at the end or on failure.
     std::optional<std::vector<std::uint8_t>> ExtractFrame(GifFrame& frame);
+    // The same walk as ExtractFrame without copying anything: the frame's
+    // blocks are [span.start, span.end) of the data, its rendering block
+    // starts at span.render. False at the end or on failure.
+    struct FrameSpan {
+        std::uint32_t start = 0;
+        std::uint32_t render = 0;
+        std::uint32_t end = 0;
+    };
+    bool NextFrame(GifFrame& frame, FrameSpan& span);
 
     // Counts the frames from the start: ResetWalker, then SkipFrame until 0.
     int CountFrames();

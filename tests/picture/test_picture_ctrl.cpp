@@ -170,6 +170,7 @@ TEST_F(PictureCtrlTest, failsToDecodeButKeepsTheRawBytes) {
         QByteArray("this is not a picture\n"), QByteArray("GIF89a\x06\x00", 8), // header cut short
         QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00\x3b", 14),               // no frame
         QByteArray("GIF90a\x01\x00\x01\x00\x00\x00\x00\x3b", 14),               // unknown version
+        ToBytes(GifBuilder(0, 0).ShortImage(2560, 512, 0, 776).Trailer()), // no width anywhere
     };
     for (const QByteArray& bytes : cases) {
         SCOPED_TRACE(bytes.toHex().toStdString());
@@ -184,6 +185,7 @@ TEST_F(PictureCtrlTest, failsToDecodeButKeepsTheRawBytes) {
         EXPECT_FALSE(m_ctrl->StartDisplay());
         EXPECT_TRUE(m_ctrl->SurfaceSnapshot().isNull());
         EXPECT_EQ(m_ctrl->FrameCount(), 0);
+        EXPECT_EQ(m_ctrl->DecodedPixels(), 0u);
     }
 }
 
@@ -248,6 +250,33 @@ TEST_F(PictureCtrlTest, composesAPartialFrameOverWhatEarlierFramesLeft) {
     const QImage surface = m_ctrl->SurfaceSnapshot();
     EXPECT_EQ(surface.pixel(1, 1), Rgb(2));
     EXPECT_EQ(surface.pixel(5, 3), Rgb(1));
+}
+
+TEST_F(PictureCtrlTest, letsEarlierFramesShowThroughTransparentPixels) {
+    struct Case {
+        const char* name;
+        int lct; // -1: the global table
+    } cases[] = {{"global colour table", -1}, {"local colour table", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GifBuilder gif(6, 4);
+        gif.Control(0x04, 5).Image(0, 0, 6, 4, 1);
+        // Index 0 transparent; the frame stays until stopped.
+        gif.Add({0x21, 0xF9, 0x04, 0x05, 0xFF, 0xFF, 0x00, 0x00});
+        GifBuilder::Bytes pixels(4 * 2, 0);
+        pixels[0] = pixels[7] = 2;
+        gif.Pixels(1, 1, 4, 2, pixels, false, c.lct, 2);
+        ASSERT_TRUE(m_ctrl->LoadFromMemory(ToBytes(gif.Trailer())));
+        QSignalSpy drawn(m_ctrl.get(), &CPictureCtrl::FrameDrawn);
+        m_ctrl->StartDisplay();
+        ASSERT_TRUE(WaitFor([&] { return drawn.count() >= 2; }));
+        m_ctrl->StopAnimation();
+        const QImage surface = m_ctrl->SurfaceSnapshot();
+        EXPECT_EQ(surface.pixel(1, 1), Rgb(2));
+        EXPECT_EQ(surface.pixel(4, 2), Rgb(2));
+        EXPECT_EQ(surface.pixel(2, 1), Rgb(1)); // transparent: frame 0 shows
+        EXPECT_EQ(surface.pixel(0, 0), Rgb(1));
+    }
 }
 
 TEST_F(PictureCtrlTest, fillsThePictureAreaWithTheBackgroundBeforeStartingOver) {
@@ -338,6 +367,40 @@ TEST_F(PictureCtrlTest, resumesFromTheCurrentFrameAcrossStartStopCycles) {
     EXPECT_EQ(m_ctrl->FrameCount(), 3);
 }
 
+// 1,000 starts and stops, some while a frame is being drawn, some after it,
+// with a new load or a clear now and then: no deadlock, no race (TSan), no
+// leak (LSan), and the notices of a stopped run never arrive.
+TEST_F(PictureCtrlTest, startsAndStopsTheAnimationAThousandTimes) {
+    GifBuilder gif(6, 4);
+    for (int i = 0; i < 4; ++i)
+        gif.Control(i % 2 ? 0x08 : 0x0C, 5).Image(i, 0, 2, 4, 1 + i % 3); // disposals 2 and 3
+    const QByteArray bytes = ToBytes(gif.Trailer());
+    ASSERT_TRUE(m_ctrl->LoadFromMemory(bytes));
+    QSignalSpy drawn(m_ctrl.get(), &CPictureCtrl::FrameDrawn);
+    for (int cycle = 0; cycle < 1000; ++cycle) {
+        SCOPED_TRACE(cycle);
+        if (cycle % 100 == 99) {
+            if (cycle % 200 == 199)
+                m_ctrl->ClearPicture();
+            ASSERT_TRUE(m_ctrl->LoadFromMemory(bytes));
+        }
+        m_ctrl->StartDisplay();
+        ASSERT_TRUE(m_ctrl->IsAnimating());
+        if (cycle % 10 == 0) {
+            drawn.clear();
+            ASSERT_TRUE(WaitFor([&] { return !drawn.isEmpty(); }));
+        } else if (cycle % 3 == 0) {
+            m_ctrl->grab(); // a paint while the thread may be drawing
+        }
+        m_ctrl->StopAnimation();
+        ASSERT_FALSE(m_ctrl->IsAnimating());
+        drawn.clear();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(drawn.isEmpty());
+    }
+    EXPECT_EQ(m_ctrl->FrameCount(), 4);
+}
+
 TEST_F(PictureCtrlTest, clearsEverythingDuringAnAnimation) {
     ASSERT_TRUE(m_ctrl->LoadFromMemory(ThreeFrames(5)));
     QSignalSpy drawn(m_ctrl.get(), &CPictureCtrl::FrameDrawn);
@@ -374,6 +437,135 @@ TEST_F(PictureCtrlTest, stopsTheAnimationWhenANewPictureIsLoadedOrTheControlDies
     ASSERT_TRUE(WaitFor([&] { return !drawn.isEmpty(); }));
     m_ctrl->grab(); // paint while the thread draws
     m_ctrl.reset(); // the destructor joins the thread
+}
+
+// 2,000 frames of 1x1 on a 1000x1000 screen, as a 45 KB file: each frame is
+// kept at its own pixel, and drawn there.
+TEST_F(PictureCtrlTest, keepsEachFrameAtItsOwnRectangle) {
+    constexpr int kFrames = 2000;
+    GifBuilder gif(1000, 1000);
+    for (int i = 0; i < kFrames; ++i)
+        gif.Control(0x04, 5).Image(i % 1000, 10 * (i / 1000), 1, 1, 1 + i % 3);
+    m_ctrl->SetPaintRect(QRect(0, 0, 1000, 1000));
+    ASSERT_TRUE(m_ctrl->LoadFromMemory(ToBytes(gif.Trailer())));
+    EXPECT_EQ(m_ctrl->FrameCount(), kFrames);
+    EXPECT_EQ(m_ctrl->size(), QSize(1000, 1000));
+    EXPECT_EQ(m_ctrl->DecodedPixels(), std::uint64_t{1000 * 1000 + kFrames});
+
+    QSignalSpy drawn(m_ctrl.get(), &CPictureCtrl::FrameDrawn);
+    m_ctrl->StartDisplay();
+    ASSERT_TRUE(WaitFor([&] { return drawn.count() >= 3; }));
+    m_ctrl->StopAnimation();
+    const QImage surface = m_ctrl->SurfaceSnapshot();
+    EXPECT_EQ(surface.pixel(0, 0), Rgb(1));
+    EXPECT_EQ(surface.pixel(1, 0), Rgb(2));
+    EXPECT_EQ(surface.pixel(0, 1), surface.pixel(999, 999)); // untouched fill
+}
+
+TEST_F(PictureCtrlTest, refusesAPictureOverThePixelBudgetAndKeepsThePreviousOne) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::uint64_t budget; // 0: the control's own
+        std::uint64_t pixels; // what the picture would hold
+        bool loaded;
+    };
+    const std::uint64_t perFrame = CPictureCtrl::kFrameOverheadPixels;
+    auto huge = [] {
+        GifBuilder gif(100, 100);
+        gif.Control(0x04, 5).ShortImage(0, 0, 9000, 8000);
+        gif.Control(0x04, 5).ShortImage(0, 0, 9000, 8000);
+        return ToBytes(gif.Trailer());
+    };
+    auto hugeScreen = [] {
+        GifBuilder gif(65535, 65535);
+        return ToBytes(gif.Image(0, 0, 1, 1, 1).Trailer());
+    };
+    auto tinyFrames = [] {
+        GifBuilder gif(10, 10);
+        for (int i = 0; i < 200; ++i)
+            gif.Control(0x04, 5).Image(i % 10, i / 20, 1, 1, 2);
+        return ToBytes(gif.Trailer());
+    };
+    const Case cases[] = {
+        {"frames of 9000x8000", huge(), 0, 100 * 100 + 2 * (9000 * 8000 + perFrame), false},
+        {"a still with a 65535x65535 screen", hugeScreen(), 0, 2 * 65535ull * 65535ull, false},
+        {"many tiny frames, one over", tinyFrames(), 100 + 200 * (1 + perFrame) - 1,
+         100 + 200 * (1 + perFrame), false},
+        {"many tiny frames, at the budget", tinyFrames(), 100 + 200 * (1 + perFrame),
+         100 + 200 * (1 + perFrame), true},
+        {"a JPEG, one over", Jpeg(8, 6, Qt::red), 2 * 8 * 6 - 1, 2 * 8 * 6, false},
+        {"a JPEG at the budget", Jpeg(8, 6, Qt::red), 2 * 8 * 6, 2 * 8 * 6, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.clear();
+        m_ctrl->SetPixelBudget(0);
+        const QByteArray previous = ThreeFrames(5);
+        ASSERT_TRUE(m_ctrl->LoadFromMemory(previous));
+        QSignalSpy drawn(m_ctrl.get(), &CPictureCtrl::FrameDrawn);
+        m_ctrl->StartDisplay();
+        m_ctrl->SetPixelBudget(c.budget);
+        const std::uint64_t budget = c.budget ? c.budget : CPictureCtrl::kPixelBudget;
+        const QString path = WriteFile(QStringLiteral("picture.gif"), c.bytes);
+
+        EXPECT_EQ(m_ctrl->LoadFromFile(path, 3072000), c.loaded);
+        if (c.loaded) {
+            EXPECT_TRUE(m_messages.isEmpty());
+            EXPECT_EQ(qint64{m_ctrl->GetRawSize()}, qint64{c.bytes.size()});
+            EXPECT_EQ(m_ctrl->DecodedPixels(), c.pixels - m_ctrl->FrameCount() * perFrame);
+            continue;
+        }
+        EXPECT_EQ(m_messages,
+                  QStringList{QString::fromUtf8("图片太大,无法预览:解码需要%1像素,上限为%2像素")
+                                  .arg(c.pixels)
+                                  .arg(budget)});
+        // The animation shown before goes on, with its bytes.
+        EXPECT_TRUE(m_ctrl->IsAnimating());
+        EXPECT_EQ(m_ctrl->FrameCount(), 3);
+        EXPECT_EQ(qint64{m_ctrl->GetRawSize()}, qint64{previous.size()});
+        QByteArray raw(previous.size(), '\0');
+        EXPECT_EQ(m_ctrl->CopyRawBytes(raw.data(), static_cast<std::uint32_t>(raw.size())),
+                  qint64{previous.size()});
+        EXPECT_EQ(raw, previous);
+        drawn.clear();
+        EXPECT_TRUE(WaitFor([&] { return !drawn.isEmpty(); }));
+        m_ctrl->StopAnimation();
+    }
+}
+
+TEST_F(PictureCtrlTest, takesTheScreenSizeFromTheFirstFrameWhenTheScreenHasNone) {
+    struct Case {
+        const char* name;
+        int screenWidth;
+        int screenHeight;
+        int frames;
+        QSize size;
+    } cases[] = {
+        {"0x0, one frame", 0, 0, 1, QSize(3, 2)},
+        {"0x0, two frames", 0, 0, 2, QSize(3, 2)},
+        {"no width only", 0, 4, 1, QSize(3, 4)},
+        {"no height only", 5, 0, 2, QSize(5, 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GifBuilder gif(c.screenWidth, c.screenHeight);
+        for (int i = 0; i < c.frames; ++i)
+            gif.Control(0x04, 5).Image(0, 0, 3, 2, 1 + i);
+        m_ctrl->SetPaintRect(QRect(QPoint(0, 0), c.size));
+        ASSERT_TRUE(m_ctrl->LoadFromMemory(ToBytes(gif.Trailer())));
+        EXPECT_EQ(m_ctrl->size(), c.size);
+        EXPECT_EQ(m_ctrl->FrameCount(), c.frames > 1 ? c.frames : 0);
+        QSignalSpy drawn(m_ctrl.get(), &CPictureCtrl::FrameDrawn);
+        EXPECT_EQ(m_ctrl->StartDisplay(), c.frames == 1);
+        if (c.frames > 1) {
+            ASSERT_TRUE(WaitFor([&] { return !drawn.isEmpty(); }));
+            m_ctrl->StopAnimation();
+        }
+        const QImage surface = m_ctrl->SurfaceSnapshot();
+        ASSERT_EQ(surface.size(), c.size);
+        EXPECT_EQ(surface.pixel(2, 1), Rgb(1 + m_ctrl->CurrentFrame()));
+    }
 }
 
 TEST(DisposeFrame, appliesEachDisposalMethod) {

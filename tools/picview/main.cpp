@@ -81,11 +81,13 @@ int main(int argc, char** argv) {
     window.resize(picture->width() + 24, picture->height() + 24);
     window.show();
     const bool still = picture->StartDisplay();
-    std::printf("%s: %dx%d, %s, %u bytes\n", qPrintable(path), picture->width(), picture->height(),
+    std::printf("%s: %dx%d, %s, %u bytes, %llu pixels decoded (budget %llu)\n", qPrintable(path),
+                picture->width(), picture->height(),
                 picture->IsAnimating()
                     ? qPrintable(QStringLiteral("animated, %1 frames").arg(picture->FrameCount()))
                     : (still ? "still" : "nothing drawn"),
-                picture->GetRawSize());
+                picture->GetRawSize(), static_cast<unsigned long long>(picture->DecodedPixels()),
+                static_cast<unsigned long long>(picture->PixelBudget()));
     std::fflush(stdout);
 
     if (parser.isSet(shotOption)) {
