@@ -436,7 +436,12 @@ void CTcpIpPage::OnRspPrompt() {
     if (!m_current.fixedLength)
         payload.append("\x1A\r\n");
     m_sendState = SendState::WaitSendOk;
-    if (!SendPayload(payload.constData(), static_cast<std::uint32_t>(payload.size()))) {
+    // Text goes as text, so the log shows it as typed; only bytes holding a
+    // NUL need the counted form.
+    const bool sent = payload.contains('\0')
+                          ? SendPayload(payload.constData(), static_cast<std::uint32_t>(payload.size()))
+                          : SendText(payload);
+    if (!sent) {
         m_sendState = SendState::Idle;
         m_sendQueue.clear();
     }
