@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <cstring>
 
@@ -124,6 +125,11 @@ CMainDlg::CMainDlg(QWidget* parent)
         "关于与许可: 按 F1 或在页面标签上点右键\n"
         "问题与建议请提交到本项目的问题跟踪"));
 
+    m_viewTimer = new QTimer(this);
+    m_viewTimer->setSingleShot(true);
+    m_viewTimer->setInterval(kViewFrameMs);
+    connect(m_viewTimer, &QTimer::timeout, this, &CMainDlg::UpdateViews);
+
     resize(1000, 700);
     LayoutControls();
 }
@@ -177,17 +183,58 @@ void CMainDlg::LayoutControls() {
 }
 
 void CMainDlg::AppendLogEntry(bool transmit, const LogStamp& stamp, const QString& text) {
+    AppendLogEntries({LogEntry{transmit, stamp, text}});
+}
+
+void CMainDlg::AppendLogEntries(const std::vector<LogEntry>& entries) {
+    if (entries.empty())
+        return;
     QTextCursor cursor(m_richLog->document());
+    // One edit: the view lays out and repaints once for all of them.
+    cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
-    QTextCharFormat format;
-    format.setForeground(transmit ? kTxColour : kRxColour);
-    format.setFontWeight(QFont::Normal);
-    format.setFontUnderline(false);
-    cursor.setCharFormat(format);
-    cursor.insertText(LogHeader(transmit, stamp));
-    cursor.insertText(text);
+    for (const LogEntry& e : entries) {
+        QTextCharFormat format;
+        format.setForeground(e.transmit ? kTxColour : kRxColour);
+        format.setFontWeight(QFont::Normal);
+        format.setFontUnderline(false);
+        cursor.setCharFormat(format);
+        cursor.insertText(LogHeader(e.transmit, e.stamp));
+        cursor.insertText(e.text);
+    }
+    cursor.endEditBlock();
     TrimLog();
     m_richLog->verticalScrollBar()->setValue(m_richLog->verticalScrollBar()->maximum());
+}
+
+void CMainDlg::ScheduleViewUpdate() {
+    if (m_viewTimer->isActive())
+        return;
+    // Until the frame is due the table takes rows without repainting.
+    m_listLog->setUpdatesEnabled(false);
+    m_viewTimer->start();
+}
+
+void CMainDlg::UpdateViews() {
+    m_viewTimer->stop();
+    std::vector<LogEntry> entries;
+    entries.swap(m_pendingLog);
+    AppendLogEntries(entries);
+    if (!m_listLog->updatesEnabled()) {
+        m_listLog->scrollToBottom();
+        m_listLog->setUpdatesEnabled(true); // one repaint for the whole frame
+    }
+}
+
+void CMainDlg::LogReceived(const LogStamp& stamp, const char* bytes, std::size_t n) {
+    const std::size_t shown = std::min(n, kLogEntryShowMax);
+    QString text = platform::FromGbk(QByteArrayView(bytes, static_cast<qsizetype>(shown)));
+    if (shown < n)
+        text += QStringLiteral("…(其余 %1 字节未显示, 全部字节见下方列表)").arg(n - shown);
+    m_pendingLog.push_back({false, stamp, std::move(text)});
+    m_logModel->Append(false, stamp, bytes, n);
+    ++m_nLogRow;
+    ScheduleViewUpdate();
 }
 
 void CMainDlg::TrimLog() {
@@ -225,6 +272,9 @@ bool CMainDlg::OnSerialTx(std::uint32_t wParam) {
     const std::size_t n = binary ? std::min<std::size_t>(wParam, CMD_BUF_SIZE)
                                  : strnlen(buf, CMD_BUF_SIZE);
     const LogStamp stamp = Now();
+    // Received entries still waiting for the frame go first: the log reads
+    // in order, and the entry is there before any box.
+    UpdateViews();
     const std::size_t shown = std::min(n, kLogEntryShowMax);
     const QByteArray head = binary ? RenderBinary(buf, shown)
                                    : QByteArray(buf, static_cast<qsizetype>(shown));
@@ -248,16 +298,13 @@ void CMainDlg::OnSerialRx(int code) {
     area[len] = 0;
     const std::size_t n = strnlen(area, len);
     std::memcpy(m_pCmdBuf, area, n + 1);
-    const LogStamp stamp = Now();
-    AppendLogEntry(false, stamp, platform::FromGbk(QByteArrayView(area, static_cast<qsizetype>(n))));
-    m_logModel->Append(false, stamp, area, n);
-    ++m_nLogRow;
-    m_listLog->scrollToBottom();
+    LogReceived(Now(), area, n);
     if (m_tab && m_tab->m_nCurPage >= 0 && m_tab->m_nCurPage < m_tab->m_nPageCount)
         m_tab->m_pPages[m_tab->m_nCurPage]->SendMessage(code);
 }
 
 int CMainDlg::OnClearLog() {
+    m_pendingLog.clear(); // they came before the clearing
     m_richLog->setPlainText(QString());
     return 0;
 }
@@ -273,4 +320,11 @@ bool CMainDlg::OpenPort(const QString& name, int baud) {
     return true;
 }
 
-void CMainDlg::ClosePort() { m_port.Close(); }
+void CMainDlg::ClosePort() {
+    m_port.Close();
+    // What the port had read but never delivered is recorded like any
+    // reply; no page sees it.
+    const QByteArray rest = m_port.TakeUndelivered();
+    if (!rest.isEmpty())
+        LogReceived(Now(), rest.constData(), static_cast<std::size_t>(rest.size()));
+}

@@ -146,7 +146,6 @@ QVariant TrafficLogModel::data(const QModelIndex& index, int role) const {
             return (r.stamp & kWriteBit) ? QStringLiteral("IRP_MJ_WRITE")
                                          : QStringLiteral("IRP_MJ_READ");
         case ColData: {
-            // Laying out megabytes of text in one cell would stall every repaint.
             const std::size_t shown = std::min<std::size_t>(r.length, kShownBytes);
             QString text = HexDump(RowData(r), shown);
             if (shown < r.length)

@@ -40,9 +40,11 @@ class TrafficLogModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { ColIndex, ColTime, ColAction, ColData, ColumnCount };
-    // A cell shows the dump of at most this many bytes; longer transfers end
-    // with a note (the whole dump stays available through DumpText).
-    static constexpr std::size_t kShownBytes = 4096;
+    // A cell shows the dump of at most this many bytes, more than a wide
+    // column shows: a view shapes and elides the whole text of every cell it
+    // paints. Longer transfers end with a note; every byte stays in the model
+    // (Bytes, DumpText).
+    static constexpr std::size_t kShownBytes = 128;
 
     explicit TrafficLogModel(QObject* parent = nullptr);
     ~TrafficLogModel() override;

@@ -114,7 +114,7 @@ private:
     void OnReadyRead() {
         // The first character starts the settle pause that gathers the rest
         // of the reply into one chunk.
-        if (m_running && m_settle && !m_settle->isActive())
+        if (m_running && m_settle && !m_settle->isActive() && !m_bReading)
             StartSettle();
     }
 
@@ -136,7 +136,22 @@ private:
             return;
         }
         m_port->NoteSettle(elapsed);
-        for (;;) {
+        m_bReading = true;
+        ReadChunks();
+        m_bReading = false;
+        if (m_serial && m_serial->bytesAvailable() > 0 && !m_settle->isActive())
+            StartSettle();
+    }
+
+    void ReadChunks() {
+        for (bool first = true;; first = false) {
+            // What the driver has taken in since the last read counts as
+            // waiting too.
+            if (!first && m_serial->bytesAvailable() < static_cast<qint64>(RX_CHUNK_MAX)) {
+                m_serial->waitForReadyRead(0);
+                if (!m_serial) // it went away meanwhile
+                    return;
+            }
             const QByteArray chunk = m_serial->read(static_cast<qint64>(RX_CHUNK_MAX));
             if (chunk.isEmpty())
                 return;
@@ -147,10 +162,8 @@ private:
             // of it is read at once, one chunk at a time. After a part chunk
             // the next byte starts a new pause.
             if (chunk.size() < static_cast<qsizetype>(RX_CHUNK_MAX))
-                break;
+                return;
         }
-        if (m_serial->bytesAvailable() > 0 && !m_settle->isActive())
-            StartSettle();
     }
 
     // Keeps what the device object has already read, as the chunks it would
@@ -188,6 +201,7 @@ private:
     QElapsedTimer m_settleClock;
     QByteArray m_leftover; // read from the device, never part of a chunk
     bool m_running = false;
+    bool m_bReading = false; // in the read after a pause
 };
 
 CSerialPort::CSerialPort() : m_pRelay(std::make_unique<SerialRelay>(this)) {

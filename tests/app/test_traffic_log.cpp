@@ -78,7 +78,8 @@ void TestTrafficLog::shouldLogAReceivedChunkInGreen() {
     // With the port closed the port has nothing to give: an empty chunk is
     // still an entry and a row.
     f.dlg->OnSerialRx(WM_RSP_OTHER);
-    QCOMPARE(f.Log()->toPlainText(), QStringLiteral("\n[RX 16:05:03:042]"));
+    // Received entries reach the log with the next frame.
+    QTRY_COMPARE(f.Log()->toPlainText(), QStringLiteral("\n[RX 16:05:03:042]"));
     QTextCursor c(f.Log()->document()->findBlockByNumber(1));
     c.movePosition(QTextCursor::NextCharacter);
     QCOMPARE(c.charFormat().foreground().color(), QColor(0, 186, 0));
