@@ -24,6 +24,7 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 
 static void InitQuilletResources() { Q_INIT_RESOURCE(quillet); }
@@ -190,17 +191,24 @@ void CMainDlg::AppendLogEntries(const std::vector<LogEntry>& entries) {
     if (entries.empty())
         return;
     QTextCursor cursor(m_richLog->document());
-    // One edit: the view lays out and repaints once for all of them.
+    // One edit: the view lays out and repaints once for all of them. A run
+    // of entries in one direction goes in as one text of one colour.
     cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
-    for (const LogEntry& e : entries) {
+    QString run;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const LogEntry& e = entries[i];
+        run += LogHeader(e.transmit, e.stamp);
+        run += e.text;
+        if (i + 1 < entries.size() && entries[i + 1].transmit == e.transmit)
+            continue;
         QTextCharFormat format;
         format.setForeground(e.transmit ? kTxColour : kRxColour);
         format.setFontWeight(QFont::Normal);
         format.setFontUnderline(false);
         cursor.setCharFormat(format);
-        cursor.insertText(LogHeader(e.transmit, e.stamp));
-        cursor.insertText(e.text);
+        cursor.insertText(run);
+        run.clear();
     }
     cursor.endEditBlock();
     TrimLog();
@@ -228,7 +236,11 @@ void CMainDlg::UpdateViews() {
 
 void CMainDlg::LogReceived(const LogStamp& stamp, const char* bytes, std::size_t n) {
     const std::size_t shown = std::min(n, kLogEntryShowMax);
-    QString text = platform::FromGbk(QByteArrayView(bytes, static_cast<qsizetype>(shown)));
+    const QByteArrayView head(bytes, static_cast<qsizetype>(shown));
+    // Replies are mostly ASCII, which GBK leaves as it is: no converter needed.
+    const bool ascii = std::all_of(head.begin(), head.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    QString text = ascii ? QString::fromLatin1(head) : platform::FromGbk(head);
     if (shown < n)
         text += QStringLiteral("…(其余 %1 字节未显示, 全部字节见下方列表)").arg(n - shown);
     m_pendingLog.push_back({false, stamp, std::move(text)});
