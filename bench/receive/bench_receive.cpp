@@ -81,7 +81,15 @@ QByteArray Lines(std::size_t n) {
     return out;
 }
 
-// The longest gap between two turns of the UI thread's event loop.
+qint64 ThreadCpuNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// The longest gap between two turns of the UI thread's event loop, in wall
+// time and in the UI thread's own CPU time (on a busy machine the wall gap
+// also holds the time the thread waited for a core).
 class GapProbe {
 public:
     GapProbe() {
@@ -89,27 +97,32 @@ public:
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            if (m_last >= 0)
+            const qint64 cpu = ThreadCpuNs();
+            if (m_last >= 0) {
                 m_longest = std::max(m_longest, now - m_last);
+                m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
+            }
             m_last = now;
+            m_lastCpu = cpu;
         });
     }
     void Start() {
-        m_longest = 0;
+        m_longest = m_longestCpu = 0;
         m_last = -1;
         m_clock.start();
         m_timer.start();
     }
-    double StopMs() {
-        m_timer.stop();
-        return double(m_longest) / 1e6;
-    }
+    void Stop() { m_timer.stop(); }
+    double LongestMs() const { return double(m_longest) / 1e6; }
+    double LongestCpuMs() const { return double(m_longestCpu) / 1e6; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = -1;
+    qint64 m_lastCpu = 0;
     qint64 m_longest = 0;
+    qint64 m_longestCpu = 0;
 };
 
 // Counts the bytes that have reached the table's model.
@@ -236,15 +249,16 @@ int main(int argc, char** argv) {
         const bool all = RunUntil([&] { return table.Bytes() >= payload.size(); }, 600000);
         const auto tTable = Clock::now();
         RunFor(2 * CMainDlg::kViewFrameMs); // the last frame reaches the log
-        const double gap = probe.StopMs();
+        probe.Stop();
         w.thread.join();
         const double cpu = ProcessCpuExcept(w.tid.load()) - cpu0;
         const double mib = double(payload.size()) / (1024.0 * 1024.0);
         std::printf("flood %.2f MiB: %s in the table after %.3f s (last byte written at %.3f s); "
                     "CPU %.2f s = %.3f s/MiB; RSS +%.1f MB = %.2f MB/MiB; "
-                    "longest event-loop gap %.1f ms; %d rows\n",
+                    "longest event-loop gap %.1f ms (UI-thread CPU in one gap at most %.1f ms); %d rows\n",
                     mib, all ? "all" : "NOT all", Seconds(tTable - t0), Seconds(w.lastByte - t0), cpu,
-                    cpu / mib, RssMb() - rss0, (RssMb() - rss0) / mib, gap, model->rowCount());
+                    cpu / mib, RssMb() - rss0, (RssMb() - rss0) / mib, probe.LongestMs(),
+                    probe.LongestCpuMs(), model->rowCount());
     }
 
     // Paced at the line rate: the delay after the last byte.
@@ -274,13 +288,14 @@ int main(int argc, char** argv) {
         });
         const bool all = RunUntil([&] { return table.Bytes() - before >= payload.size(); }, 600000);
         const auto tTable = Clock::now();
-        const double gap = probe.StopMs();
+        probe.Stop();
         w.thread.join();
         const double cpu = ProcessCpuExcept(w.tid.load()) - cpu0;
         std::printf("paced %.2f MiB at %d B/s: %s in the table %.3f s after the last byte; "
-                    "CPU %.2f %%; longest event-loop gap %.1f ms\n",
+                    "CPU %.2f %%; longest event-loop gap %.1f ms (UI-thread CPU at most %.1f ms)\n",
                     double(payload.size()) / (1024.0 * 1024.0), rate, all ? "all" : "NOT all",
-                    Seconds(tTable - w.lastByte), 100.0 * cpu / Seconds(tTable - t0), gap);
+                    Seconds(tTable - w.lastByte), 100.0 * cpu / Seconds(tTable - t0), probe.LongestMs(),
+                    probe.LongestCpuMs());
     }
     dlg.ClosePort();
     ::close(master);

@@ -129,7 +129,7 @@ CMainDlg::CMainDlg(QWidget* parent)
     m_viewTimer = new QTimer(this);
     m_viewTimer->setSingleShot(true);
     m_viewTimer->setInterval(kViewFrameMs);
-    connect(m_viewTimer, &QTimer::timeout, this, &CMainDlg::UpdateViews);
+    connect(m_viewTimer, &QTimer::timeout, this, [this] { UpdateViews(false); });
 
     resize(1000, 700);
     LayoutControls();
@@ -223,14 +223,28 @@ void CMainDlg::ScheduleViewUpdate() {
     m_viewTimer->start();
 }
 
-void CMainDlg::UpdateViews() {
+void CMainDlg::UpdateViews(bool all) {
     m_viewTimer->stop();
-    std::vector<LogEntry> entries;
-    entries.swap(m_pendingLog);
+    // A slice at a time, unless everything is needed now: a burst bigger than
+    // a slice is shown over several turns of the event loop, never in one
+    // long stop.
+    std::size_t take = 0;
+    qsizetype chars = 0;
+    while (take < m_pendingLog.size() && (all || chars < kViewSliceChars))
+        chars += m_pendingLog[take++].text.size() + 20;
+    std::vector<LogEntry> entries(std::make_move_iterator(m_pendingLog.begin()),
+                                  std::make_move_iterator(m_pendingLog.begin() + static_cast<std::ptrdiff_t>(take)));
+    m_pendingLog.erase(m_pendingLog.begin(), m_pendingLog.begin() + static_cast<std::ptrdiff_t>(take));
     AppendLogEntries(entries);
     if (!m_listLog->updatesEnabled()) {
         m_listLog->scrollToBottom();
         m_listLog->setUpdatesEnabled(true); // one repaint for the whole frame
+    }
+    if (!m_pendingLog.empty()) {
+        m_listLog->setUpdatesEnabled(false);
+        m_viewTimer->start(0);
+    } else {
+        m_viewTimer->setInterval(kViewFrameMs);
     }
 }
 
@@ -254,10 +268,11 @@ void CMainDlg::TrimLog() {
     const int count = doc->characterCount();
     if (count <= kLogMaxChars)
         return;
-    // Drop whole lines from the top down to three quarters of the bound, so
-    // that trimming does not run on every entry.
+    // Drop whole lines from the top, a little more than the excess so that
+    // trimming does not run on every entry, and little enough that one trim
+    // never holds the window up.
     QTextCursor cursor(doc);
-    cursor.setPosition(count - kLogMaxChars * 3 / 4);
+    cursor.setPosition(count - (kLogMaxChars - kLogMaxChars / 16));
     if (!cursor.movePosition(QTextCursor::NextBlock))
         cursor.movePosition(QTextCursor::End);
     cursor.setPosition(0, QTextCursor::KeepAnchor);
@@ -286,7 +301,7 @@ bool CMainDlg::OnSerialTx(std::uint32_t wParam) {
     const LogStamp stamp = Now();
     // Received entries still waiting for the frame go first: the log reads
     // in order, and the entry is there before any box.
-    UpdateViews();
+    UpdateViews(true);
     const std::size_t shown = std::min(n, kLogEntryShowMax);
     const QByteArray head = binary ? RenderBinary(buf, shown)
                                    : QByteArray(buf, static_cast<qsizetype>(shown));

@@ -37,6 +37,10 @@ public:
     bool OpenDevice(const QString& name, int baud) {
         m_serial = new QSerialPort(this);
         m_serial->setPortName(name);
+        // While the owner handles a chunk the device object keeps reading; a
+        // flood must not pile up without bound in memory. A mebibyte is about
+        // ninety seconds of the fastest line; past it the driver holds the rest.
+        m_serial->setReadBufferSize(static_cast<qint64>(CMD_BUF_SIZE));
         if (!m_serial->open(QIODevice::ReadWrite)) {
             delete m_serial;
             m_serial = nullptr;
