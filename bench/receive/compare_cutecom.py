@@ -30,7 +30,7 @@ def run_bench(bench, out, target_args, tests, args, display):
     cmd = ["/usr/bin/python3", bench, *target_args, "--tests", tests, "--reps", str(args.reps),
            "--flood-mib", str(args.flood_mib), "--paced-mib", str(args.paced_mib),
            "--idle-s", str(args.idle_s), "--out", out, "--display", str(display),
-           "--no-screenshots", "--quiet-wait", str(args.quiet_wait)]
+           "--no-screenshots", "--quiet-wait", str(args.quiet_wait), "--max-retries", str(args.max_retries)]
     subprocess.run(cmd, check=False, stdout=subprocess.DEVNULL)
     rows = []
     path = os.path.join(out, "results.jsonl")
@@ -77,10 +77,12 @@ def main():
     ap.add_argument("--paced-mib", type=float, default=1)
     ap.add_argument("--idle-s", type=float, default=30)
     ap.add_argument("--quiet-wait", type=float, default=300)
-    ap.add_argument("--quick", action="store_true", help="1 rep, 0.25 MiB paced, 10 s idle, no waiting for a quiet machine")
+    ap.add_argument("--max-retries", type=int, default=3, help="redo a run that other load disturbed")
+    ap.add_argument("--quick", action="store_true",
+                    help="1 rep, 0.25 MiB paced, 10 s idle, no waiting for a quiet machine, no redoing")
     args = ap.parse_args()
     if args.quick:
-        args.reps, args.paced_mib, args.idle_s, args.quiet_wait = 1, 0.25, 10, 0
+        args.reps, args.paced_mib, args.idle_s, args.quiet_wait, args.max_retries = 1, 0.25, 10, 0, 0
     quillet = os.path.abspath(os.path.join(args.build, "src/quillet"))
     receive = os.path.abspath(os.path.join(args.build, "bench/receive/bench_receive"))
     if not os.path.exists(args.bench):
