@@ -18,7 +18,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTableView>
+#include <QTextBlock>
 #include <QTimer>
 
 #include <atomic>
@@ -248,15 +250,30 @@ int main(int argc, char** argv) {
         });
         const bool all = RunUntil([&] { return table.Bytes() >= payload.size(); }, 600000);
         const auto tTable = Clock::now();
-        RunFor(2 * CMainDlg::kViewFrameMs); // the last frame reaches the log
+        // Shown: the log's last line is the payload's.
+        const QTextDocument* doc = dlg.findChild<QPlainTextEdit*>(QStringLiteral("richLog"))->document();
+        QByteArray lastLine = payload.endsWith("\r\n") ? payload.chopped(2) : payload;
+        lastLine = lastLine.mid(lastLine.lastIndexOf('\n') + 1);
+        const QString expected = QString::fromLatin1(lastLine);
+        const bool shown = RunUntil(
+            [&] {
+                QTextBlock b = doc->lastBlock();
+                if (b.text().isEmpty())
+                    b = b.previous();
+                return b.text() == expected;
+            },
+            600000);
+        const auto tShown = Clock::now();
         probe.Stop();
         w.thread.join();
         const double cpu = ProcessCpuExcept(w.tid.load()) - cpu0;
         const double mib = double(payload.size()) / (1024.0 * 1024.0);
-        std::printf("flood %.2f MiB: %s in the table after %.3f s (last byte written at %.3f s); "
+        std::printf("flood %.2f MiB: %s in the table after %.3f s, %s in the log after %.3f s "
+                    "(last byte written at %.3f s); "
                     "CPU %.2f s = %.3f s/MiB; RSS +%.1f MB = %.2f MB/MiB; "
                     "longest event-loop gap %.1f ms (UI-thread CPU in one gap at most %.1f ms); %d rows\n",
-                    mib, all ? "all" : "NOT all", Seconds(tTable - t0), Seconds(w.lastByte - t0), cpu,
+                    mib, all ? "all" : "NOT all", Seconds(tTable - t0), shown ? "all" : "NOT all",
+                    Seconds(tShown - t0), Seconds(w.lastByte - t0), cpu,
                     cpu / mib, RssMb() - rss0, (RssMb() - rss0) / mib, probe.LongestMs(),
                     probe.LongestCpuMs(), model->rowCount());
     }

@@ -225,27 +225,24 @@ void CMainDlg::ScheduleViewUpdate() {
 
 void CMainDlg::UpdateViews(bool all) {
     m_viewTimer->stop();
-    // A slice at a time, unless everything is needed now: a burst bigger than
-    // a slice is shown over several turns of the event loop, never in one
-    // long stop.
+    // A slice per frame, unless everything is needed now: a burst bigger
+    // than a slice is shown over the next frames, never in one long stop,
+    // and each frame paints once.
     std::size_t take = 0;
     qsizetype chars = 0;
     while (take < m_pendingLog.size() && (all || chars < kViewSliceChars))
         chars += m_pendingLog[take++].text.size() + 20;
+    const auto end = m_pendingLog.begin() + static_cast<std::ptrdiff_t>(take);
     std::vector<LogEntry> entries(std::make_move_iterator(m_pendingLog.begin()),
-                                  std::make_move_iterator(m_pendingLog.begin() + static_cast<std::ptrdiff_t>(take)));
-    m_pendingLog.erase(m_pendingLog.begin(), m_pendingLog.begin() + static_cast<std::ptrdiff_t>(take));
+                                  std::make_move_iterator(end));
+    m_pendingLog.erase(m_pendingLog.begin(), end);
     AppendLogEntries(entries);
     if (!m_listLog->updatesEnabled()) {
         m_listLog->scrollToBottom();
         m_listLog->setUpdatesEnabled(true); // one repaint for the whole frame
     }
-    if (!m_pendingLog.empty()) {
-        m_listLog->setUpdatesEnabled(false);
-        m_viewTimer->start(0);
-    } else {
-        m_viewTimer->setInterval(kViewFrameMs);
-    }
+    if (!m_pendingLog.empty())
+        ScheduleViewUpdate();
 }
 
 void CMainDlg::LogReceived(const LogStamp& stamp, const char* bytes, std::size_t n) {

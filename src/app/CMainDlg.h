@@ -64,9 +64,9 @@ public:
     // Received entries reach the views at most once per this many ms, so
     // that a burst of chunks costs one repaint, not one per chunk.
     static constexpr int kViewFrameMs = 16;
-    // At most about this many characters reach the log in one turn of the
-    // event loop; the rest follows in the next turns.
-    static constexpr qsizetype kViewSliceChars = 64 * 1024;
+    // At most about this many characters reach the log in one frame; the
+    // rest follows in the next frames.
+    static constexpr qsizetype kViewSliceChars = 128 * 1024;
 
     CPageTabCtrl* m_tab = nullptr;
     CSerialPort m_port;
@@ -101,8 +101,8 @@ private:
     // next view update.
     void LogReceived(const LogStamp& stamp, const char* bytes, std::size_t n);
     void ScheduleViewUpdate();
-    // Brings both views up to date: pending entries (all, or one slice of
-    // them), trimming, scrolling.
+    // Brings both views up to date: pending entries (all, or one frame's
+    // slice of them), trimming, scrolling.
     void UpdateViews(bool all);
     LogStamp Now() const;
 
