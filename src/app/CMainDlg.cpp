@@ -240,6 +240,10 @@ void CMainDlg::UpdateViews(bool all) {
     if (!m_listLog->updatesEnabled()) {
         m_listLog->scrollToBottom();
         m_listLog->setUpdatesEnabled(true); // one repaint for the whole frame
+        // More is waiting and the table's updates go off again at once:
+        // paint this frame now, or a long burst would show no rows at all.
+        if (!m_pendingLog.empty() && m_listLog->isVisible())
+            m_listLog->repaint();
     }
     if (!m_pendingLog.empty())
         ScheduleViewUpdate();
