@@ -66,6 +66,7 @@ CMainDlg::CMainDlg(QWidget* parent)
     m_listLog->setObjectName(QStringLiteral("listLog"));
     m_listLog->setAccessibleName(QStringLiteral("通信记录表"));
     m_listLog->setModel(m_logModel);
+    m_listLog->setItemDelegate(new TrafficCellDelegate(m_listLog));
     m_listLog->setShowGrid(true);
     m_listLog->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_listLog->setWordWrap(false);

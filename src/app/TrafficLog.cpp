@@ -177,3 +177,14 @@ QVariant TrafficLogModel::headerData(int section, Qt::Orientation orientation, i
         return {};
     }
 }
+
+void TrafficCellDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                          const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    // Twice what the width holds at the average advance: the cut text is
+    // always wider than the cell, so the style still elides it with "…".
+    const int average = std::max(1, option->fontMetrics.averageCharWidth());
+    const qsizetype keep = 2 * (option->rect.width() / average) + 8;
+    if (option->text.size() > keep)
+        option->text.truncate(keep);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QStyledItemDelegate>
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -84,4 +85,15 @@ private:
     std::vector<Row> m_rows;
     std::vector<Block> m_blocks;
     std::size_t m_nCurrentSmallBlock = SIZE_MAX;
+};
+
+// Paints the table's cells from only as much text as the column can show:
+// a view shapes and elides the whole text of every cell on every paint.
+class TrafficCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
