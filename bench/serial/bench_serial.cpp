@@ -3,7 +3,9 @@
 //  - reply latency: from a command written to its notification delivered, as
 //    a ratio to the floor (the settle pause plus the line time of command and
 //    reply);
-//  - throughput: a 256 KiB request against the line rate.
+//  - throughput: a 256 KiB request against the line rate;
+//  - receiving: 256 KiB sent by the module at the line rate, against the
+//    line time (the settle pause must not hold the reader back).
 #include "serial/CSerialPort.h"
 #include "sim/SimulatorHost.h"
 #include "support/WaitUntil.h"
@@ -30,11 +32,13 @@ struct Owner : ISerialOwner {
         std::uint32_t len = sizeof buf;
         port.ReadOut(buf, len);
         lastLen = len;
+        total += len;
         ++count;
     }
     CSerialPort& port;
     int count = 0;
     std::uint32_t lastLen = 0;
+    std::uint64_t total = 0;
 };
 
 bool Pump(const std::function<bool()>& done, int timeoutMs) {
@@ -117,6 +121,35 @@ void BM_ThroughputRatio(benchmark::State& state) {
     state.counters["ratio_to_line_rate"] = ratio;
 }
 BENCHMARK(BM_ThroughputRatio)->Arg(115200)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_ReceiveRatio(benchmark::State& state) {
+    const int baud = static_cast<int>(state.range(0));
+    Link link(baud);
+    if (!link.up) {
+        state.SkipWithError("simulator or port did not start");
+        return;
+    }
+    QByteArray payload;
+    for (int i = 0; payload.size() < 256 * 1024; ++i)
+        payload += "+CIPRXGET: 2," + QByteArray::number(i).rightJustified(6, '0') + "\r\n";
+    payload.truncate(256 * 1024);
+    double ratio = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = link.owner.total;
+        QElapsedTimer t;
+        t.start();
+        link.sim.SendUnsolicited(payload);
+        if (!Pump([&] { return link.owner.total - before >= std::uint64_t(payload.size()); }, 600000)) {
+            state.SkipWithError("not everything arrived");
+            break;
+        }
+        const double secs = static_cast<double>(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(secs);
+        ratio = secs / LineSeconds(payload.size(), baud);
+    }
+    state.counters["time_per_line_time"] = ratio;
+}
+BENCHMARK(BM_ReceiveRatio)->Arg(115200)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -22,7 +22,9 @@
 #include <QTableView>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 
 static void InitQuilletResources() { Q_INIT_RESOURCE(quillet); }
@@ -64,6 +66,7 @@ CMainDlg::CMainDlg(QWidget* parent)
     m_listLog->setObjectName(QStringLiteral("listLog"));
     m_listLog->setAccessibleName(QStringLiteral("通信记录表"));
     m_listLog->setModel(m_logModel);
+    m_listLog->setItemDelegate(new TrafficCellDelegate(m_listLog));
     m_listLog->setShowGrid(true);
     m_listLog->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_listLog->setWordWrap(false);
@@ -124,6 +127,11 @@ CMainDlg::CMainDlg(QWidget* parent)
         "关于与许可: 按 F1 或在页面标签上点右键\n"
         "问题与建议请提交到本项目的问题跟踪"));
 
+    m_viewTimer = new QTimer(this);
+    m_viewTimer->setSingleShot(true);
+    m_viewTimer->setInterval(kViewFrameMs);
+    connect(m_viewTimer, &QTimer::timeout, this, [this] { UpdateViews(false); });
+
     resize(1000, 700);
     LayoutControls();
 }
@@ -177,17 +185,84 @@ void CMainDlg::LayoutControls() {
 }
 
 void CMainDlg::AppendLogEntry(bool transmit, const LogStamp& stamp, const QString& text) {
+    AppendLogEntries({LogEntry{transmit, stamp, text}});
+}
+
+void CMainDlg::AppendLogEntries(const std::vector<LogEntry>& entries) {
+    if (entries.empty())
+        return;
     QTextCursor cursor(m_richLog->document());
+    // One edit: the view lays out and repaints once for all of them. A run
+    // of entries in one direction goes in as one text of one colour.
+    cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
-    QTextCharFormat format;
-    format.setForeground(transmit ? kTxColour : kRxColour);
-    format.setFontWeight(QFont::Normal);
-    format.setFontUnderline(false);
-    cursor.setCharFormat(format);
-    cursor.insertText(LogHeader(transmit, stamp));
-    cursor.insertText(text);
+    QString run;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const LogEntry& e = entries[i];
+        run += LogHeader(e.transmit, e.stamp);
+        run += e.text;
+        if (i + 1 < entries.size() && entries[i + 1].transmit == e.transmit)
+            continue;
+        QTextCharFormat format;
+        format.setForeground(e.transmit ? kTxColour : kRxColour);
+        format.setFontWeight(QFont::Normal);
+        format.setFontUnderline(false);
+        cursor.setCharFormat(format);
+        cursor.insertText(run);
+        run.clear();
+    }
+    cursor.endEditBlock();
     TrimLog();
     m_richLog->verticalScrollBar()->setValue(m_richLog->verticalScrollBar()->maximum());
+}
+
+void CMainDlg::ScheduleViewUpdate() {
+    if (m_viewTimer->isActive())
+        return;
+    // Until the frame is due the table takes rows without repainting.
+    m_listLog->setUpdatesEnabled(false);
+    m_viewTimer->start();
+}
+
+void CMainDlg::UpdateViews(bool all) {
+    m_viewTimer->stop();
+    // A slice per frame, unless everything is needed now: a burst bigger
+    // than a slice is shown over the next frames, never in one long stop,
+    // and each frame paints once.
+    std::size_t take = 0;
+    qsizetype chars = 0;
+    while (take < m_pendingLog.size() && (all || chars < kViewSliceChars))
+        chars += m_pendingLog[take++].text.size() + 20;
+    const auto end = m_pendingLog.begin() + static_cast<std::ptrdiff_t>(take);
+    std::vector<LogEntry> entries(std::make_move_iterator(m_pendingLog.begin()),
+                                  std::make_move_iterator(end));
+    m_pendingLog.erase(m_pendingLog.begin(), end);
+    AppendLogEntries(entries);
+    if (!m_listLog->updatesEnabled()) {
+        m_listLog->scrollToBottom();
+        m_listLog->setUpdatesEnabled(true); // one repaint for the whole frame
+        // More is waiting and the table's updates go off again at once:
+        // paint this frame now, or a long burst would show no rows at all.
+        if (!m_pendingLog.empty() && m_listLog->isVisible())
+            m_listLog->repaint();
+    }
+    if (!m_pendingLog.empty())
+        ScheduleViewUpdate();
+}
+
+void CMainDlg::LogReceived(const LogStamp& stamp, const char* bytes, std::size_t n) {
+    const std::size_t shown = std::min(n, kLogEntryShowMax);
+    const QByteArrayView head(bytes, static_cast<qsizetype>(shown));
+    // Replies are mostly ASCII, which GBK leaves as it is: no converter needed.
+    const bool ascii = std::all_of(head.begin(), head.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    QString text = ascii ? QString::fromLatin1(head) : platform::FromGbk(head);
+    if (shown < n)
+        text += QStringLiteral("…(其余 %1 字节未显示, 全部字节见下方列表)").arg(n - shown);
+    m_pendingLog.push_back({false, stamp, std::move(text)});
+    m_logModel->Append(false, stamp, bytes, n);
+    ++m_nLogRow;
+    ScheduleViewUpdate();
 }
 
 void CMainDlg::TrimLog() {
@@ -195,10 +270,11 @@ void CMainDlg::TrimLog() {
     const int count = doc->characterCount();
     if (count <= kLogMaxChars)
         return;
-    // Drop whole lines from the top down to three quarters of the bound, so
-    // that trimming does not run on every entry.
+    // Drop whole lines from the top, a little more than the excess so that
+    // trimming does not run on every entry, and little enough that one trim
+    // never holds the window up.
     QTextCursor cursor(doc);
-    cursor.setPosition(count - kLogMaxChars * 3 / 4);
+    cursor.setPosition(count - (kLogMaxChars - kLogMaxChars / 16));
     if (!cursor.movePosition(QTextCursor::NextBlock))
         cursor.movePosition(QTextCursor::End);
     cursor.setPosition(0, QTextCursor::KeepAnchor);
@@ -225,6 +301,9 @@ bool CMainDlg::OnSerialTx(std::uint32_t wParam) {
     const std::size_t n = binary ? std::min<std::size_t>(wParam, CMD_BUF_SIZE)
                                  : strnlen(buf, CMD_BUF_SIZE);
     const LogStamp stamp = Now();
+    // Received entries still waiting for the frame go first: the log reads
+    // in order, and the entry is there before any box.
+    UpdateViews(true);
     const std::size_t shown = std::min(n, kLogEntryShowMax);
     const QByteArray head = binary ? RenderBinary(buf, shown)
                                    : QByteArray(buf, static_cast<qsizetype>(shown));
@@ -248,16 +327,13 @@ void CMainDlg::OnSerialRx(int code) {
     area[len] = 0;
     const std::size_t n = strnlen(area, len);
     std::memcpy(m_pCmdBuf, area, n + 1);
-    const LogStamp stamp = Now();
-    AppendLogEntry(false, stamp, platform::FromGbk(QByteArrayView(area, static_cast<qsizetype>(n))));
-    m_logModel->Append(false, stamp, area, n);
-    ++m_nLogRow;
-    m_listLog->scrollToBottom();
+    LogReceived(Now(), area, n);
     if (m_tab && m_tab->m_nCurPage >= 0 && m_tab->m_nCurPage < m_tab->m_nPageCount)
         m_tab->m_pPages[m_tab->m_nCurPage]->SendMessage(code);
 }
 
 int CMainDlg::OnClearLog() {
+    m_pendingLog.clear(); // they came before the clearing
     m_richLog->setPlainText(QString());
     return 0;
 }
@@ -273,4 +349,11 @@ bool CMainDlg::OpenPort(const QString& name, int baud) {
     return true;
 }
 
-void CMainDlg::ClosePort() { m_port.Close(); }
+void CMainDlg::ClosePort() {
+    m_port.Close();
+    // What the port had read but never delivered is recorded like any
+    // reply; no page sees it.
+    const QByteArray rest = m_port.TakeUndelivered();
+    if (!rest.isEmpty())
+        LogReceived(Now(), rest.constData(), static_cast<std::size_t>(rest.size()));
+}

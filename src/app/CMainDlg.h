@@ -6,8 +6,11 @@
 #include <QDateTime>
 #include <QDialog>
 
+#include "app/TrafficLog.h"
+
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class CPageTabCtrl;
 class CConfigPage;
@@ -18,8 +21,7 @@ class CPhonePage;
 class CAtCmdPage;
 class QPlainTextEdit;
 class QTableView;
-class TrafficLogModel;
-struct LogStamp;
+class QTimer;
 
 // The main window: page host, traffic log and table, the serial port, the
 // shared command buffer. Pages reach it through their parent chain, only
@@ -59,6 +61,12 @@ public:
     static constexpr int kLogMaxChars = 1'000'000;
     // One entry shows at most this many bytes; the table row keeps them all.
     static constexpr std::size_t kLogEntryShowMax = 16 * 1024;
+    // Received entries reach the views at most once per this many ms, so
+    // that a burst of chunks costs one repaint, not one per chunk.
+    static constexpr int kViewFrameMs = 16;
+    // At most about this many characters reach the log in one frame; the
+    // rest follows in the next frames.
+    static constexpr qsizetype kViewSliceChars = 128 * 1024;
 
     CPageTabCtrl* m_tab = nullptr;
     CSerialPort m_port;
@@ -81,8 +89,21 @@ protected:
 
 private:
     void LayoutControls();
+    struct LogEntry {
+        bool transmit;
+        LogStamp stamp;
+        QString text;
+    };
     void AppendLogEntry(bool transmit, const LogStamp& stamp, const QString& text);
+    void AppendLogEntries(const std::vector<LogEntry>& entries);
     void TrimLog();
+    // Records a received transfer: its row at once, its log entry with the
+    // next view update.
+    void LogReceived(const LogStamp& stamp, const char* bytes, std::size_t n);
+    void ScheduleViewUpdate();
+    // Brings both views up to date: pending entries (all, or one frame's
+    // slice of them), trimming, scrolling.
+    void UpdateViews(bool all);
     LogStamp Now() const;
 
     QPlainTextEdit* m_editInfo = nullptr;
@@ -98,4 +119,6 @@ private:
     CConfigPage* m_pageConfig = nullptr;
     int m_nLogRow = 0;
     Clock m_clock;
+    std::vector<LogEntry> m_pendingLog; // received, not yet in m_richLog
+    QTimer* m_viewTimer = nullptr;
 };

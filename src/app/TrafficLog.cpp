@@ -146,7 +146,6 @@ QVariant TrafficLogModel::data(const QModelIndex& index, int role) const {
             return (r.stamp & kWriteBit) ? QStringLiteral("IRP_MJ_WRITE")
                                          : QStringLiteral("IRP_MJ_READ");
         case ColData: {
-            // Laying out megabytes of text in one cell would stall every repaint.
             const std::size_t shown = std::min<std::size_t>(r.length, kShownBytes);
             QString text = HexDump(RowData(r), shown);
             if (shown < r.length)
@@ -177,4 +176,15 @@ QVariant TrafficLogModel::headerData(int section, Qt::Orientation orientation, i
     default:
         return {};
     }
+}
+
+void TrafficCellDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                          const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    // Twice what the width holds at the average advance: the cut text is
+    // always wider than the cell, so the style still elides it with "…".
+    const int average = std::max(1, option->fontMetrics.averageCharWidth());
+    const qsizetype keep = 2 * (option->rect.width() / average) + 8;
+    if (option->text.size() > keep)
+        option->text.truncate(keep);
 }

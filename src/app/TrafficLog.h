@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QStyledItemDelegate>
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -40,9 +41,11 @@ class TrafficLogModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { ColIndex, ColTime, ColAction, ColData, ColumnCount };
-    // A cell shows the dump of at most this many bytes; longer transfers end
-    // with a note (the whole dump stays available through DumpText).
-    static constexpr std::size_t kShownBytes = 4096;
+    // A cell shows the dump of at most this many bytes, more than a wide
+    // column shows: a view shapes and elides the whole text of every cell it
+    // paints. Longer transfers end with a note; every byte stays in the model
+    // (Bytes, DumpText).
+    static constexpr std::size_t kShownBytes = 128;
 
     explicit TrafficLogModel(QObject* parent = nullptr);
     ~TrafficLogModel() override;
@@ -82,4 +85,15 @@ private:
     std::vector<Row> m_rows;
     std::vector<Block> m_blocks;
     std::size_t m_nCurrentSmallBlock = SIZE_MAX;
+};
+
+// Paints the table's cells from only as much text as the column can show:
+// a view shapes and elides the whole text of every cell on every paint.
+class TrafficCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };

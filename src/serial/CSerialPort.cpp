@@ -3,6 +3,7 @@
 #include "serial/RxAccumulator.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QSerialPort>
 #include <QThread>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 // Lives on the thread that constructed the port (the UI thread) and hands
 // the worker's deliveries to the owner there.
@@ -35,6 +37,10 @@ public:
     bool OpenDevice(const QString& name, int baud) {
         m_serial = new QSerialPort(this);
         m_serial->setPortName(name);
+        // While the owner handles a chunk the device object keeps reading; a
+        // flood must not pile up without bound in memory. A mebibyte is about
+        // ninety seconds of the fastest line; past it the driver holds the rest.
+        m_serial->setReadBufferSize(static_cast<qint64>(CMD_BUF_SIZE));
         if (!m_serial->open(QIODevice::ReadWrite)) {
             delete m_serial;
             m_serial = nullptr;
@@ -53,7 +59,9 @@ public:
 
         m_settle = new QTimer(this);
         m_settle->setSingleShot(true);
-        m_settle->setInterval(RX_SETTLE_MS);
+        // A coarse timer may fire about 5 % early and split a reply whose
+        // tail is still on the way.
+        m_settle->setTimerType(Qt::PreciseTimer);
         QObject::connect(m_settle, &QTimer::timeout, this, [this] { OnSettled(); });
         QObject::connect(m_serial, &QSerialPort::readyRead, this, [this] { OnReadyRead(); });
         QObject::connect(m_serial, &QSerialPort::errorOccurred, this,
@@ -66,6 +74,7 @@ public:
             m_serial->clear(QSerialPort::AllDirections);
             m_serial->readAll(); // bytes already taken from the driver go too
         }
+        m_leftover.clear();
     }
 
     void SetRunning(bool running) {
@@ -76,7 +85,7 @@ public:
             return;
         }
         if (m_serial && m_serial->bytesAvailable() > 0)
-            m_settle->start();
+            StartSettle();
     }
 
     void Enqueue(const QByteArray& data) {
@@ -86,35 +95,87 @@ public:
             m_serial->write(data);
     }
 
-    void CloseDevice() {
+    // Closes the device and returns the bytes already taken from it that no
+    // notification carried.
+    QByteArray CloseDevice() {
         m_running = false;
         delete m_settle;
         m_settle = nullptr;
         if (m_serial) {
+            KeepBuffered();
+            // What the line has not taken yet is dropped: a real UART would
+            // otherwise hold the close until it has drained (up to half a
+            // minute at a low rate).
+            m_serial->clear(QSerialPort::Output);
             m_serial->close();
             delete m_serial;
             m_serial = nullptr;
         }
+        return std::exchange(m_leftover, QByteArray());
     }
 
 private:
     void OnReadyRead() {
         // The first character starts the settle pause that gathers the rest
         // of the reply into one chunk.
-        if (m_running && m_settle && !m_settle->isActive())
-            m_settle->start();
+        if (m_running && m_settle && !m_settle->isActive() && !m_bReading)
+            StartSettle();
+    }
+
+    void StartSettle() {
+        m_settleClock.start();
+        m_settle->start(RX_SETTLE_MS);
+        m_port->m_nSettles.fetch_add(1, std::memory_order_relaxed);
     }
 
     void OnSettled() {
         if (!m_running || !m_serial)
             return;
-        const QByteArray chunk = m_serial->read(static_cast<qint64>(RX_CHUNK_MAX));
-        if (chunk.isEmpty())
+        // The pause is a rule of the protocol: never cut it short, whatever
+        // the timer did.
+        constexpr qint64 kSettleNs = qint64(RX_SETTLE_MS) * 1'000'000;
+        const qint64 elapsed = m_settleClock.nsecsElapsed();
+        if (elapsed < kSettleNs) {
+            m_settle->start(static_cast<int>((kSettleNs - elapsed + 999'999) / 1'000'000));
             return;
-        m_port->WorkerChunk(chunk); // blocks until the owner has handled it
-        // More than one chunk was waiting: give the rest its own read.
-        if (m_running && m_serial && m_serial->bytesAvailable() > 0 && !m_settle->isActive())
-            m_settle->start();
+        }
+        m_port->NoteSettle(elapsed);
+        m_bReading = true;
+        ReadChunks();
+        m_bReading = false;
+        if (m_serial && m_serial->bytesAvailable() > 0 && !m_settle->isActive())
+            StartSettle();
+    }
+
+    void ReadChunks() {
+        for (bool first = true;; first = false) {
+            // What the driver has taken in since the last read counts as
+            // waiting too.
+            if (!first && m_serial->bytesAvailable() < static_cast<qint64>(RX_CHUNK_MAX)) {
+                m_serial->waitForReadyRead(0);
+                if (!m_serial) // it went away meanwhile
+                    return;
+            }
+            const QByteArray chunk = m_serial->read(static_cast<qint64>(RX_CHUNK_MAX));
+            if (chunk.isEmpty())
+                return;
+            m_port->WorkerChunk(chunk); // blocks until the owner has handled it
+            if (!m_running || !m_serial || !m_port->IsRunning())
+                return;
+            // A whole chunk means more had arrived during the pause: the rest
+            // of it is read at once, one chunk at a time. After a part chunk
+            // the next byte starts a new pause.
+            if (chunk.size() < static_cast<qsizetype>(RX_CHUNK_MAX))
+                return;
+        }
+    }
+
+    // Keeps what the device object has already read, as the chunks it would
+    // have become.
+    void KeepBuffered() {
+        while (m_serial->bytesAvailable() > 0)
+            AppendReceived(m_leftover, m_serial->read(static_cast<qint64>(RX_CHUNK_MAX)),
+                           CMD_BUF_SIZE);
     }
 
     void OnError(QSerialPort::SerialPortError err) {
@@ -131,6 +192,7 @@ private:
         m_running = false;
         if (m_settle)
             m_settle->stop();
+        KeepBuffered();
         m_serial->close();
         m_serial->deleteLater();
         m_serial = nullptr;
@@ -140,7 +202,10 @@ private:
     CSerialPort* m_port;
     QSerialPort* m_serial = nullptr;
     QTimer* m_settle = nullptr;
+    QElapsedTimer m_settleClock;
+    QByteArray m_leftover; // read from the device, never part of a chunk
     bool m_running = false;
+    bool m_bReading = false; // in the read after a pause
 };
 
 CSerialPort::CSerialPort() : m_pRelay(std::make_unique<SerialRelay>(this)) {
@@ -193,6 +258,7 @@ bool CSerialPort::Open(ISerialOwner* owner, const QString& name, int baud) {
         std::lock_guard lock(m_rxMutex);
         m_rxBuf.clear();
     }
+    m_undelivered.clear();
     m_bOpen = true;
     return true;
 }
@@ -264,7 +330,8 @@ bool CSerialPort::Close() {
     if (!m_pThread)
         return true;
     SerialIo* io = m_pIo;
-    RunOnIo([io] { io->CloseDevice(); });
+    QByteArray leftover;
+    RunOnIo([io, &leftover] { leftover = io->CloseDevice(); });
     m_pThread->quit();
     m_pThread->wait();
     {
@@ -278,10 +345,25 @@ bool CSerialPort::Close() {
     m_bOpen = false;
     m_bLost = false;
     {
+        // Text of a chunk whose notification was dropped comes before what
+        // the device object still held.
         std::lock_guard lock(m_rxMutex);
+        m_undelivered += m_rxBuf;
+        m_undelivered += leftover;
         m_rxBuf.clear();
     }
     return true;
+}
+
+QByteArray CSerialPort::TakeUndelivered() {
+    return std::exchange(m_undelivered, QByteArray());
+}
+
+void CSerialPort::NoteSettle(qint64 ns) {
+    const auto ms = static_cast<std::uint64_t>(ns / 1'000'000);
+    std::uint64_t seen = m_nShortestSettleMs.load(std::memory_order_relaxed);
+    while (ms < seen && !m_nShortestSettleMs.compare_exchange_weak(seen, ms)) {
+    }
 }
 
 void CSerialPort::WorkerChunk(const QByteArray& chunk) {

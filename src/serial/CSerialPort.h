@@ -53,7 +53,13 @@ public:
     // empties the accumulator. len: in capacity, out bytes copied.
     bool ReadOut(char* dest, std::uint32_t& len);
     bool StopWorker();
+    // Stops the worker, drops what the line has not taken yet and closes the
+    // device. Bytes already read from it that no notification carried are
+    // kept for TakeUndelivered().
     bool Close();
+    // The bytes read before the last Close() that never reached the owner
+    // (NUL-terminated text rules as for a chunk); empties them.
+    QByteArray TakeUndelivered();
 
     bool IsOpen() const { return m_bOpen.load(); }
     bool IsRunning() const { return m_bRunning.load(); }
@@ -62,6 +68,9 @@ public:
     // has handed over (delivered, waiting or dropped).
     std::uint64_t NotificationCount() const { return m_nNotified.load(); }
     std::uint64_t PostedCount() const { return m_nPosted.load(); }
+    // Settle pauses started, and the shortest one that ended in a read.
+    std::uint64_t SettleCount() const { return m_nSettles.load(); }
+    std::uint64_t ShortestSettleMs() const { return m_nShortestSettleMs.load(); }
 
 private:
     friend class SerialIo;
@@ -79,6 +88,7 @@ private:
     void WorkerLost();
     void Deliver(std::uint64_t ticket, int generation, int code);
     void DeliverLost(int generation);
+    void NoteSettle(qint64 ns);
 
     struct Delivery {
         bool lost;
@@ -94,6 +104,8 @@ private:
     std::atomic<int> m_nGeneration{0}; // bumped by StopWorker: stale deliveries are dropped
     std::atomic<std::uint64_t> m_nNotified{0};
     std::atomic<std::uint64_t> m_nPosted{0};
+    std::atomic<std::uint64_t> m_nSettles{0};
+    std::atomic<std::uint64_t> m_nShortestSettleMs{UINT64_MAX};
 
     std::unique_ptr<QObject> m_pRelay; // lives on the UI thread, receives the worker's events
 
@@ -105,6 +117,7 @@ private:
     // Receive accumulator: newest bytes kept, NUL-terminated text.
     std::mutex m_rxMutex;
     QByteArray m_rxBuf;
+    QByteArray m_undelivered; // UI thread only
 
     // Handshake of the blocking notification.
     std::mutex m_waitMutex;

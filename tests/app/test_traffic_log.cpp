@@ -16,6 +16,7 @@ private Q_SLOTS:
     void shouldLogAReceivedChunkInGreen();
     void shouldLogABinaryPayloadWholeIncludingNuls();
     void shouldKeepNumberingAfterClearingTheLog();
+    void shouldKeepEntriesInOrderWithTheirColoursWhenReceivedOnesWait();
     void shouldLogBeforeReportingARefusedTransmit();
     void shouldZeroTheBufferAfterEveryTransmit();
     void shouldKeepANewestEntriesWhenTheLogOutgrowsItsBound();
@@ -78,7 +79,8 @@ void TestTrafficLog::shouldLogAReceivedChunkInGreen() {
     // With the port closed the port has nothing to give: an empty chunk is
     // still an entry and a row.
     f.dlg->OnSerialRx(WM_RSP_OTHER);
-    QCOMPARE(f.Log()->toPlainText(), QStringLiteral("\n[RX 16:05:03:042]"));
+    // Received entries reach the log with the next frame.
+    QTRY_COMPARE(f.Log()->toPlainText(), QStringLiteral("\n[RX 16:05:03:042]"));
     QTextCursor c(f.Log()->document()->findBlockByNumber(1));
     c.movePosition(QTextCursor::NextCharacter);
     QCOMPARE(c.charFormat().foreground().color(), QColor(0, 186, 0));
@@ -111,6 +113,34 @@ void TestTrafficLog::shouldKeepNumberingAfterClearingTheLog() {
     QCOMPARE(f.Cell(2, 0), QStringLiteral("2"));
     QCOMPARE(f.Cell(2, 1), QStringLiteral("00:05:03:042"));
     QCOMPARE(f.Log()->toPlainText(), QStringLiteral("\n[TX 00:05:03:042]ATE0\n"));
+}
+
+void TestTrafficLog::shouldKeepEntriesInOrderWithTheirColoursWhenReceivedOnesWait() {
+    AppFixture f;
+    // Received entries wait for the next frame; a transmit in between must
+    // still come after them, each in its own colour.
+    f.SendText("AT\r\n");
+    f.dlg->OnSerialRx(WM_RSP_OK);
+    f.dlg->OnSerialRx(WM_RSP_OK);
+    f.now = f.now.addMSecs(1);
+    f.SendText("ATE0\r\n");
+    f.dlg->OnSerialRx(WM_RSP_OK);
+    QTRY_COMPARE(f.Log()->toPlainText(),
+                 QStringLiteral("\n[TX 16:05:03:042]AT\n\n[RX 16:05:03:042]\n[RX 16:05:03:042]"
+                                "\n[TX 16:05:03:043]ATE0\n\n[RX 16:05:03:043]"));
+    const QList<QColor> colours{QColor(200, 0, 0), QColor(0, 186, 0), QColor(0, 186, 0),
+                                QColor(200, 0, 0), QColor(0, 186, 0)};
+    QList<QColor> seen;
+    for (QTextBlock b = f.Log()->document()->begin(); b.isValid(); b = b.next()) {
+        if (!b.text().startsWith(QLatin1Char('[')))
+            continue;
+        QTextCursor c(b);
+        c.movePosition(QTextCursor::NextCharacter);
+        seen << c.charFormat().foreground().color();
+    }
+    QCOMPARE(seen, colours);
+    QCOMPARE(f.Model()->rowCount(), 5);
+    QVERIFY(f.Model()->IsWrite(3));
 }
 
 void TestTrafficLog::shouldLogBeforeReportingARefusedTransmit() {

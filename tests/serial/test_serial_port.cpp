@@ -110,6 +110,114 @@ TEST_F(SerialPortTest, AReplySplitBeyondTheSettleTimeIsClassifiedPieceByPiece) {
     EXPECT_EQ(owner.chunks[1].text, QByteArray("\r\nOK\r\n"));
 }
 
+TEST_F(SerialPortTest, AReplyWhoseTailComesWithinTheSettleTimeIsOneChunk) {
+    // The tail 200 ms after the head: well inside the pause.
+    sim.SetSplit("AT+CGMI", 14, 200);
+    for (int i = 0; i < 3; ++i) {
+        Send("AT+CGMI\r\n");
+        ASSERT_TRUE(WaitChunks(static_cast<std::size_t>(i + 1)));
+    }
+    RunEventsFor(RX_SETTLE_MS); // no late tail comes on its own
+    ASSERT_EQ(owner.chunks.size(), 3u);
+    for (const Chunk& c : owner.chunks) {
+        EXPECT_EQ(c.code, WM_RSP_OK);
+        EXPECT_EQ(c.text, QByteArray("AT+CGMI\r\n\r\nSIMCOM_Ltd\r\n\r\nOK\r\n"));
+    }
+}
+
+TEST_F(SerialPortTest, TheSettlePauseNeverEndsEarly) {
+    // A coarse timer ends about one pause in three a few milliseconds early;
+    // thirty replies nearly always find it.
+    for (int i = 0; i < 30; ++i) {
+        Send("AT\r\n");
+        ASSERT_TRUE(WaitChunks(static_cast<std::size_t>(i + 1)));
+    }
+    EXPECT_GE(port.ShortestSettleMs(), static_cast<std::uint64_t>(RX_SETTLE_MS));
+}
+
+TEST_F(SerialPortTest, ThreeKilobytesAtOnceComeAsThreeChunksInOrderAfterOnePause) {
+    sim.SetLineRate(100'000'000); // the whole burst is on the line at once
+    QByteArray burst;
+    for (int i = 0; burst.size() < 3000; ++i)
+        burst += QByteArray::number(i).rightJustified(5, '0') + ';';
+    burst.truncate(3000);
+    const std::uint64_t settles = port.SettleCount();
+    sim.SendUnsolicited(burst);
+    ASSERT_TRUE(WaitChunks(3));
+    RunEventsFor(2 * RX_SETTLE_MS); // nothing more comes
+    ASSERT_EQ(owner.chunks.size(), 3u);
+    EXPECT_EQ(owner.chunks[0].text, burst.first(1024));
+    EXPECT_EQ(owner.chunks[1].text, burst.sliced(1024, 1024));
+    EXPECT_EQ(owner.chunks[2].text, burst.sliced(2048));
+    for (const Chunk& c : owner.chunks)
+        EXPECT_EQ(c.code, WM_RSP_OTHER);
+    // Only the first chunk waited for the pause.
+    EXPECT_EQ(port.SettleCount() - settles, 1u);
+}
+
+TEST_F(SerialPortTest, AFloodOfAMegabyteArrivesWholeInChunksOfAtMostOneKilobyte) {
+    sim.SetLineRate(100'000'000);
+    QByteArray flood;
+    for (int i = 0; flood.size() < 1024 * 1024; ++i)
+        flood += "+CMGL: " + QByteArray::number(i).rightJustified(7, '0') + ",\"REC READ\"\r\n";
+    flood.truncate(1024 * 1024);
+    sim.SendUnsolicited(flood);
+    QByteArray got;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (std::size_t i = 0; i < owner.chunks.size(); ++i)
+                got += owner.chunks[i].text;
+            for (const Chunk& c : owner.chunks)
+                EXPECT_LE(c.text.size(), static_cast<qsizetype>(RX_CHUNK_MAX));
+            owner.chunks.clear();
+            return got.size() >= flood.size();
+        },
+        120000));
+    EXPECT_EQ(got, flood);
+}
+
+TEST_F(SerialPortTest, ReplyBytesReadBeforeCloseAreHandedBackNotDropped) {
+    // The worker has read the reply and waits for the owner, who is busy.
+    Send("AT\r\n");
+    QDeadlineTimer deadline(10000);
+    while (port.PostedCount() == 0 && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(port.PostedCount(), 1u);
+    port.Close();
+    EXPECT_EQ(port.TakeUndelivered(), QByteArray("AT\r\n\r\nOK\r\n"));
+    EXPECT_TRUE(port.TakeUndelivered().isEmpty()); // taken once
+
+    // Closed during the pause: what the device object holds comes back too.
+    ASSERT_TRUE(port.Open(&owner, sim.DevicePath(), 115200));
+    ASSERT_TRUE(port.StartWorker());
+    const std::uint64_t settles = port.SettleCount();
+    Send("AT+CGMI\r\n");
+    deadline.setRemainingTime(10000);
+    while (port.SettleCount() == settles && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(port.SettleCount(), settles);
+    port.Close();
+    const QByteArray back = port.TakeUndelivered();
+    EXPECT_FALSE(back.isEmpty());
+    EXPECT_TRUE(QByteArray("AT+CGMI\r\n\r\nSIMCOM_Ltd\r\n\r\nOK\r\n").startsWith(back)) << back.constData();
+    EXPECT_TRUE(owner.chunks.empty());
+}
+
+TEST_F(SerialPortTest, CloseDropsOutputTheLineHasNotTakenYet) {
+    // A long request on a paced line: most of it still waits when the port
+    // closes, and must not drain out afterwards (a real UART would keep the
+    // close waiting until it had).
+    sim.SetLineRate(115200);
+    const QByteArray payload(512 * 1024, 'x');
+    Send(payload);
+    ASSERT_TRUE(WaitUntil([&] { return sim.Received().size() > 16 * 1024; }));
+    port.Close();
+    const qsizetype atClose = sim.Received().size();
+    // The simulator's side of the line may still hold what it had been given
+    // (the terminal's 4 KiB line buffer), nothing beyond.
+    EXPECT_FALSE(WaitUntil([&] { return sim.Received().size() > atClose + 8 * 1024; }, 2000));
+}
+
 TEST_F(SerialPortTest, WriteAcceptsUpToTheSlotSizeAndRefusesOneByteMore) {
     EXPECT_TRUE(port.Write("", 0));
     const QByteArray full(static_cast<qsizetype>(CMD_BUF_SIZE), 'x');
