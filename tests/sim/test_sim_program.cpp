@@ -9,21 +9,12 @@
 #include <QProcess>
 #include <QSerialPort>
 
+#include "support/SimProgram.h"
+
 namespace {
 
-constexpr int kGenerous = 20000; // ms; a deadline for failures, never a speed limit
-
-QByteArray ReadUntil(QSerialPort& port, const QByteArray& needle)
-{
-    QByteArray got;
-    QElapsedTimer timer;
-    timer.start();
-    while (!got.contains(needle) && timer.elapsed() < kGenerous) {
-        if (port.bytesToWrite() > 0) port.waitForBytesWritten(10);
-        if (port.bytesAvailable() > 0 || port.waitForReadyRead(50)) got += port.readAll();
-    }
-    return got;
-}
+using testsupport::ReadUntil;
+constexpr int kGenerous = testsupport::kSimGenerous;
 
 TEST(SimProgram, PrintsItsDeviceFirstAndReportsMessages)
 {
@@ -31,15 +22,10 @@ TEST(SimProgram, PrintsItsDeviceFirstAndReportsMessages)
     proc.start(QStringLiteral(QUILLET_SIM_EXE), {QStringLiteral("--quiet"), QStringLiteral("--sms-delay"), QStringLiteral("10")});
     ASSERT_TRUE(proc.waitForStarted(kGenerous));
     ASSERT_TRUE(proc.waitForReadyRead(kGenerous));
-    QByteArray firstLine;
+    const QString path = testsupport::ReadDevicePath(proc);
+    ASSERT_TRUE(path.startsWith(QStringLiteral("/dev/"))) << qPrintable(path);
     QElapsedTimer timer;
     timer.start();
-    while (!firstLine.endsWith('\n') && timer.elapsed() < kGenerous) {
-        if (!proc.canReadLine()) proc.waitForReadyRead(100);
-        if (proc.canReadLine()) firstLine = proc.readLine();
-    }
-    const QString path = QString::fromUtf8(firstLine.trimmed());
-    ASSERT_TRUE(path.startsWith(QStringLiteral("/dev/"))) << firstLine.constData();
 
     QSerialPort port;
     port.setPortName(path);
