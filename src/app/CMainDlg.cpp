@@ -325,9 +325,11 @@ void CMainDlg::OnSerialRx(int code) {
     m_port.ReadOut(area, len);
     len = std::min<std::uint32_t>(len, sizeof area - 1);
     area[len] = 0;
-    const std::size_t n = strnlen(area, len);
-    std::memcpy(m_pCmdBuf, area, n + 1);
-    LogReceived(Now(), area, n);
+    // The whole chunk, NUL bytes included: pages that read text stop at the
+    // first NUL, a page that reads data asks for ReplyLength() bytes.
+    std::memcpy(m_pCmdBuf, area, len + 1);
+    m_nReplyLength = len;
+    LogReceived(Now(), area, len);
     if (m_tab && m_tab->m_nCurPage >= 0 && m_tab->m_nCurPage < m_tab->m_nPageCount)
         m_tab->m_pPages[m_tab->m_nCurPage]->SendMessage(code);
 }
@@ -345,6 +347,7 @@ int CMainDlg::EnableSwitching(int enable) { return m_tab ? m_tab->EnableSwitchin
 bool CMainDlg::OpenPort(const QString& name, int baud) {
     if (!m_port.Open(this, name, baud))
         return false;
+    m_nBaud = baud;
     m_port.StartWorker();
     return true;
 }

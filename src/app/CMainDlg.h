@@ -72,11 +72,15 @@ public:
     CSerialPort m_port;
     std::uint8_t* m_pCmdBuf = nullptr; // CMD_BUF_SIZE bytes, zero-filled
     int m_bModuleReady = 0;
+    std::size_t m_nReplyLength = 0; // bytes of the last reply copied into m_pCmdBuf
+    int m_nBaud = 0;                // the open port's rate, 0 while closed
 
     // IPageHost
     int ModuleReady() const override { return m_bModuleReady; }
     void SetModuleReady(int ready) override { m_bModuleReady = ready; }
     std::uint8_t* CmdBuf() override { return m_pCmdBuf; }
+    std::size_t ReplyLength() const override { return m_nReplyLength; }
+    int LineRate() const override { return m_nBaud; }
     bool SerialTx(std::uint32_t wParam) override { return OnSerialTx(wParam); }
     void ClearLog() override { OnClearLog(); }
     int EnableSwitching(int enable) override;

@@ -176,8 +176,10 @@ void CMmsPage::OnInitDialog() {
 }
 
 void CMmsPage::SetLineRate(int baud) {
-    if (baud > 0)
+    if (baud > 0) {
         m_nLineBaud = baud;
+        m_bLineBaudSet = true;
+    }
 }
 
 void CMmsPage::OnOpenPicture() {
@@ -249,6 +251,8 @@ void CMmsPage::OnSend() {
         platform::MessageBox(this, QStringLiteral("模块尚未被初始化"));
         return;
     }
+    if (!m_bLineBaudSet && host->LineRate() > 0)
+        m_nLineBaud = host->LineRate();
     if (m_editRecipient->text().isEmpty()) {
         platform::MessageBox(this, QStringLiteral("请输入彩信收件人"));
         return;

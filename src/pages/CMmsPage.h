@@ -37,9 +37,9 @@ public:
     // leaves the previous picture and kind. False when nothing new shows.
     bool LoadPicture(const QString& path);
 
-    // The line rate the port runs at, for the upload's progress and for the
-    // time the module is told to allow a payload; the page cannot see the
-    // port itself. 115200 until told otherwise.
+    // The line rate for the upload's progress and for the time the module is
+    // told to allow a payload. Unless set here, a send takes the rate of the
+    // host's open port (115200 when it reports none).
     void SetLineRate(int baud);
 
     // The text added after the message text, four lines.
@@ -90,6 +90,7 @@ private:
 
     std::int32_t m_nPicKind = 0;
     int m_nLineBaud = 115200;
+    bool m_bLineBaudSet = false; // SetLineRate was called: keep its rate
 
     // What the last download command announced; the payload step sends
     // exactly these bytes, so the two always agree.

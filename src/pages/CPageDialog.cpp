@@ -7,6 +7,7 @@
 
 #include <QLabel>
 
+#include <algorithm>
 #include <cstring>
 
 CPageDialog::CPageDialog(QWidget* parent) : QWidget(parent) {}
@@ -91,4 +92,12 @@ QByteArray CPageDialog::ReplyText() const {
         return {};
     const auto* p = reinterpret_cast<const char*>(host->CmdBuf());
     return QByteArray(p, static_cast<qsizetype>(strnlen(p, CMD_BUF_SIZE)));
+}
+
+QByteArray CPageDialog::ReplyBytes() const {
+    IPageHost* host = Host();
+    if (!host)
+        return {};
+    const std::size_t n = std::min(host->ReplyLength(), CMD_BUF_SIZE);
+    return QByteArray(reinterpret_cast<const char*>(host->CmdBuf()), static_cast<qsizetype>(n));
 }

@@ -57,8 +57,11 @@ protected:
     QLabel* AddLabel(const QString& text, int x, int y, int cx, int cy, Qt::Alignment align,
                      QWidget* buddy = nullptr);
 
-    // The reply text in the shared buffer (up to its NUL).
+    // The reply text in the shared buffer (up to its first NUL).
     QByteArray ReplyText() const;
+    // The whole reply in the shared buffer, NUL bytes included: for pages
+    // whose replies carry data.
+    QByteArray ReplyBytes() const;
 
     QWidget* m_pTab = nullptr;
     int m_nStep = 0;

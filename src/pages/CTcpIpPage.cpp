@@ -294,7 +294,7 @@ void CTcpIpPage::ToIdleLink() {
 
 void CTcpIpPage::OnReply() {
     std::vector<CipEvent> events;
-    m_reader.Feed(ReplyText(), events);
+    m_reader.Feed(ReplyBytes(), events);
     for (CipEvent& e : events)
         m_events.push_back(std::move(e));
     // A handler may send, and a reply may be handed over while it does (or

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 
 // What a page may use of the window that hosts it, and nothing more. The main
@@ -18,6 +19,8 @@ public:
     // The shared command buffer of CMD_BUF_SIZE bytes: the next command or
     // payload on the way out, the reply text while a reply handler runs.
     virtual std::uint8_t* CmdBuf() = 0;
+    // How many bytes the last reply put into the buffer, NUL bytes included.
+    virtual std::size_t ReplyLength() const = 0;
 
     // WM_SERIAL_TX: wParam 0 sends the NUL-terminated text in the buffer,
     // n > 0 its first n bytes. The bytes are logged and the buffer is
@@ -35,6 +38,9 @@ public:
     // baud rate, and close. Open is false when the device could not be had.
     virtual bool OpenPort(const QString& name, int baud) = 0;
     virtual void ClosePort() = 0;
+    // The baud rate of the open port (0 when none is open), for estimates of
+    // how long a payload takes on the line.
+    virtual int LineRate() const = 0;
 
 protected:
     ~IPageHost() = default;

@@ -351,10 +351,10 @@ TEST(SerialPortTransfer, ALongRequestAtAPacedRateArrivesWholeAndInOrder) {
 }
 
 // The accumulator rules, without a device.
-TEST(RxAccumulator, KeepsTextUpToTheFirstNulAndTheNewestBytesOnOverflow) {
+TEST(RxAccumulator, KeepsNulBytesAndTheNewestBytesOnOverflow) {
     QByteArray acc;
-    AppendReceived(acc, QByteArrayView("OK\0junk", 7), CMD_BUF_SIZE);
-    EXPECT_EQ(acc, QByteArray("OK"));
+    AppendReceived(acc, QByteArrayView("OK\0data", 7), CMD_BUF_SIZE);
+    EXPECT_EQ(acc, QByteArray("OK\0data", 7));
 
     const QByteArray exact(1024, 'A');
     acc.clear();

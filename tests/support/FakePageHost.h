@@ -35,6 +35,7 @@ public:
         const auto n = std::min<std::size_t>(static_cast<std::size_t>(text.size()), RX_READOUT_SIZE - 1);
         std::memcpy(m_buf.data(), text.constData(), n);
         m_buf[n] = 0;
+        m_replyLength = n;
         return m_page->SendMessage(code);
     }
 
@@ -54,10 +55,13 @@ public:
     bool portOpen = false;
     bool openSucceeds = true;
     QStringList opened; // "name@baud" for every successful open
+    int lineRate = 115200;
 
     int ModuleReady() const override { return moduleReady; }
     void SetModuleReady(int ready) override { moduleReady = ready; }
     std::uint8_t* CmdBuf() override { return m_buf.data(); }
+    std::size_t ReplyLength() const override { return m_replyLength; }
+    int LineRate() const override { return lineRate; }
     bool SerialTx(std::uint32_t wParam) override {
         const char* p = reinterpret_cast<const char*>(m_buf.data());
         const std::size_t n = wParam ? std::min<std::size_t>(wParam, CMD_BUF_SIZE) : strnlen(p, CMD_BUF_SIZE);
@@ -88,6 +92,7 @@ public:
 
 private:
     std::vector<std::uint8_t> m_buf;
+    std::size_t m_replyLength = 0;
     QWidget* m_tab = nullptr;
     CPageDialog* m_page = nullptr;
 };

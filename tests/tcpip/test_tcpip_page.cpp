@@ -55,6 +55,7 @@ private Q_SLOTS:
     void shouldShowTheEchoOfAbc();
     void shouldShowATrickyWebPageWholeAndSendNothingElse();
     void shouldShowFiveThousandBytesInOrder();
+    void shouldShowEveryByteValueIncludingNul();
     void shouldNotTakeConnectFailForAConnection();
     void shouldConnectAgainAfterThePeerClosed();
     void shouldMakeAUdpRoundTrip();
@@ -198,6 +199,22 @@ void TestTcpIpPage::shouldShowFiveThousandBytesInOrder() {
     for (int i = 0; data.size() < 5000; ++i)
         data += QByteArray::number(i).rightJustified(5, '0') + (i % 10 == 9 ? "\n" : " ");
     data.truncate(5000);
+    peer->write(data);
+    QVERIFY(WaitUntil([&] { return m_page->ReceivedData().size() >= data.size(); }, 3 * kWaitMs));
+    QCOMPARE(m_page->ReceivedData(), data);
+}
+
+void TestTcpIpPage::shouldShowEveryByteValueIncludingNul() {
+    BringUp();
+    ConnectTo(m_server->serverPort());
+    QTcpSocket* peer = Accept();
+    QVERIFY(peer);
+    QVERIFY(WaitUntil([&] { return m_page->Step() == 3; }, kWaitMs));
+    // Binary data: a NUL must neither end nor shift what follows it.
+    QByteArray data;
+    for (int round = 0; round < 4; ++round)
+        for (int b = 0; b < 256; ++b)
+            data += static_cast<char>(b);
     peer->write(data);
     QVERIFY(WaitUntil([&] { return m_page->ReceivedData().size() >= data.size(); }, 3 * kWaitMs));
     QCOMPARE(m_page->ReceivedData(), data);
