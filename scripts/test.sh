@@ -2,6 +2,8 @@
 # Builds Quillet and runs every test headless. Installs what it needs first.
 #   scripts/test.sh            release build + tests, then ASan+UBSan and TSan runs
 #   QUILLET_QUICK=1 scripts/test.sh   release build + tests only
+# The full run ends with every fuzz target for a few seconds on its seed
+# corpus (clang, ASan+UBSan), so a parser that crashes on a seed fails here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,4 +24,6 @@ run_suite release
 if [ -z "${QUILLET_QUICK:-}" ]; then
   run_suite asan -DQUILLET_ASAN=ON -DQUILLET_BUILD_BENCH=OFF
   run_suite tsan -DQUILLET_TSAN=ON -DQUILLET_BUILD_BENCH=OFF
+  echo "== fuzz targets, 10 s each"
+  scripts/fuzz.sh 10 all
 fi
