@@ -72,7 +72,8 @@ void TestReceiveLog::shouldKeepEveryByteOfAMegabyteFloodInTheTable() {
     // The log ends with the newest bytes (line breaks as the log shows them).
     QString tail = QString::fromLatin1(flood.right(100));
     tail.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QTRY_VERIFY(f.Log()->toPlainText().endsWith(tail));
+    // The log takes a burst in slices over several frames; sanitizers slow them.
+    QTRY_VERIFY_WITH_TIMEOUT(f.Log()->toPlainText().endsWith(tail), 120000);
     f.dlg->ClosePort();
 }
 
