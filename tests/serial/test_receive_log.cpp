@@ -69,8 +69,10 @@ void TestReceiveLog::shouldKeepEveryByteOfAMegabyteFloodInTheTable() {
     QCOMPARE(TableBytes(f.Model(), &allReads, &longest), flood);
     QVERIFY(allReads);
     QVERIFY(longest <= qsizetype(RX_CHUNK_MAX));
-    // The log ends with the newest bytes (line breaks as the log shows them).
-    QString tail = QString::fromLatin1(flood.right(100));
+    // The log ends with the newest chunk (line breaks as the log shows them).
+    // Chunks need not be whole 1024-byte ones when the machine is slow, and
+    // each has its own header, so the tail is the last row's bytes.
+    QString tail = QString::fromLatin1(f.Model()->Bytes(f.Model()->rowCount() - 1));
     tail.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     // The log takes a burst in slices over several frames; sanitizers slow them.
     QTRY_VERIFY_WITH_TIMEOUT(f.Log()->toPlainText().endsWith(tail), 120000);
