@@ -18,19 +18,14 @@ constexpr int kGenerous = testsupport::kSimGenerous;
 TEST(SimProgramVoice, FarEndFromTheOptionAndFromStandardInput)
 {
     QProcess proc;
-    proc.start(QStringLiteral(QUILLET_SIM_EXE), {QStringLiteral("--quiet"), QStringLiteral("--reply-delay"),
-                                                 QStringLiteral("5"), QStringLiteral("--far-end"),
-                                                 QStringLiteral("busy"), QStringLiteral("--far-end-delay"),
-                                                 QStringLiteral("50")});
-    ASSERT_TRUE(proc.waitForStarted(kGenerous));
-    const QString path = testsupport::ReadDevicePath(proc);
-    ASSERT_TRUE(path.startsWith(QStringLiteral("/dev/"))) << qPrintable(path);
+    QSerialPort port;
+    QString why;
+    ASSERT_TRUE(testsupport::StartSimAndOpen(proc, {QStringLiteral("--quiet"), QStringLiteral("--reply-delay"), QStringLiteral("5"),
+                             QStringLiteral("--far-end"), QStringLiteral("busy"), QStringLiteral("--far-end-delay"),
+                             QStringLiteral("50")}, port, QUILLET_SIM_EXE, &why))
+        << qPrintable(why);
     QElapsedTimer timer;
     timer.start();
-
-    QSerialPort port;
-    port.setPortName(path);
-    ASSERT_TRUE(port.open(QIODevice::ReadWrite));
     port.write("ATE0\r");
     ASSERT_TRUE(ReadUntil(port, "OK\r\n").endsWith("OK\r\n"));
 

@@ -19,17 +19,10 @@ constexpr int kGenerous = testsupport::kSimGenerous;
 TEST(SimProgram, PrintsItsDeviceFirstAndReportsMessages)
 {
     QProcess proc;
-    proc.start(QStringLiteral(QUILLET_SIM_EXE), {QStringLiteral("--quiet"), QStringLiteral("--sms-delay"), QStringLiteral("10")});
-    ASSERT_TRUE(proc.waitForStarted(kGenerous));
-    ASSERT_TRUE(proc.waitForReadyRead(kGenerous));
-    const QString path = testsupport::ReadDevicePath(proc);
-    ASSERT_TRUE(path.startsWith(QStringLiteral("/dev/"))) << qPrintable(path);
-    QElapsedTimer timer;
-    timer.start();
-
     QSerialPort port;
-    port.setPortName(path);
-    ASSERT_TRUE(port.open(QIODevice::ReadWrite));
+    QString why;
+    ASSERT_TRUE(testsupport::StartSimAndOpen(proc, {QStringLiteral("--quiet"), QStringLiteral("--sms-delay"), QStringLiteral("10")}, port, QUILLET_SIM_EXE, &why))
+        << qPrintable(why);
     port.write("ATE0\rAT+CMGS=16\r0891683108100005F011000791680180F60008AA044F60597D\x1A");
     EXPECT_TRUE(ReadUntil(port, "+CMGS: 1\r\n\r\nOK\r\n").endsWith("\r\n> \r\n+CMGS: 1\r\n\r\nOK\r\n"));
 

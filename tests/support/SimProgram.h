@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QSerialPort>
 #include <QString>
+#include <QStringList>
 
 // Helpers for tests that run the quillet-sim program and talk to it over its
 // pseudo-terminal as any terminal program would.
@@ -38,6 +39,28 @@ inline QString ReadDevicePath(QProcess& proc) {
             firstLine = proc.readLine();
     }
     return QString::fromUtf8(firstLine.trimmed());
+}
+
+// Starts quillet-sim with args and opens its port; false (with the reason in
+// *why) when either fails.
+inline bool StartSimAndOpen(QProcess& proc, const QStringList& args, QSerialPort& port,
+                            const char* exe, QString* why) {
+    proc.start(QString::fromLocal8Bit(exe), args);
+    if (!proc.waitForStarted(kSimGenerous)) {
+        *why = QStringLiteral("quillet-sim did not start");
+        return false;
+    }
+    const QString path = ReadDevicePath(proc);
+    if (!path.startsWith(QStringLiteral("/dev/"))) {
+        *why = QStringLiteral("no device path: ") + path;
+        return false;
+    }
+    port.setPortName(path);
+    if (!port.open(QIODevice::ReadWrite)) {
+        *why = QStringLiteral("cannot open ") + path;
+        return false;
+    }
+    return true;
 }
 
 } // namespace testsupport

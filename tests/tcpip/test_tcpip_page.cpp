@@ -65,6 +65,9 @@ private:
     void BringUp();
     void ConnectTo(quint16 port, const QString& protocol = QStringLiteral("TCP"));
     QTcpSocket* Accept();
+    // Brings the network up and connects to the test's server; the peer's
+    // side once the page is connected, null otherwise.
+    QTcpSocket* ConnectToServer();
     void Send(const QString& text, bool hex = false);
     template <class T> T* Child(const char* name) { return m_page->findChild<T*>(QString::fromLatin1(name)); }
 
@@ -138,6 +141,15 @@ QTcpSocket* TestTcpIpPage::Accept() {
     return m_server->nextPendingConnection();
 }
 
+QTcpSocket* TestTcpIpPage::ConnectToServer() {
+    BringUp();
+    ConnectTo(m_server->serverPort());
+    QTcpSocket* peer = Accept();
+    if (!peer || !WaitUntil([&] { return m_page->Step() == 3; }, kWaitMs))
+        return nullptr;
+    return peer;
+}
+
 void TestTcpIpPage::Send(const QString& text, bool hex) {
     Child<QCheckBox>("m_chkSendHex")->setChecked(hex);
     Child<QPlainTextEdit>("m_editSend")->setPlainText(text);
@@ -166,11 +178,8 @@ void TestTcpIpPage::shouldShowTheEchoOfAbc() {
 }
 
 void TestTcpIpPage::shouldShowATrickyWebPageWholeAndSendNothingElse() {
-    BringUp();
-    ConnectTo(m_server->serverPort());
-    QTcpSocket* peer = Accept();
+    QTcpSocket* peer = ConnectToServer();
     QVERIFY(peer);
-    QVERIFY(WaitUntil([&] { return m_page->Step() == 3; }, kWaitMs));
     QVERIFY(m_sim->WaitForIdle(kWaitMs));
     m_sim->ClearReceived();
     const QByteArray page = TrickyPage();
@@ -190,11 +199,8 @@ void TestTcpIpPage::shouldShowATrickyWebPageWholeAndSendNothingElse() {
 }
 
 void TestTcpIpPage::shouldShowFiveThousandBytesInOrder() {
-    BringUp();
-    ConnectTo(m_server->serverPort());
-    QTcpSocket* peer = Accept();
+    QTcpSocket* peer = ConnectToServer();
     QVERIFY(peer);
-    QVERIFY(WaitUntil([&] { return m_page->Step() == 3; }, kWaitMs));
     QByteArray data;
     for (int i = 0; data.size() < 5000; ++i)
         data += QByteArray::number(i).rightJustified(5, '0') + (i % 10 == 9 ? "\n" : " ");
@@ -205,11 +211,8 @@ void TestTcpIpPage::shouldShowFiveThousandBytesInOrder() {
 }
 
 void TestTcpIpPage::shouldShowEveryByteValueIncludingNul() {
-    BringUp();
-    ConnectTo(m_server->serverPort());
-    QTcpSocket* peer = Accept();
+    QTcpSocket* peer = ConnectToServer();
     QVERIFY(peer);
-    QVERIFY(WaitUntil([&] { return m_page->Step() == 3; }, kWaitMs));
     // Binary data: a NUL must neither end nor shift what follows it.
     QByteArray data;
     for (int round = 0; round < 4; ++round)
@@ -251,11 +254,8 @@ void TestTcpIpPage::shouldNotTakeConnectFailForAConnection() {
 }
 
 void TestTcpIpPage::shouldConnectAgainAfterThePeerClosed() {
-    BringUp();
-    ConnectTo(m_server->serverPort());
-    QTcpSocket* peer = Accept();
+    QTcpSocket* peer = ConnectToServer();
     QVERIFY(peer);
-    QVERIFY(WaitUntil([&] { return m_page->Step() == 3; }, kWaitMs));
     peer->close();
     QVERIFY(WaitUntil([&] { return f->messages.contains(QStringLiteral("连接已被对方关闭")); }, kWaitMs));
     QCOMPARE(m_page->Step(), 2);
@@ -289,11 +289,8 @@ void TestTcpIpPage::shouldMakeAUdpRoundTrip() {
 }
 
 void TestTcpIpPage::shouldSendHexWithCtrlZExactly() {
-    BringUp();
-    ConnectTo(m_server->serverPort());
-    QTcpSocket* peer = Accept();
+    QTcpSocket* peer = ConnectToServer();
     QVERIFY(peer);
-    QVERIFY(WaitUntil([&] { return m_page->Step() == 3; }, kWaitMs));
     Send(QStringLiteral("01 1A 02 1b 0D 0A 00 1A"), true);
     const QByteArray expected("\x01\x1A\x02\x1B\r\n\0\x1A", 8);
     QByteArray got;
