@@ -73,6 +73,17 @@ protected:
         platform::SetMessageSink(m_previousSink);
     }
 
+    // Animates the loaded picture until `frames` frames were drawn, stops it
+    // and returns the surface (a null image when the frames never came).
+    QImage SurfaceAfterFrames(int frames) {
+        QSignalSpy drawn(m_ctrl.get(), &CPictureCtrl::FrameDrawn);
+        m_ctrl->StartDisplay();
+        const bool came = WaitFor([&] { return drawn.count() >= frames; });
+        EXPECT_TRUE(came) << frames << " frames never drawn";
+        m_ctrl->StopAnimation();
+        return came ? m_ctrl->SurfaceSnapshot() : QImage();
+    }
+
     QString WriteFile(const QString& name, const QByteArray& bytes) {
         const QString path = m_dir.filePath(name);
         QFile file(path);
@@ -243,11 +254,8 @@ TEST_F(PictureCtrlTest, composesAPartialFrameOverWhatEarlierFramesLeft) {
     gif.Control(0x04, 5).Image(0, 0, 6, 4, 1);
     gif.Control(0x04, 65535).Image(0, 0, 2, 2, 2); // stays until stopped
     ASSERT_TRUE(m_ctrl->LoadFromMemory(ToBytes(gif.Trailer())));
-    QSignalSpy drawn(m_ctrl.get(), &CPictureCtrl::FrameDrawn);
-    m_ctrl->StartDisplay();
-    ASSERT_TRUE(WaitFor([&] { return drawn.count() >= 2; }));
-    m_ctrl->StopAnimation();
-    const QImage surface = m_ctrl->SurfaceSnapshot();
+    const QImage surface = SurfaceAfterFrames(2);
+    ASSERT_FALSE(surface.isNull());
     EXPECT_EQ(surface.pixel(1, 1), Rgb(2));
     EXPECT_EQ(surface.pixel(5, 3), Rgb(1));
 }
@@ -267,11 +275,8 @@ TEST_F(PictureCtrlTest, letsEarlierFramesShowThroughTransparentPixels) {
         pixels[0] = pixels[7] = 2;
         gif.Pixels(1, 1, 4, 2, pixels, false, c.lct, 2);
         ASSERT_TRUE(m_ctrl->LoadFromMemory(ToBytes(gif.Trailer())));
-        QSignalSpy drawn(m_ctrl.get(), &CPictureCtrl::FrameDrawn);
-        m_ctrl->StartDisplay();
-        ASSERT_TRUE(WaitFor([&] { return drawn.count() >= 2; }));
-        m_ctrl->StopAnimation();
-        const QImage surface = m_ctrl->SurfaceSnapshot();
+        const QImage surface = SurfaceAfterFrames(2);
+        ASSERT_FALSE(surface.isNull());
         EXPECT_EQ(surface.pixel(1, 1), Rgb(2));
         EXPECT_EQ(surface.pixel(4, 2), Rgb(2));
         EXPECT_EQ(surface.pixel(2, 1), Rgb(1)); // transparent: frame 0 shows
@@ -452,11 +457,8 @@ TEST_F(PictureCtrlTest, keepsEachFrameAtItsOwnRectangle) {
     EXPECT_EQ(m_ctrl->size(), QSize(1000, 1000));
     EXPECT_EQ(m_ctrl->DecodedPixels(), std::uint64_t{1000 * 1000 + kFrames});
 
-    QSignalSpy drawn(m_ctrl.get(), &CPictureCtrl::FrameDrawn);
-    m_ctrl->StartDisplay();
-    ASSERT_TRUE(WaitFor([&] { return drawn.count() >= 3; }));
-    m_ctrl->StopAnimation();
-    const QImage surface = m_ctrl->SurfaceSnapshot();
+    const QImage surface = SurfaceAfterFrames(3);
+    ASSERT_FALSE(surface.isNull());
     EXPECT_EQ(surface.pixel(0, 0), Rgb(1));
     EXPECT_EQ(surface.pixel(1, 0), Rgb(2));
     EXPECT_EQ(surface.pixel(0, 1), surface.pixel(999, 999)); // untouched fill
