@@ -342,6 +342,13 @@ int CMainDlg::OnClearLog() {
 
 void CMainDlg::OnSerialLost() { m_pageConfig->OnPortLost(); }
 
+bool CMainDlg::IsPageShown(const QWidget* page) const {
+    return m_tab && page && m_tab->m_nCurPage >= 0 && m_tab->m_nCurPage < m_tab->m_nPageCount &&
+           m_tab->m_pPages[m_tab->m_nCurPage] == page;
+}
+
+bool CMainDlg::LineIdle() const { return true; }
+
 int CMainDlg::EnableSwitching(int enable) { return m_tab ? m_tab->EnableSwitching(enable) : 1; }
 
 bool CMainDlg::OpenPort(const QString& name, int baud) {

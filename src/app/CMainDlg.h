@@ -84,6 +84,8 @@ public:
     bool SerialTx(std::uint32_t wParam) override { return OnSerialTx(wParam); }
     void ClearLog() override { OnClearLog(); }
     int EnableSwitching(int enable) override;
+    bool IsPageShown(const QWidget* page) const override;
+    bool LineIdle() const override;
     bool OpenPort(const QString& name, int baud) override;
     void ClosePort() override;
 

@@ -127,10 +127,54 @@ void CPageTabCtrl::OnLButtonDown() {
     const int focused = m_bar->currentIndex();
     if (focused == m_nCurPage || focused < 0 || focused >= m_nPageCount)
         return;
+    ShowPage(focused);
+}
+
+void CPageTabCtrl::ShowPage(int index) {
     m_pPages[m_nCurPage]->hide();
-    m_nCurPage = focused;
+    m_nCurPage = index;
     m_pPages[m_nCurPage]->show();
     m_pPages[m_nCurPage]->raise();
+    if (m_bMarked[index]) {
+        m_bMarked[index] = false;
+        UpdateCaption(index);
+    }
+    m_pPages[m_nCurPage]->OnPageShown();
+}
+
+bool CPageTabCtrl::SwitchTo(int index) {
+    if (!m_bSwitchEnabled || index < 0 || index >= m_nPageCount || !m_bCreated)
+        return false;
+    m_bar->setCurrentIndex(index);
+    if (index != m_nCurPage)
+        ShowPage(index);
+    return true;
+}
+
+int CPageTabCtrl::IndexOf(const CPageDialog* page) const {
+    for (int i = 0; i < m_nPageCount; ++i)
+        if (m_pPages[i] == page)
+            return i;
+    return -1;
+}
+
+void CPageTabCtrl::MarkPage(int index) {
+    if (index < 0 || index >= m_nPageCount || index == m_nCurPage || m_bMarked[index])
+        return;
+    m_bMarked[index] = true;
+    UpdateCaption(index);
+}
+
+bool CPageTabCtrl::IsMarked(int index) const {
+    return index >= 0 && index < m_nPageCount && m_bMarked[index];
+}
+
+void CPageTabCtrl::UpdateCaption(int index) {
+    if (!m_bCreated)
+        return;
+    // A dot ahead of the caption: short enough for the narrowest tab.
+    m_bar->setTabText(index, m_bMarked[index] ? QStringLiteral("\u25CF") + m_pszCaptions[index]
+                                              : m_pszCaptions[index]);
 }
 
 void CPageTabCtrl::SetTabSize() {

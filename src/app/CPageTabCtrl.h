@@ -28,6 +28,15 @@ public:
 
     QTabBar* TabBar() const;
 
+    // Marks a hidden page's tab: something reached the page while another
+    // was shown. The mark goes when the page is shown.
+    void MarkPage(int index);
+    bool IsMarked(int index) const;
+    // Shows a page as a tab click would, under the same lock; false when
+    // switching is locked or the index is not a page.
+    bool SwitchTo(int index);
+    int IndexOf(const CPageDialog* page) const;
+
     int m_nCurPage = 0;
     int m_nPageCount = 0;
     CPageDialog* m_pPages[MAX_PAGES] = {};
@@ -50,6 +59,10 @@ private:
     void SetTabSize();
     void PlacePages();
 
+    void ShowPage(int index);
+    void UpdateCaption(int index);
+
     PageTabBar* m_bar = nullptr;
     bool m_bCreated = false;
+    bool m_bMarked[MAX_PAGES] = {};
 };

@@ -33,6 +33,16 @@ IPageHost* CPageDialog::Host() const {
     return dynamic_cast<IPageHost*>(m_pTab->parentWidget());
 }
 
+bool CPageDialog::IsShownPage() const {
+    IPageHost* host = Host();
+    return !host || host->IsPageShown(this);
+}
+
+bool CPageDialog::LineIdle() const {
+    IPageHost* host = Host();
+    return host && host->LineIdle();
+}
+
 bool CPageDialog::SendText(const QByteArray& text) {
     IPageHost* host = Host();
     if (!host)

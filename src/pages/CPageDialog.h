@@ -28,6 +28,16 @@ public:
     // Called once by the page host after it made the page its child.
     void InitPage();
 
+    // The page became the one shown (a tab click or a switch by code).
+    virtual void OnPageShown() {}
+    // The window found the line idle after a received chunk was handled: a
+    // page with background work (a fetch owed while hidden) may send now.
+    virtual void OnLineIdle() {}
+    // One of the module's own state reports ("RDY", "+CPIN: NOT READY",
+    // "Call Ready", "UNDER-VOLTAGE WARNNING" ...), a line without CR LF,
+    // told to the configuration page whatever tab is shown.
+    virtual void OnModuleReport(const QByteArray& line) { (void)line; }
+
 protected:
     // Builds the controls; m_pTab is set before it runs.
     virtual void OnInitDialog() {}
@@ -56,6 +66,12 @@ protected:
     // for screen readers: its text without the trailing colon.
     QLabel* AddLabel(const QString& text, int x, int y, int cx, int cy, Qt::Alignment align,
                      QWidget* buddy = nullptr);
+
+    // Whether this page is the one shown (true when not hosted by a window
+    // that says otherwise).
+    bool IsShownPage() const;
+    // Whether no command of any page waits for its final result.
+    bool LineIdle() const;
 
     // The reply text in the shared buffer (up to its first NUL).
     QByteArray ReplyText() const;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <cstddef>
 #include <cstdint>
 
@@ -41,6 +43,17 @@ public:
     // The baud rate of the open port (0 when none is open), for estimates of
     // how long a payload takes on the line.
     virtual int LineRate() const = 0;
+
+    // Whether this page is the one shown: solicited replies go to it only.
+    // A hidden page still hears the module's unsolicited codes it owns (a
+    // call, the TCP link, the message store) and must not open boxes for
+    // them.
+    virtual bool IsPageShown(const QWidget* page) const = 0;
+    // True when no command is waiting for its final result code: a hidden
+    // page may then send background commands (a TCP fetch, a status query)
+    // without landing inside another page's exchange (an SMS prompt, an MMS
+    // upload).
+    virtual bool LineIdle() const = 0;
 
 protected:
     ~IPageHost() = default;

@@ -56,6 +56,9 @@ public:
     bool openSucceeds = true;
     QStringList opened; // "name@baud" for every successful open
     int lineRate = 115200;
+    // The page counts as shown unless a test hides it.
+    bool pageShown = true;
+    bool lineIdle = true;
 
     int ModuleReady() const override { return moduleReady; }
     void SetModuleReady(int ready) override { moduleReady = ready; }
@@ -75,6 +78,8 @@ public:
             onTransmit();
         return ok;
     }
+    bool IsPageShown(const QWidget* page) const override { return pageShown && page == m_page; }
+    bool LineIdle() const override { return lineIdle; }
     void ClearLog() override { ++clearCount; }
     int EnableSwitching(int enable) override {
         const int previous = switching;
