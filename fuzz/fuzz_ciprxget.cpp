@@ -1,6 +1,6 @@
 // The reader of the module's TCP/IP replies: bytes straight from the module,
 // in reads of any size. The first input byte picks the read size.
-#include "pages/CipRxGet.h"
+#include "serial/CipRxGet.h"
 
 #include <cstddef>
 #include <cstdint>

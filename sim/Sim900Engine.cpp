@@ -144,6 +144,18 @@ void Sim900Engine::SendRaw(const QByteArray& bytes)
     m_output.append(bytes.constData(), bytes.size());
 }
 
+void Sim900Engine::SendUrc(const QByteArray& text)
+{
+    SendRaw("\r\n" + text + "\r\n");
+}
+
+void Sim900Engine::PowerOn()
+{
+    m_echo = true;
+    for (const char* code : {"RDY", "+CFUN: 1", "+CPIN: READY", "Call Ready"})
+        SendUrc(code);
+}
+
 void Sim900Engine::SetSilent(const QByteArray& command, int times)
 {
     m_faults.insert(command.trimmed().toUpper(), Fault{Fault::Silent, times, 0, 0});

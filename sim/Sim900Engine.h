@@ -87,6 +87,11 @@ public:
     void ClearFaults();
     // Bytes sent at once, outside any reply.
     void SendRaw(const QByteArray& bytes);
+    // An unsolicited result code, framed as the module frames it.
+    void SendUrc(const QByteArray& text);
+    // The module restarts: echo is on again, and it greets with its
+    // power-on codes.
+    void PowerOn();
 
     // Stores an incoming message and announces it with +CMTI. Returns its
     // index, or -1 when the storage is full or the message cannot be built.

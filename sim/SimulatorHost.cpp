@@ -251,6 +251,16 @@ void SimulatorHost::SendUnsolicited(const QByteArray& bytes)
     WithEngine([&](Sim900Engine& e) { e.SendRaw(bytes); });
 }
 
+void SimulatorHost::SendUrc(const QByteArray& text)
+{
+    WithEngine([&](Sim900Engine& e) { e.SendUrc(text); });
+}
+
+void SimulatorHost::PowerOn()
+{
+    WithEngine([](Sim900Engine& e) { e.PowerOn(); });
+}
+
 int SimulatorHost::DeliverSms(const QString& from, const QString& text)
 {
     int index = -1;

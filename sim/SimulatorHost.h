@@ -59,6 +59,9 @@ public:
     void ClearFaults();
     void SendNoise(const QByteArray& bytes);
     void SendUnsolicited(const QByteArray& bytes);
+    // "\r\n<text>\r\n", and the power-on greeting (echo on again).
+    void SendUrc(const QByteArray& text);
+    void PowerOn();
     // The device goes away: the pseudo-terminal is closed and its path
     // disappears. Returns once done. Final: the host cannot be restarted.
     void Vanish();

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -33,6 +34,7 @@ const char kUsage[] =
     "                   [--esc-silent] [--no-stdin] [--quiet]\n"
     "                   [--far-end OUTCOME] [--far-end-delay MS] [--hang-up-after MS]\n"
     "                   [--mms-dir DIR] [--bearer-delay MS] [--mms-send-delay MS] [--echo-port N]\n"
+    "                   [--power-on] [--urc TEXT]...\n"
     "  --baud N          pace the line at N baud (default: the rate the host sets)\n"
     "  --no-sim          no SIM card: AT+CIMI answers ERROR\n"
     "  --no-stdin        ignore standard input; stop on SIGINT/SIGTERM only\n"
@@ -41,6 +43,9 @@ const char kUsage[] =
     "  --far-end-delay MS  after the OK to ATD (default 3000)\n"
     "  --hang-up-after MS  the far end ends an answered call after MS (default: never)\n"
     "  --echo-port N     serve TCP and UDP echo on 127.0.0.1:N for AT+CIPSTART to reach\n"
+    "  --power-on        greet with the power-on codes (RDY, +CFUN: 1, +CPIN: READY,\n"
+    "                    Call Ready) once the port is ready\n"
+    "  --urc TEXT        send \\r\\nTEXT\\r\\n once the port is ready (repeatable)\n"
     "  --mms-dir DIR     write each MMS sent into DIR (default: a new temporary\n"
     "                    folder, named on the second line of output)\n"
     "commands on standard input:\n"
@@ -51,6 +56,8 @@ const char kUsage[] =
     "  clear                  drop every fault\n"
     "  noise [hex]            send noise bytes (default: a few random-looking ones)\n"
     "  send <text>            send text as it stands, \\r and \\n understood\n"
+    "  urc <text>             send an unsolicited code, framed: \\r\\n<text>\\r\\n\n"
+    "  power-on               the module restarts: echo on, RDY, +CFUN: 1, +CPIN: READY, Call Ready\n"
     "  baud <N>               fixed line rate (0: follow the port)\n"
     "  far-end <outcome> [ms] [hang-up-after-ms]   the far end's answer to the next calls\n"
     "  answer                 the far end answers the call being dialled, now\n"
@@ -245,6 +252,14 @@ bool Handle(sim::SimulatorHost& host, const std::string& raw)
         host.SendUnsolicited(Unescape(restBytes));
         return true;
     }
+    if (verb == QStringLiteral("urc") && !rest.isEmpty()) {
+        host.SendUrc(restBytes);
+        return true;
+    }
+    if (verb == QStringLiteral("power-on")) {
+        host.PowerOn();
+        return true;
+    }
     if (verb == QStringLiteral("baud")) {
         int baud = 0;
         if (ToInt(restBytes.constData(), baud)) {
@@ -253,7 +268,7 @@ bool Handle(sim::SimulatorHost& host, const std::string& raw)
         }
     }
     if (HandleVoice(host, verb, rest)) return true;
-    Complain("unknown command; try: sms, error, silent, split, clear, noise, send, baud, vanish, quit");
+    Complain("unknown command; try: sms, error, silent, split, clear, noise, send, urc, power-on, baud, ring, vanish, quit");
     return true;
 }
 
@@ -265,6 +280,8 @@ int main(int argc, char** argv)
     options.smsSendDelayMs = 2000;
     bool readStdin = true;
     bool quiet = false;
+    bool powerOn = false;
+    QList<QByteArray> urcs;
     int echoPort = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -277,6 +294,14 @@ int main(int argc, char** argv)
         };
         if (arg == "--baud") {
             value(options.baud);
+        } else if (arg == "--power-on") {
+            powerOn = true;
+        } else if (arg == "--urc") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "--urc needs a text\n%s", kUsage);
+                std::exit(2);
+            }
+            urcs << QByteArray(argv[++i]);
         } else if (arg == "--no-sim") {
             options.simPresent = false;
         } else if (arg == "--reply-delay") {
@@ -352,6 +377,10 @@ int main(int argc, char** argv)
     }
     host.SetFarEnd(g_farEnd.outcome, g_farEnd.delayMs, g_farEnd.hangUpAfterMs);
     Say(host.DevicePath().toStdString());
+    if (powerOn)
+        host.PowerOn();
+    for (const QByteArray& urc : urcs)
+        host.SendUrc(urc);
     Say("MMS folder: " + options.mms.saveDir.toStdString());
     auto net = std::make_unique<sim::SimNet>(host, [](const QString& text) { Say(text.toStdString()); });
     g_net = net.get();
