@@ -14,7 +14,10 @@
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -34,6 +37,50 @@ const QColor kTxColour(200, 0, 0);
 const QColor kRxColour(0, 186, 0);
 constexpr int kLeftWidth = 286;
 constexpr int kInfoHeight = 88;
+
+// What the status line says for each of the module's own reports.
+QString DescribeReport(const QByteArray& line) {
+    if (line == "RDY")
+        return CMainDlg::tr("模块已重启, 请重新初始化");
+    if (line == "Call Ready")
+        return CMainDlg::tr("通话功能就绪");
+    if (line == "SMS Ready")
+        return CMainDlg::tr("短信功能就绪");
+    if (line == "NORMAL POWER DOWN")
+        return CMainDlg::tr("模块已关机");
+    if (line == "UNDER-VOLTAGE POWER DOWN")
+        return CMainDlg::tr("电压过低, 模块已关机");
+    if (line.startsWith("UNDER-VOLTAGE"))
+        return CMainDlg::tr("欠压警告: 请检查电源");
+    if (line == "OVER-VOLTAGE POWER DOWN")
+        return CMainDlg::tr("电压过高, 模块已关机");
+    if (line.startsWith("OVER-VOLTAGE"))
+        return CMainDlg::tr("过压警告: 请检查电源");
+    if (line.startsWith("+CPIN:")) {
+        const QByteArray state = line.mid(6).trimmed();
+        if (state == "READY")
+            return CMainDlg::tr("SIM 卡就绪");
+        if (state == "NOT READY" || state == "NOT INSERTED")
+            return CMainDlg::tr("SIM 卡不可用 (%1)").arg(QString::fromLatin1(state));
+        return CMainDlg::tr("SIM 卡状态: %1").arg(QString::fromLatin1(state));
+    }
+    if (line.startsWith("+CFUN:")) {
+        const QByteArray mode = line.mid(6).trimmed();
+        if (mode == "1")
+            return CMainDlg::tr("模块功能: 全功能");
+        if (mode == "0")
+            return CMainDlg::tr("模块功能: 最少功能");
+        if (mode == "4")
+            return CMainDlg::tr("模块功能: 射频关闭");
+        return CMainDlg::tr("模块功能: %1").arg(QString::fromLatin1(mode));
+    }
+    return QString::fromLatin1(line);
+}
+
+// A module that restarted or switched off must be identified again.
+bool EndsIdentification(const QByteArray& line) {
+    return line == "RDY" || line.endsWith("POWER DOWN");
+}
 } // namespace
 
 QString CMainDlg::WindowTitle() {
@@ -91,6 +138,35 @@ CMainDlg::CMainDlg(QWidget* parent)
         menu.addAction(QStringLiteral("关于 Quillet (&A)..."), this, &CMainDlg::ShowAbout);
         menu.exec(pos);
     });
+
+    connect(m_tab, &CPageTabCtrl::PageShown, this, [this](int) { OnPageShown(); });
+
+    // The foot of the window: the module's own state reports, and a notice
+    // when something reaches a page that is not shown.
+    m_labelStatus = new QLabel(this);
+    m_labelStatus->setObjectName(QStringLiteral("labelModuleStatus"));
+    m_labelStatus->setTextFormat(Qt::PlainText);
+    m_labelStatus->setAccessibleName(tr("模块状态"));
+    m_noticeBar = new QWidget(this);
+    m_noticeBar->setObjectName(QStringLiteral("noticeBar"));
+    auto* noticeLayout = new QHBoxLayout(m_noticeBar);
+    noticeLayout->setContentsMargins(0, 0, 0, 0);
+    m_labelNotice = new QLabel(m_noticeBar);
+    m_labelNotice->setObjectName(QStringLiteral("labelNotice"));
+    m_labelNotice->setTextFormat(Qt::PlainText);
+    m_labelNotice->setStyleSheet(QStringLiteral("QLabel { color: rgb(200, 0, 0); font-weight: bold; }"));
+    m_btnNoticeGo = new QPushButton(m_noticeBar);
+    m_btnNoticeGo->setObjectName(QStringLiteral("btnNoticeGo"));
+    m_btnNoticeGo->setAutoDefault(false);
+    auto* dismiss = new QPushButton(tr("忽略"), m_noticeBar);
+    dismiss->setObjectName(QStringLiteral("btnNoticeDismiss"));
+    dismiss->setAutoDefault(false);
+    noticeLayout->addWidget(m_labelNotice);
+    noticeLayout->addWidget(m_btnNoticeGo);
+    noticeLayout->addWidget(dismiss);
+    m_noticeBar->hide();
+    connect(m_btnNoticeGo, &QPushButton::clicked, this, &CMainDlg::OnNoticeGo);
+    connect(dismiss, &QPushButton::clicked, this, [this] { ShowNotice(Notice::None, {}); });
 
     m_pageAtCmd = new CAtCmdPage;
     m_pageTcpIp = new CTcpIpPage;
@@ -173,9 +249,13 @@ bool CMainDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* 
 void CMainDlg::LayoutControls() {
     if (!m_tab)
         return;
-    const QRect c = rect();
+    QRect c = rect();
+    const int footHeight = m_labelStatus->fontMetrics().height() + 12;
+    c.setBottom(c.bottom() - footHeight);
     const int right = c.right() + 1;
     const int bottom = c.bottom() + 1;
+    m_labelStatus->setGeometry(c.left() + 4, bottom, kLeftWidth - 4, footHeight);
+    m_noticeBar->setGeometry(c.left() + 288, bottom + 2, right - (c.left() + 288) - 4, footHeight - 4);
     m_tab->setGeometry(c.left(), c.top(), kLeftWidth, bottom - kInfoHeight - c.top());
     m_editInfo->setGeometry(c.left(), bottom - kInfoHeight, kLeftWidth, kInfoHeight);
     m_richLog->setGeometry(c.left() + 288, c.top(), right - (c.left() + 288), bottom / 2 - c.top());
@@ -312,6 +392,8 @@ bool CMainDlg::OnSerialTx(std::uint32_t wParam) {
     ++m_nLogRow;
     m_listLog->scrollToBottom();
     const bool accepted = !oversize && m_port.Write(buf, static_cast<std::uint32_t>(n));
+    if (accepted)
+        m_router.NoteTransmit(QByteArrayView(buf, static_cast<qsizetype>(n)));
     // Cleared before the box: replies handled while it is up may send again.
     std::memset(m_pCmdBuf, 0, CMD_BUF_SIZE);
     if (!accepted)
@@ -327,11 +409,125 @@ void CMainDlg::OnSerialRx(int code) {
     area[len] = 0;
     // The whole chunk, NUL bytes included: pages that read text stop at the
     // first NUL, a page that reads data asks for ReplyLength() bytes.
-    std::memcpy(m_pCmdBuf, area, len + 1);
-    m_nReplyLength = len;
     LogReceived(Now(), area, len);
-    if (m_tab && m_tab->m_nCurPage >= 0 && m_tab->m_nCurPage < m_tab->m_nPageCount)
-        m_tab->m_pPages[m_tab->m_nCurPage]->SendMessage(code);
+    if (!m_tab || m_tab->m_nCurPage < 0 || m_tab->m_nCurPage >= m_tab->m_nPageCount)
+        return;
+    CPageDialog* shown = m_tab->m_pPages[m_tab->m_nCurPage];
+    if (len == 0) {
+        Deliver(shown, QByteArray(), code); // an empty read still reaches the page shown
+        return;
+    }
+    // Unsolicited codes go to the page that owns the call, the link or the
+    // store, shown or not; the rest of the chunk to the page shown.
+    const std::vector<UrcRouter::Delivery> deliveries =
+        m_router.Route(QByteArrayView(area, static_cast<qsizetype>(len)), m_pagePhone->OwnsCallCodes());
+    for (const UrcRouter::Delivery& d : deliveries) {
+        if (d.owner == UrcOwner::Window) {
+            OnModuleReports(d.bytes);
+            continue;
+        }
+        CPageDialog* page = d.owner == UrcOwner::Shown ? shown : OwnerPage(d.owner);
+        // The page shown may have changed while an earlier delivery's box
+        // was up.
+        if (d.owner == UrcOwner::Shown)
+            page = m_tab->m_pPages[m_tab->m_nCurPage];
+        const QByteArrayView text(d.bytes.constData(), qstrnlen(d.bytes.constData(), d.bytes.size()));
+        Deliver(page, d.bytes, ClassifyReply(std::string_view(text.data(), static_cast<std::size_t>(text.size()))));
+        if (page != m_tab->m_pPages[m_tab->m_nCurPage]) {
+            m_tab->MarkPage(m_tab->IndexOf(page));
+            if (d.owner == UrcOwner::Phone)
+                UpdateCallNotice();
+            else if (d.owner == UrcOwner::Sms && d.bytes.contains("+CMTI:"))
+                ShowNotice(Notice::Sms, tr("收到新短信"));
+        } else if (d.owner == UrcOwner::Phone) {
+            UpdateCallNotice();
+        }
+    }
+    // Background work of hidden pages (a fetch owed) waits for a free line.
+    for (int i = 0; i < m_tab->m_nPageCount && m_port.IsOpen(); ++i)
+        if (LineIdle())
+            m_tab->m_pPages[i]->OnLineIdle();
+}
+
+void CMainDlg::Deliver(CPageDialog* page, const QByteArray& bytes, int code) {
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(bytes.size()), CMD_BUF_SIZE - 1);
+    std::memcpy(m_pCmdBuf, bytes.constData(), n);
+    m_pCmdBuf[n] = 0;
+    m_nReplyLength = n;
+    if (page)
+        page->SendMessage(code);
+}
+
+CPageDialog* CMainDlg::OwnerPage(UrcOwner owner) const {
+    switch (owner) {
+    case UrcOwner::Phone:
+        return m_pagePhone;
+    case UrcOwner::TcpIp:
+        return m_pageTcpIp;
+    case UrcOwner::Sms:
+        return m_pageSms;
+    default:
+        return nullptr;
+    }
+}
+
+void CMainDlg::OnModuleReports(const QByteArray& bytes) {
+    for (const QByteArray& part : bytes.split('\n')) {
+        const QByteArray line = part.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (EndsIdentification(line))
+            m_bModuleReady = 0;
+        const LogStamp t = Now();
+        m_labelStatus->setText(QStringLiteral("[%1:%2:%3] %4")
+                                   .arg(t.hour, 2, 10, QLatin1Char('0'))
+                                   .arg(t.minute, 2, 10, QLatin1Char('0'))
+                                   .arg(t.second, 2, 10, QLatin1Char('0'))
+                                   .arg(DescribeReport(line)));
+        m_labelStatus->setToolTip(QString::fromLatin1(line));
+        for (int i = 0; i < m_tab->m_nPageCount; ++i)
+            m_tab->m_pPages[i]->OnModuleReport(line);
+        if (EndsIdentification(line))
+            UpdateCallNotice();
+    }
+}
+
+QString CMainDlg::ModuleStatus() const { return m_labelStatus->text(); }
+
+QString CMainDlg::NoticeText() const { return m_notice == Notice::None ? QString() : m_labelNotice->text(); }
+
+void CMainDlg::ShowNotice(Notice notice, const QString& text) {
+    // A call outranks a message notice.
+    if (notice == Notice::Sms && m_notice == Notice::Call)
+        return;
+    m_notice = notice;
+    m_labelNotice->setText(text);
+    m_btnNoticeGo->setText(notice == Notice::Call ? tr("转到电话页") : tr("转到短信页"));
+    m_noticeBar->setVisible(notice != Notice::None);
+}
+
+void CMainDlg::UpdateCallNotice() {
+    const bool hidden = !IsPageShown(m_pagePhone);
+    if (hidden && m_pagePhone->IsRinging()) {
+        const QString caller = m_pagePhone->Caller();
+        ShowNotice(Notice::Call, caller.isEmpty() ? tr("来电") : tr("来电: %1").arg(caller));
+    } else if (m_notice == Notice::Call) {
+        ShowNotice(Notice::None, {});
+    }
+}
+
+void CMainDlg::OnNoticeGo() {
+    CPageDialog* page = m_notice == Notice::Call ? static_cast<CPageDialog*>(m_pagePhone)
+                                                 : static_cast<CPageDialog*>(m_pageSms);
+    // Under the switching lock (identification runs) the notice stays.
+    if (m_tab->SwitchTo(m_tab->IndexOf(page)))
+        ShowNotice(Notice::None, {});
+}
+
+void CMainDlg::OnPageShown() {
+    if ((m_notice == Notice::Call && IsPageShown(m_pagePhone)) ||
+        (m_notice == Notice::Sms && IsPageShown(m_pageSms)))
+        ShowNotice(Notice::None, {});
 }
 
 int CMainDlg::OnClearLog() {
@@ -340,14 +536,17 @@ int CMainDlg::OnClearLog() {
     return 0;
 }
 
-void CMainDlg::OnSerialLost() { m_pageConfig->OnPortLost(); }
+void CMainDlg::OnSerialLost() {
+    m_router.Reset();
+    m_pageConfig->OnPortLost();
+}
 
 bool CMainDlg::IsPageShown(const QWidget* page) const {
     return m_tab && page && m_tab->m_nCurPage >= 0 && m_tab->m_nCurPage < m_tab->m_nPageCount &&
            m_tab->m_pPages[m_tab->m_nCurPage] == page;
 }
 
-bool CMainDlg::LineIdle() const { return true; }
+bool CMainDlg::LineIdle() const { return !m_router.Awaiting(); }
 
 int CMainDlg::EnableSwitching(int enable) { return m_tab ? m_tab->EnableSwitching(enable) : 1; }
 
@@ -355,12 +554,14 @@ bool CMainDlg::OpenPort(const QString& name, int baud) {
     if (!m_port.Open(this, name, baud))
         return false;
     m_nBaud = baud;
+    m_router.Reset();
     m_port.StartWorker();
     return true;
 }
 
 void CMainDlg::ClosePort() {
     m_port.Close();
+    m_router.Reset();
     // What the port had read but never delivered is recorded like any
     // reply; no page sees it.
     const QByteArray rest = m_port.TakeUndelivered();

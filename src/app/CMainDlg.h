@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include "app/TrafficLog.h"
+#include "serial/UrcRouter.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,7 +22,10 @@ class CPhonePage;
 class CAtCmdPage;
 class QPlainTextEdit;
 class QTableView;
+class QLabel;
+class QPushButton;
 class QTimer;
+class CPageDialog;
 
 // The main window: page host, traffic log and table, the serial port, the
 // shared command buffer. Pages reach it through their parent chain, only
@@ -56,6 +60,13 @@ public:
     void ShowAbout();
 
     static QString WindowTitle();
+
+    // What the module last reported of its own state, as the status line
+    // shows it (empty before any report).
+    QString ModuleStatus() const;
+    // The notice about a hidden page shown at the window's foot (empty when
+    // none), and the page its button leads to.
+    QString NoticeText() const;
 
     // The text log keeps at most this many characters: the oldest lines go.
     static constexpr int kLogMaxChars = 1'000'000;
@@ -112,6 +123,18 @@ private:
     void UpdateViews(bool all);
     LogStamp Now() const;
 
+    // Hands one delivery of a received chunk to its page: the bytes go into
+    // m_pCmdBuf, their reply code to the page.
+    void Deliver(CPageDialog* page, const QByteArray& bytes, int code);
+    CPageDialog* OwnerPage(UrcOwner owner) const;
+    // The module's own state reports, line by line.
+    void OnModuleReports(const QByteArray& bytes);
+    enum class Notice { None, Call, Sms };
+    void ShowNotice(Notice notice, const QString& text);
+    void UpdateCallNotice();
+    void OnNoticeGo();
+    void OnPageShown();
+
     QPlainTextEdit* m_editInfo = nullptr;
     QTableView* m_listLog = nullptr;
     TrafficLogModel* m_logModel = nullptr;
@@ -127,4 +150,11 @@ private:
     Clock m_clock;
     std::vector<LogEntry> m_pendingLog; // received, not yet in m_richLog
     QTimer* m_viewTimer = nullptr;
+
+    UrcRouter m_router;
+    QLabel* m_labelStatus = nullptr;
+    QWidget* m_noticeBar = nullptr;
+    QLabel* m_labelNotice = nullptr;
+    QPushButton* m_btnNoticeGo = nullptr;
+    Notice m_notice = Notice::None;
 };

@@ -140,6 +140,7 @@ void CPageTabCtrl::ShowPage(int index) {
         UpdateCaption(index);
     }
     m_pPages[m_nCurPage]->OnPageShown();
+    Q_EMIT PageShown(index);
 }
 
 bool CPageTabCtrl::SwitchTo(int index) {

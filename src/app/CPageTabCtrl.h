@@ -48,6 +48,8 @@ Q_SIGNALS:
     // A context menu was asked for on the tab strip (the main window offers
     // the about box there).
     void TabContextMenuRequested(const QPoint& globalPos);
+    // A page became the one shown.
+    void PageShown(int index);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

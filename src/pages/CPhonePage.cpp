@@ -297,6 +297,12 @@ void CPhonePage::OnRspOther() {
     }
 }
 
+void CPhonePage::OnModuleReport(const QByteArray& line) {
+    // A module that restarted or switched off has no call any more.
+    if (line == "RDY" || line.endsWith("POWER DOWN"))
+        ResetCall();
+}
+
 void CPhonePage::ResetCall() {
     m_nStep = kStepIdle;
     m_editNumber->setText(Placeholder());

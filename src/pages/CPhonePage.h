@@ -24,6 +24,14 @@ public:
     static QString CallingText() { return QStringLiteral("正在呼叫......"); }
     static QString InCallText() { return QStringLiteral("通话中......"); }
 
+    // Whether a call rings, is being dialled or is in progress: the codes
+    // that end a call are then this page's, whatever tab is shown.
+    bool OwnsCallCodes() const { return InCall() || m_bRinging; }
+    bool IsRinging() const { return m_bRinging; }
+    // The number of the call that rings, when the module gave it.
+    QString Caller() const { return m_strCaller; }
+    void OnModuleReport(const QByteArray& line) override;
+
 protected:
     void OnInitDialog() override;
     // Digits, "*", "#" and Backspace typed while the page (not the display)

@@ -425,4 +425,8 @@ void CSmsPage::OnRspError() {
     EnableButtons(true);
 }
 
-void CSmsPage::OnRspNewSms() { platform::MessageBox(this, QStringLiteral("收到新信短信息")); }
+void CSmsPage::OnRspNewSms() {
+    // A hidden page opens no box: the window announces the message.
+    if (IsShownPage())
+        platform::MessageBox(this, QStringLiteral("收到新信短信息"));
+}

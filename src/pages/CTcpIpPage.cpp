@@ -18,6 +18,7 @@
 #include <QTextCursor>
 
 #include <cctype>
+#include <utility>
 #include <optional>
 
 namespace {
@@ -262,7 +263,19 @@ void CTcpIpPage::OnRecvHexToggled() {
 void CTcpIpPage::Pump() {
     if (m_sendState != SendState::Idle || m_fetching)
         return;
-    const bool canSend = !m_sendQueue.empty();
+    // Hidden, the page sends only between other pages' exchanges, and only
+    // what cannot wait: a send would ask for a prompt that another page's
+    // next command could fill.
+    const bool shown = IsShownPage();
+    if (!shown && !LineIdle())
+        return;
+    if (m_shutOwed) {
+        m_shutOwed = false;
+        if (!Transmit(QByteArrayLiteral("AT+CIPSHUT\r\n")))
+            SetButtons(0, 1, 0, 0, 0);
+        return;
+    }
+    const bool canSend = !m_sendQueue.empty() && shown;
     // Fetches and sends take turns, so that neither a busy peer nor a long
     // text holds up the other.
     if (m_fetchWanted && (!canSend || !m_lastWasFetch)) {
@@ -283,6 +296,31 @@ void CTcpIpPage::Pump() {
         m_sendState = SendState::WaitPrompt;
     else
         m_sendQueue.clear();
+}
+
+void CTcpIpPage::OnLineIdle() { Pump(); }
+
+void CTcpIpPage::OnPageShown() {
+    if (!m_toldLater.isEmpty())
+        platform::MessageBox(this, std::exchange(m_toldLater, QString()));
+    Pump();
+}
+
+void CTcpIpPage::OnModuleReport(const QByteArray& line) {
+    // A restarted or switched-off module has no IP stack and no link.
+    if (line != "RDY" && !line.endsWith("POWER DOWN"))
+        return;
+    ToIdleLink();
+    m_shutOwed = false;
+    m_nStep = kStepIdle;
+    SetButtons(1, 0, 0, 0, 0);
+}
+
+void CTcpIpPage::Tell(const QString& text) {
+    if (IsShownPage())
+        platform::MessageBox(this, text);
+    else
+        m_toldLater = text;
 }
 
 void CTcpIpPage::ToIdleLink() {
@@ -343,7 +381,7 @@ void CTcpIpPage::HandleLine(const QByteArray& line) {
         // Holds "CONNECT" but is a failure: a new connect stays possible.
         m_nStep = kStepOpen;
         SetButtons(0, 1, 1, 0, 0);
-        platform::MessageBox(this, QStringLiteral("连接失败"));
+        Tell(QStringLiteral("连接失败"));
     } else if (text == "SEND OK") {
         if (m_sendState == SendState::WaitSendOk)
             m_sendState = SendState::Idle;
@@ -352,7 +390,7 @@ void CTcpIpPage::HandleLine(const QByteArray& line) {
     } else if (text == "SEND FAIL") {
         m_sendState = SendState::Idle;
         m_sendQueue.clear();
-        platform::MessageBox(this, QStringLiteral("发送失败"));
+        Tell(QStringLiteral("发送失败"));
         Pump();
     } else if (text == "CLOSE OK" || text == "NO CARRIER" || text == "CLOSED") {
         const bool byPeer = text == "CLOSED" && m_nStep == kStepConnected;
@@ -361,7 +399,7 @@ void CTcpIpPage::HandleLine(const QByteArray& line) {
         m_sendState = SendState::Idle;
         SetButtons(0, 1, 1, 0, 0);
         if (byPeer)
-            platform::MessageBox(this, QStringLiteral("连接已被对方关闭"));
+            Tell(QStringLiteral("连接已被对方关闭"));
     } else if (text == "SHUT OK") {
         m_nStep = kStepShut;
         ToIdleLink();
@@ -372,9 +410,9 @@ void CTcpIpPage::HandleLine(const QByteArray& line) {
         ToIdleLink();
         m_nStep = kStepOpen;
         SetButtons(0, 0, 0, 0, 0);
-        if (!Transmit(QByteArrayLiteral("AT+CIPSHUT\r\n")))
-            SetButtons(0, 1, 0, 0, 0);
-        platform::MessageBox(this, QStringLiteral("GPRS 连接已断开, 网络已关闭, 请重新开启网络"));
+        m_shutOwed = true;
+        Pump();
+        Tell(QStringLiteral("GPRS 连接已断开, 网络已关闭, 请重新开启网络"));
     } else if (CipRxGetReader::IsDataNotice(text)) {
         m_fetchWanted = true;
         Pump();

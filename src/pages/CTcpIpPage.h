@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pages/CPageDialog.h"
-#include "pages/CipRxGet.h"
+#include "serial/CipRxGet.h"
 
 #include <QByteArray>
 
@@ -35,6 +35,12 @@ public:
     const QByteArray& ReceivedData() const { return m_rxRaw; }
     int Step() const { return m_nStep; }
 
+    // Background work while hidden: fetches the notices call for, so that
+    // every byte reaches the receive box in order.
+    void OnLineIdle() override;
+    void OnPageShown() override;
+    void OnModuleReport(const QByteArray& line) override;
+
 protected:
     void OnInitDialog() override;
 
@@ -62,6 +68,9 @@ private:
     void OnRspError();
     void OnRspPrompt();
     void ToIdleLink(); // drops sends and fetches in flight
+    // A message for the user: a box when the page is shown, else kept for
+    // when it is next shown (a hidden page opens no box).
+    void Tell(const QString& text);
 
     // Starts the next fetch or send piece when the module is free for one.
     void Pump();
@@ -96,6 +105,8 @@ private:
     bool m_fetching = false;    // a fetch command is out, its reply not finished
     bool m_fetchWanted = false; // data waits in the module
     bool m_lastWasFetch = false;
+    bool m_shutOwed = false;    // the IP stack must be shut once the line is free
+    QString m_toldLater;
 
     QByteArray m_rxRaw;
     QByteArray m_rxPending; // a GBK lead byte whose second byte has not come yet

@@ -1,4 +1,4 @@
-#include "pages/CipRxGet.h"
+#include "serial/CipRxGet.h"
 
 #include <gtest/gtest.h>
 

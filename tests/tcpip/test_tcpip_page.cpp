@@ -54,9 +54,11 @@ private Q_SLOTS:
     void shouldBringUpWithExactlyTheFiveCommands();
     void shouldShowTheEchoOfAbc();
     void shouldShowATrickyWebPageWholeAndSendNothingElse();
+    void shouldShowFiveThousandBytesInOrder_data();
     void shouldShowFiveThousandBytesInOrder();
     void shouldShowEveryByteValueIncludingNul();
     void shouldNotTakeConnectFailForAConnection();
+    void shouldConnectAgainAfterThePeerClosed_data();
     void shouldConnectAgainAfterThePeerClosed();
     void shouldMakeAUdpRoundTrip();
     void shouldSendHexWithCtrlZExactly();
@@ -198,9 +200,23 @@ void TestTcpIpPage::shouldShowATrickyWebPageWholeAndSendNothingElse() {
     QCOMPARE(Child<QPlainTextEdit>("m_editRecv")->toPlainText(), shown);
 }
 
+// The tab shown while the peer talks: the page itself, or another one (the
+// data notices still reach the page and its fetches run hidden).
+constexpr int kTcpIpTab = 3;
+constexpr int kConfigTab = 0;
+constexpr int kPhoneTab = 4;
+
+void TestTcpIpPage::shouldShowFiveThousandBytesInOrder_data() {
+    QTest::addColumn<int>("shownTab");
+    QTest::newRow("page shown") << kTcpIpTab;
+    QTest::newRow("configuration page shown") << kConfigTab;
+}
+
 void TestTcpIpPage::shouldShowFiveThousandBytesInOrder() {
+    QFETCH(int, shownTab);
     QTcpSocket* peer = ConnectToServer();
     QVERIFY(peer);
+    f->ClickTab(shownTab);
     QByteArray data;
     for (int i = 0; data.size() < 5000; ++i)
         data += QByteArray::number(i).rightJustified(5, '0') + (i % 10 == 9 ? "\n" : " ");
@@ -208,6 +224,11 @@ void TestTcpIpPage::shouldShowFiveThousandBytesInOrder() {
     peer->write(data);
     QVERIFY(WaitUntil([&] { return m_page->ReceivedData().size() >= data.size(); }, 3 * kWaitMs));
     QCOMPARE(m_page->ReceivedData(), data);
+    QCOMPARE(f->dlg->m_tab->IsMarked(kTcpIpTab), shownTab != kTcpIpTab);
+    QCOMPARE(f->messages, QStringList());
+    f->ClickTab(kTcpIpTab);
+    QVERIFY(!f->dlg->m_tab->IsMarked(kTcpIpTab));
+    QCOMPARE(Child<QPlainTextEdit>("m_editRecv")->toPlainText(), QString::fromLatin1(data));
 }
 
 void TestTcpIpPage::shouldShowEveryByteValueIncludingNul() {
@@ -253,10 +274,25 @@ void TestTcpIpPage::shouldNotTakeConnectFailForAConnection() {
     QVERIFY(WaitUntil([&] { return m_page->Step() == 3; }, kWaitMs));
 }
 
+void TestTcpIpPage::shouldConnectAgainAfterThePeerClosed_data() {
+    QTest::addColumn<int>("shownTab");
+    QTest::newRow("page shown") << kTcpIpTab;
+    QTest::newRow("phone page shown") << kPhoneTab;
+}
+
 void TestTcpIpPage::shouldConnectAgainAfterThePeerClosed() {
+    QFETCH(int, shownTab);
     QTcpSocket* peer = ConnectToServer();
     QVERIFY(peer);
+    f->ClickTab(shownTab);
     peer->close();
+    QVERIFY(WaitUntil([&] { return m_page->Step() == 2; }, kWaitMs));
+    if (shownTab != kTcpIpTab) {
+        // A hidden page opens no box; it tells when it is shown again.
+        QVERIFY(f->dlg->m_tab->IsMarked(kTcpIpTab));
+        QCOMPARE(f->messages, QStringList());
+        f->ClickTab(kTcpIpTab);
+    }
     QVERIFY(WaitUntil([&] { return f->messages.contains(QStringLiteral("连接已被对方关闭")); }, kWaitMs));
     QCOMPARE(m_page->Step(), 2);
     QVERIFY(Child<QPushButton>("m_btnConnect")->isEnabled());
