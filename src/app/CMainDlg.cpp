@@ -155,11 +155,13 @@ CMainDlg::CMainDlg(QWidget* parent)
     m_labelNotice->setObjectName(QStringLiteral("labelNotice"));
     m_labelNotice->setTextFormat(Qt::PlainText);
     m_labelNotice->setStyleSheet(QStringLiteral("QLabel { color: rgb(200, 0, 0); font-weight: bold; }"));
-    m_btnNoticeGo = new QPushButton(m_noticeBar);
+    m_btnNoticeGo = new QPushButton(tr("转到电话页"), m_noticeBar);
+    m_btnNoticeGo->setAccessibleName(m_btnNoticeGo->text());
     m_btnNoticeGo->setObjectName(QStringLiteral("btnNoticeGo"));
     m_btnNoticeGo->setAutoDefault(false);
     auto* dismiss = new QPushButton(tr("忽略"), m_noticeBar);
     dismiss->setObjectName(QStringLiteral("btnNoticeDismiss"));
+    dismiss->setAccessibleName(dismiss->text());
     dismiss->setAutoDefault(false);
     noticeLayout->addWidget(m_labelNotice);
     noticeLayout->addWidget(m_btnNoticeGo);
@@ -503,6 +505,7 @@ void CMainDlg::ShowNotice(Notice notice, const QString& text) {
     m_notice = notice;
     m_labelNotice->setText(text);
     m_btnNoticeGo->setText(notice == Notice::Call ? tr("转到电话页") : tr("转到短信页"));
+    m_btnNoticeGo->setAccessibleName(m_btnNoticeGo->text());
     m_noticeBar->setVisible(notice != Notice::None);
 }
 
@@ -537,7 +540,7 @@ int CMainDlg::OnClearLog() {
 }
 
 void CMainDlg::OnSerialLost() {
-    m_router.Reset();
+    TellPortChanged(false);
     m_pageConfig->OnPortLost();
 }
 
@@ -548,20 +551,50 @@ bool CMainDlg::IsPageShown(const QWidget* page) const {
 
 bool CMainDlg::LineIdle() const { return !m_router.Awaiting(); }
 
+void CMainDlg::AbandonFetch(const QString& note) {
+    m_router.AbandonData();
+    AppendNote(note);
+}
+
+void CMainDlg::AppendNote(const QString& text) {
+    UpdateViews(true); // after what was received before it
+    const LogStamp t = Now();
+    QTextCursor cursor(m_richLog->document());
+    cursor.movePosition(QTextCursor::End);
+    QTextCharFormat format;
+    format.setForeground(QColor(96, 96, 96));
+    format.setFontWeight(QFont::Normal);
+    format.setFontUnderline(false);
+    cursor.setCharFormat(format);
+    cursor.insertText(QStringLiteral("\n[-- %1:%2:%3:%4] %5")
+                          .arg(t.hour, 2, 10, QLatin1Char('0'))
+                          .arg(t.minute, 2, 10, QLatin1Char('0'))
+                          .arg(t.second, 2, 10, QLatin1Char('0'))
+                          .arg(t.msec, 3, 10, QLatin1Char('0'))
+                          .arg(text));
+    m_richLog->verticalScrollBar()->setValue(m_richLog->verticalScrollBar()->maximum());
+}
+
+void CMainDlg::TellPortChanged(bool open) {
+    m_router.Reset();
+    for (int i = 0; m_tab && i < m_tab->m_nPageCount; ++i)
+        m_tab->m_pPages[i]->OnPortChanged(open);
+}
+
 int CMainDlg::EnableSwitching(int enable) { return m_tab ? m_tab->EnableSwitching(enable) : 1; }
 
 bool CMainDlg::OpenPort(const QString& name, int baud) {
     if (!m_port.Open(this, name, baud))
         return false;
     m_nBaud = baud;
-    m_router.Reset();
+    TellPortChanged(true);
     m_port.StartWorker();
     return true;
 }
 
 void CMainDlg::ClosePort() {
     m_port.Close();
-    m_router.Reset();
+    TellPortChanged(false);
     // What the port had read but never delivered is recorded like any
     // reply; no page sees it.
     const QByteArray rest = m_port.TakeUndelivered();

@@ -97,6 +97,7 @@ public:
     int EnableSwitching(int enable) override;
     bool IsPageShown(const QWidget* page) const override;
     bool LineIdle() const override;
+    void AbandonFetch(const QString& note) override;
     bool OpenPort(const QString& name, int baud) override;
     void ClosePort() override;
 
@@ -134,6 +135,10 @@ private:
     void UpdateCallNotice();
     void OnNoticeGo();
     void OnPageShown();
+    // A line of the program's own in the text log (no table row: it is no
+    // transfer).
+    void AppendNote(const QString& text);
+    void TellPortChanged(bool open);
 
     QPlainTextEdit* m_editInfo = nullptr;
     QTableView* m_listLog = nullptr;

@@ -37,6 +37,9 @@ public:
     // "Call Ready", "UNDER-VOLTAGE WARNNING" ...), a line without CR LF,
     // told to the configuration page whatever tab is shown.
     virtual void OnModuleReport(const QByteArray& line) { (void)line; }
+    // The window opened or closed the port (or the device vanished): what
+    // was in flight on the line is gone.
+    virtual void OnPortChanged(bool open) { (void)open; }
 
 protected:
     // Builds the controls; m_pTab is set before it runs.

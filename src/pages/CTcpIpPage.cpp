@@ -24,7 +24,10 @@
 namespace {
 
 // Steps of the link. The bring-up runs 0, 1, 5, 6, 7, 8 and ends in 2.
-constexpr int kStepIdle = 0;
+// Idle has a value of its own with no case: an OK that reaches the page
+// between sequences (a notice, a reply to the console) must start nothing.
+constexpr int kStepBegin = 0;
+constexpr int kStepIdle = 9;
 constexpr int kStepAt = 1;
 constexpr int kStepOpen = 2;
 constexpr int kStepConnected = 3;
@@ -54,6 +57,9 @@ std::optional<QByteArray> ParseHex(const QString& text) {
 } // namespace
 
 CTcpIpPage::CTcpIpPage(QWidget* parent) : CPageDialog(parent) {
+    m_nStep = kStepIdle;
+    m_fetchTimer.setSingleShot(true);
+    connect(&m_fetchTimer, &QTimer::timeout, this, &CTcpIpPage::OnFetchOverdue);
     for (const int code : {WM_RSP_OK, WM_RSP_ERROR, WM_RSP_CONNECT, WM_RSP_RXGET, WM_RSP_CLOSED,
                            WM_RSP_SHUT, WM_RSP_SEND_OK, WM_RSP_PROMPT, WM_RSP_OTHER, WM_RSP_NEW_SMS})
         MapMessage(code, &CTcpIpPage::OnReply);
@@ -155,11 +161,14 @@ void CTcpIpPage::OnOpenNetwork() {
         return;
     }
     ToIdleLink();
-    m_nStep = kStepIdle;
+    m_nStep = kStepBegin;
     StepOnOk();
 }
 
-void CTcpIpPage::OnCloseNetwork() { Transmit(QByteArrayLiteral("AT+CIPSHUT\r\n")); }
+void CTcpIpPage::OnCloseNetwork() {
+    ToIdleLink();
+    Transmit(QByteArrayLiteral("AT+CIPSHUT\r\n"));
+}
 
 void CTcpIpPage::OnConnect() {
     if (m_nStep != kStepOpen) {
@@ -186,6 +195,7 @@ void CTcpIpPage::OnConnect() {
         platform::MessageBox(this, QStringLiteral("通讯协议应为 TCP 或 UDP"));
         return;
     }
+    m_bUdp = protocol == QStringLiteral("UDP");
     Transmit(QStringLiteral("AT+CIPSTART=\"%1\", \"%2\", %3\r\n")
                  .arg(protocol, m_ipTarget->Text(), port)
                  .toLatin1());
@@ -234,12 +244,32 @@ void CTcpIpPage::OnSend() {
         platform::MessageBox(this, QStringLiteral("发送数据超过 1 MiB 缓冲区, 未发送"));
         return;
     }
+    // A datagram is sent whole or not at all: split, it would reach the
+    // peer as several.
+    if (m_bUdp && bytes.size() > kSendMax) {
+        platform::MessageBox(this, tr("UDP 数据报最多 %1 字节, 当前 %2 字节, 未发送").arg(kSendMax).arg(bytes.size()));
+        return;
+    }
     // The module takes at most kSendMax bytes per send: longer data goes as
-    // several sends, in order. Ctrl-Z or ESC would end or cancel a prompt's
-    // data, so such a piece goes with its length announced.
-    for (qsizetype at = 0; at < bytes.size(); at += kSendMax) {
+    // several sends, in order; typed text is cut only between characters.
+    // Ctrl-Z or ESC would end or cancel a prompt's data, so such a piece goes
+    // with its length announced.
+    const bool typed = !m_chkSendHex->isChecked();
+    for (qsizetype at = 0, take = 0; at < bytes.size(); at += take) {
+        take = std::min<qsizetype>(kSendMax, bytes.size() - at);
+        if (typed && at + take < bytes.size()) {
+            qsizetype end = 0; // the last character boundary within the piece
+            for (qsizetype i = at; i < at + take;) {
+                const qsizetype width = platform::IsGbkLeadByte(static_cast<unsigned char>(bytes[i])) ? 2 : 1;
+                if (i + width > at + take)
+                    break;
+                i += width;
+                end = i - at;
+            }
+            take = std::max<qsizetype>(end, 1);
+        }
         Piece piece;
-        piece.bytes = bytes.mid(at, kSendMax);
+        piece.bytes = bytes.mid(at, take);
         piece.fixedLength = piece.bytes.contains('\x1A') || piece.bytes.contains('\x1B');
         m_sendQueue.push_back(std::move(piece));
     }
@@ -282,6 +312,13 @@ void CTcpIpPage::Pump() {
         m_fetchWanted = false;
         m_lastWasFetch = true;
         m_fetching = Transmit(kFetch);
+        if (m_fetching) {
+            // A whole reply at the line rate, thrice, and two seconds more;
+            // one that takes longer was cut short.
+            IPageHost* host = Host();
+            const int rate = host && host->LineRate() > 0 ? host->LineRate() : 9600;
+            m_fetchTimer.start(2000 + 3 * (kSendMax + 64) * 10 * 1000 / rate);
+        }
         return;
     }
     if (!canSend)
@@ -323,7 +360,30 @@ void CTcpIpPage::Tell(const QString& text) {
         m_toldLater = text;
 }
 
+void CTcpIpPage::OnPortChanged(bool open) {
+    (void)open;
+    ToIdleLink();
+    m_shutOwed = false;
+    m_nStep = kStepIdle;
+    SetButtons(1, 0, 0, 0, 0);
+}
+
+void CTcpIpPage::OnFetchOverdue() {
+    if (!m_fetching)
+        return;
+    const int missing = m_reader.DataPending();
+    ToIdleLink();
+    if (IPageHost* host = Host())
+        host->AbandonFetch(tr("TCP/IP: 读取数据的回复未完整到达 (缺 %1 字节), 已放弃, 从下一行重新开始").arg(missing));
+    // Whatever the module still holds is announced again by the next notice.
+}
+
 void CTcpIpPage::ToIdleLink() {
+    // Starts the link's traffic afresh: a reply cut short must not turn
+    // every later reply into data, and nothing waits for a prompt or a
+    // fetch that will not come.
+    m_reader.Reset();
+    m_fetchTimer.stop();
     m_sendQueue.clear();
     m_sendState = SendState::Idle;
     m_fetching = false;
@@ -361,6 +421,7 @@ void CTcpIpPage::HandleEvent(const CipEvent& event) {
         break;
     case CipEvent::FetchDone:
         m_fetching = false;
+        m_fetchTimer.stop();
         if (event.left > 0)
             m_fetchWanted = true;
         Pump();
@@ -395,8 +456,7 @@ void CTcpIpPage::HandleLine(const QByteArray& line) {
     } else if (text == "CLOSE OK" || text == "NO CARRIER" || text == "CLOSED") {
         const bool byPeer = text == "CLOSED" && m_nStep == kStepConnected;
         m_nStep = kStepOpen;
-        m_sendQueue.clear();
-        m_sendState = SendState::Idle;
+        ToIdleLink();
         SetButtons(0, 1, 1, 0, 0);
         if (byPeer)
             Tell(QStringLiteral("连接已被对方关闭"));
@@ -429,7 +489,7 @@ void CTcpIpPage::StepOnOk() {
         }
     };
     switch (m_nStep) {
-    case kStepIdle:
+    case kStepBegin:
         next("AT\r\n", kStepAt);
         break;
     case kStepAt:

@@ -4,6 +4,7 @@
 #include "serial/CipRxGet.h"
 
 #include <QByteArray>
+#include <QTimer>
 
 #include <deque>
 #include <vector>
@@ -40,6 +41,7 @@ public:
     void OnLineIdle() override;
     void OnPageShown() override;
     void OnModuleReport(const QByteArray& line) override;
+    void OnPortChanged(bool open) override;
 
 protected:
     void OnInitDialog() override;
@@ -67,7 +69,8 @@ private:
     void StepOnOk();
     void OnRspError();
     void OnRspPrompt();
-    void ToIdleLink(); // drops sends and fetches in flight
+    void ToIdleLink(); // drops sends and fetches in flight, reads replies afresh
+    void OnFetchOverdue();
     // A message for the user: a box when the page is shown, else kept for
     // when it is next shown (a hidden page opens no box).
     void Tell(const QString& text);
@@ -105,7 +108,9 @@ private:
     bool m_fetching = false;    // a fetch command is out, its reply not finished
     bool m_fetchWanted = false; // data waits in the module
     bool m_lastWasFetch = false;
-    bool m_shutOwed = false;    // the IP stack must be shut once the line is free
+    bool m_shutOwed = false;
+    bool m_bUdp = false;        // the link asked for last is UDP
+    QTimer m_fetchTimer;    // the IP stack must be shut once the line is free
     QString m_toldLater;
 
     QByteArray m_rxRaw;

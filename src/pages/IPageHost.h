@@ -55,6 +55,11 @@ public:
     // upload).
     virtual bool LineIdle() const = 0;
 
+    // The TCP/IP page gave up on a fetch reply that never completed: the
+    // window writes the note into the traffic log and stops reading what
+    // follows as that reply's data.
+    virtual void AbandonFetch(const QString& note) = 0;
+
 protected:
     ~IPageHost() = default;
 };

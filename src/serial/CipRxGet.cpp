@@ -93,7 +93,17 @@ void CipRxGetReader::Feed(QByteArrayView bytes, std::vector<CipEvent>& out) {
             break;
         case State::Lines: {
             const char c = bytes[i++];
-            if (c == '\r' || c == '\n') {
+            if (m_skipBlank) {
+                m_skipBlank = false;
+                if (c == ' ')
+                    break;
+            }
+            if (c == '>' && m_line.isEmpty() && !m_lineTooLong) {
+                // The prompt, wherever a line starts and whatever follows
+                // it in the same read: the module waits for the payload.
+                out.push_back({CipEvent::Prompt, {}, 0});
+                m_skipBlank = true;
+            } else if (c == '\r' || c == '\n') {
                 EndLine(out);
                 if (m_state == State::SkipLf && c == '\n')
                     m_state = State::Data;
@@ -105,12 +115,6 @@ void CipRxGetReader::Feed(QByteArrayView bytes, std::vector<CipEvent>& out) {
             break;
         }
         }
-    }
-    // The prompt is the one reply with no line end: the module waits after it.
-    if (m_state == State::Lines && !m_line.isEmpty() && m_line[0] == '>' &&
-        m_line.mid(1).trimmed().isEmpty()) {
-        m_line.clear();
-        out.push_back({CipEvent::Prompt, {}, 0});
     }
 }
 

@@ -38,6 +38,9 @@ public:
     static constexpr int kLineMax = 4096;
 
     void Feed(QByteArrayView bytes, std::vector<CipEvent>& out);
+    // Starts afresh: a reply cut short (the port closed, the link ended, a
+    // fetch that never completed) must not turn later replies into data.
+    void Reset() { *this = CipRxGetReader(); }
     // Data bytes still expected from the current fetch reply.
     int DataPending() const { return m_dataLeft; }
 
@@ -53,6 +56,7 @@ private:
     State m_state = State::Lines;
     QByteArray m_line;
     bool m_lineTooLong = false;
+    bool m_skipBlank = false; // the blank after a prompt's ">"
     int m_dataLeft = 0;
     bool m_awaitOk = false; // data taken; the reply's OK is next
     int m_left = 0;         // of the current fetch reply

@@ -102,6 +102,13 @@ void UrcRouter::Reset() {
     m_answers.clear();
 }
 
+void UrcRouter::AbandonData() {
+    m_dataLeft = 0;
+    m_skipLf = false;
+    m_fetchOwed = false;
+    m_awaiting = false;
+}
+
 void UrcRouter::NoteTransmit(QByteArrayView bytes) {
     m_awaiting = true;
     if (m_payloadNext) {

@@ -49,6 +49,9 @@ public:
     // and bytes held back for an unfinished line are dropped (the log has
     // them).
     void Reset();
+    // A fetch reply that never completed was given up: what follows is read
+    // as lines again.
+    void AbandonData();
 
     // The longest line kept for recognition; a longer one passes through.
     static constexpr int kLineMax = 512;

@@ -160,7 +160,12 @@ void TestPageTab::shouldLayOutTheWindowByTheTable() {
     AppFixture f;
     AppFixture::Resize(f.dlg.get(), client);
     const int w = client.width();
-    const int h = client.height();
+    // The table lays out what is above the status line at the window's foot.
+    auto* status = f.dlg->findChild<QWidget*>(QStringLiteral("labelModuleStatus"));
+    QVERIFY(status);
+    const int h = client.height() - status->height();
+    QCOMPARE(status->geometry().top(), h);
+    QVERIFY(status->height() >= status->fontMetrics().height());
     QCOMPARE(f.dlg->m_tab->geometry(), QRect(0, 0, 286, h - 88));
     QCOMPARE(f.dlg->findChild<QWidget*>(QStringLiteral("editInfo"))->geometry(),
              QRect(0, h - 88, 286, 88));

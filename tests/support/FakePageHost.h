@@ -55,6 +55,7 @@ public:
     bool portOpen = false;
     bool openSucceeds = true;
     QStringList opened; // "name@baud" for every successful open
+    QStringList notes;  // what pages wrote into the log
     int lineRate = 115200;
     // The page counts as shown unless a test hides it.
     bool pageShown = true;
@@ -80,6 +81,7 @@ public:
     }
     bool IsPageShown(const QWidget* page) const override { return pageShown && page == m_page; }
     bool LineIdle() const override { return lineIdle; }
+    void AbandonFetch(const QString& note) override { notes << note; }
     void ClearLog() override { ++clearCount; }
     int EnableSwitching(int enable) override {
         const int previous = switching;

@@ -112,7 +112,11 @@ TEST(CipRxGetReader, RepliesAroundFetches) {
         {"header without left", "\r\n+CIPRXGET:2,5\r\n", {"line:+CIPRXGET:2,5"}, ""},
         {"prompt", "\r\n> ", {"prompt"}, ""},
         {"bare prompt", "\r\n>", {"prompt"}, ""},
-        {"a line starting with >", "\r\n>abc\r\n", {"line:>abc"}, ""},
+        {"prompt with text after it", "\r\n>abc\r\n", {"prompt", "line:abc"}, ""},
+        {"prompt with a notice in the same read", "\r\n> \r\n+CIPRXGET: 1\r\n",
+         {"prompt", "line:+CIPRXGET: 1"}, ""},
+        {"prompt with codes in the same read", "\r\n> \r\nRING\r\n\r\nCLOSED\r\n",
+         {"prompt", "line:RING", "line:CLOSED"}, ""},
         {"two replies in one read", "\r\nOK\r\n\r\nCONNECT OK\r\n", {"line:OK", "line:CONNECT OK"}, ""},
     };
     for (const Case& c : cases) {
@@ -130,6 +134,19 @@ TEST(CipRxGetReader, PromptSplitFromItsFraming) {
     reader.Feed("> ", events);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, CipEvent::Prompt);
+}
+
+TEST(CipRxGetReader, ResetAfterAFetchCutShortReadsLaterRepliesAsLines) {
+    CipRxGetReader reader;
+    std::vector<CipEvent> events;
+    // 1460 bytes announced, 100 came: the port closed mid-reply.
+    reader.Feed("\r\n+CIPRXGET:2,1460,0\r\n" + QByteArray(100, 'd'), events);
+    EXPECT_EQ(reader.DataPending(), 1360);
+    reader.Reset();
+    EXPECT_EQ(reader.DataPending(), 0);
+    events.clear();
+    reader.Feed("\r\nSHUT OK\r\n", events);
+    EXPECT_EQ(Digestify(events).marks, std::vector<std::string>{"line:SHUT OK"});
 }
 
 TEST(CipRxGetReader, DataNoticeForms) {

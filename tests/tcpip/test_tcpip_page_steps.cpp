@@ -49,6 +49,12 @@ private Q_SLOTS:
     void shouldFormatTheConnectCommand();
     void shouldSendTextOnThePromptAndHexWithItsLength();
     void shouldSplitLongTextIntoSendsInOrder();
+    void shouldCutTextOnlyBetweenCharacters();
+    void shouldRefuseADatagramTooLongForOneSend();
+    void shouldStartNothingOnAnOkWhileIdle();
+    void shouldSendThePayloadOnAPromptWithCompany();
+    void shouldReadRepliesAsLinesAfterAFetchCutShort();
+    void shouldAbandonAFetchThatNeverCompletes();
     void shouldShowFetchedDataWholeAcrossReadsOfAnyCode();
     void shouldFetchAgainWhileDataIsLeftAndNotDuringASend();
     void shouldShutAndOfferANewBringUpWhenTheContextIsLost();
@@ -114,7 +120,7 @@ void TestTcpIpPageSteps::shouldStartWithTheEchoServiceAsTargetAndOnlyOpenNetwork
     QCOMPARE(Child<QComboBox>("m_comboProtocol")->count(), 2);
     QCOMPARE(Buttons(), Pattern("10000"));
     QVERIFY(Child<QPushButton>("m_btnClearRecv")->isEnabled());
-    QCOMPARE(Page()->Step(), 0);
+    QCOMPARE(m_host->sent, QList<QByteArray>());
 }
 
 void TestTcpIpPageSteps::shouldBringUpWithExactlyTheFiveCommands() {
@@ -329,6 +335,95 @@ void TestTcpIpPageSteps::shouldSplitLongTextIntoSendsInOrder() {
     }
     QCOMPARE(delivered, text);
     QCOMPARE(m_host->sent.size(), 6);
+}
+
+void TestTcpIpPageSteps::shouldCutTextOnlyBetweenCharacters() {
+    Connect();
+    // 1459 ASCII bytes, then two-byte characters: a cut at 1460 bytes would
+    // split the first one between two sends.
+    const QString text = QString(1459, QLatin1Char('a')) + QStringLiteral("中文测试");
+    Child<QPlainTextEdit>("m_editSend")->setPlainText(text);
+    Click("m_btnSend");
+    QByteArray delivered;
+    QList<int> sizes;
+    while (m_host->sent.last() == "AT+CIPSEND\r\n") {
+        Reply("\r\n> ", WM_RSP_PROMPT);
+        const QByteArray payload = m_host->sent.last().chopped(3);
+        sizes << payload.size();
+        delivered += payload;
+        Reply(Framed("SEND OK"), WM_RSP_SEND_OK);
+    }
+    QCOMPARE(sizes, (QList<int>{1459, 8}));
+    QCOMPARE(QString::fromUtf8(delivered.left(1459)), QString(1459, QLatin1Char('a')));
+    QCOMPARE(delivered.size(), 1459 + 8);
+}
+
+void TestTcpIpPageSteps::shouldRefuseADatagramTooLongForOneSend() {
+    Child<QComboBox>("m_comboProtocol")->setCurrentIndex(1); // UDP
+    Connect();
+    Child<QPlainTextEdit>("m_editSend")->setPlainText(QString(2000, QLatin1Char('u')));
+    Click("m_btnSend");
+    QCOMPARE(m_host->sent, QList<QByteArray>());
+    QCOMPARE(m_rec->messages.size(), 1);
+    QVERIFY(m_rec->messages[0].contains(QStringLiteral("2000")));
+    // One that fits goes as one send.
+    Child<QPlainTextEdit>("m_editSend")->setPlainText(QString(1460, QLatin1Char('u')));
+    Click("m_btnSend");
+    QCOMPARE(m_host->sent, QList<QByteArray>{"AT+CIPSEND\r\n"});
+}
+
+void TestTcpIpPageSteps::shouldStartNothingOnAnOkWhileIdle() {
+    Reply(Framed("OK"), WM_RSP_OK);
+    QCOMPARE(m_host->sent, QList<QByteArray>());
+    // Nor once the network has been closed again.
+    BringUp();
+    Click("m_btnCloseNet");
+    Reply(Framed("SHUT OK"), WM_RSP_SHUT);
+    m_host->sent.clear();
+    Reply(Framed("OK"), WM_RSP_OK);
+    Reply(Framed("OK"), WM_RSP_OK);
+    QCOMPARE(m_host->sent, QList<QByteArray>());
+    QCOMPARE(Buttons(), Pattern("10000"));
+}
+
+void TestTcpIpPageSteps::shouldSendThePayloadOnAPromptWithCompany() {
+    Connect();
+    Child<QPlainTextEdit>("m_editSend")->setPlainText(QStringLiteral("abc"));
+    Click("m_btnSend");
+    Reply("\r\n> \r\n+CIPRXGET: 1\r\n", WM_RSP_PROMPT);
+    QCOMPARE(m_host->sent, (QList<QByteArray>{"AT+CIPSEND\r\n", "abc\x1A\r\n"}));
+    // The notice that came with the prompt is not lost: its fetch follows.
+    Reply(Framed("SEND OK"), WM_RSP_SEND_OK);
+    QCOMPARE(m_host->sent.last(), kFetch);
+}
+
+void TestTcpIpPageSteps::shouldReadRepliesAsLinesAfterAFetchCutShort() {
+    Connect();
+    Reply(Framed("+CIPRXGET:1"), WM_RSP_RXGET);
+    // 1460 bytes announced, 100 came; then the port closed.
+    Reply("\r\n+CIPRXGET:2,1460,0\r\n" + QByteArray(100, 'd'), WM_RSP_RXGET);
+    Page()->OnPortChanged(false);
+    QCOMPARE(Buttons(), Pattern("10000"));
+    m_host->sent.clear();
+    BringUp();
+    QCOMPARE(Buttons(), Pattern("01100"));
+    Click("m_btnCloseNet");
+    Reply(Framed("SHUT OK"), WM_RSP_SHUT);
+    QCOMPARE(Buttons(), Pattern("10000"));
+    QCOMPARE(Page()->ReceivedData(), QByteArray(100, 'd'));
+}
+
+void TestTcpIpPageSteps::shouldAbandonAFetchThatNeverCompletes() {
+    Connect();
+    Reply(Framed("+CIPRXGET:1"), WM_RSP_RXGET);
+    Reply("\r\n+CIPRXGET:2,1460,0\r\n" + QByteArray(100, 'd'), WM_RSP_RXGET);
+    QTRY_COMPARE_WITH_TIMEOUT(m_host->notes.size(), 1, 20000);
+    QVERIFY(m_host->notes[0].contains(QStringLiteral("1360")));
+    // Back in step with the module: its next reply is a reply again.
+    Click("m_btnCloseConn");
+    Reply(Framed("CLOSE OK"), WM_RSP_CLOSED);
+    QCOMPARE(Buttons(), Pattern("01100"));
+    QCOMPARE(Page()->ReceivedData(), QByteArray(100, 'd'));
 }
 
 void TestTcpIpPageSteps::shouldShowFetchedDataWholeAcrossReadsOfAnyCode() {
