@@ -163,9 +163,11 @@ CMainDlg::CMainDlg(QWidget* parent)
     dismiss->setObjectName(QStringLiteral("btnNoticeDismiss"));
     dismiss->setAccessibleName(dismiss->text());
     dismiss->setAutoDefault(false);
-    noticeLayout->addWidget(m_labelNotice);
+    noticeLayout->addWidget(m_labelNotice, 1);
     noticeLayout->addWidget(m_btnNoticeGo);
     noticeLayout->addWidget(dismiss);
+    m_btnNoticeGo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    dismiss->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     m_noticeBar->hide();
     connect(m_btnNoticeGo, &QPushButton::clicked, this, &CMainDlg::OnNoticeGo);
     connect(dismiss, &QPushButton::clicked, this, [this] { ShowNotice(Notice::None, {}); });
