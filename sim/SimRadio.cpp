@@ -9,12 +9,17 @@ RadioOptions& Radio(Sim900Engine& e) { return e.MutableOptions().radio; }
 
 bool Registered(int stat) { return stat == 1 || stat == 5; }
 
-// Sends "+CREG:" when the host asked for it and the state changed.
-void AnnounceRegistration(Sim900Engine& e, int before)
+// Sends "+CREG:" when the host asked for it and the state changed; after the
+// reply of the command being handled when there is one.
+void AnnounceRegistration(Sim900Engine& e, int before, bool afterReply = false)
 {
     const int after = RadioRegistration(e);
     if (after == before || Radio(e).cregMode == 0) return;
-    e.SendRaw(Sim900Engine::Frame("+CREG: " + QByteArray::number(after)));
+    const QByteArray line = Sim900Engine::Frame("+CREG: " + QByteArray::number(after));
+    if (afterReply)
+        e.Schedule(e.Options().replyDelayMs + 1, line);
+    else
+        e.SendRaw(line);
 }
 
 QByteArray CregReply(const Sim900Engine& e)
@@ -57,7 +62,7 @@ void InstallRadio(Sim900Engine& engine)
         const int before = RadioRegistration(e);
         Radio(e).sim = SimCard::Ready;
         e.ReplyOk();
-        AnnounceRegistration(e, before);
+        AnnounceRegistration(e, before, true);
     });
 
     engine.RegisterCommand("AT+CSQ", [](Sim900Engine& e, const AtCommand& c) {
