@@ -306,9 +306,11 @@ int RssiToDbm(int rssi) { return -113 + 2 * rssi; }
 
 void ModuleHealth::ApplyReply(HealthQuery query, const ModuleReply& reply) {
     const bool ok = reply.result == ModuleReply::Ok;
-    auto firstOf = [&reply](auto parse) -> decltype(parse(QByteArrayView())) {
-        for (const QByteArray& line : reply.lines)
-            if (auto v = parse(line))
+    // The answer is the last line of its kind: an unsolicited report of the
+    // same kind ("+CPIN: NOT READY", "+CREG: 2") can come before it.
+    auto lastOf = [&reply](auto parse) -> decltype(parse(QByteArrayView())) {
+        for (auto it = reply.lines.crbegin(); it != reply.lines.crend(); ++it)
+            if (auto v = parse(*it))
                 return v;
         return std::nullopt;
     };
@@ -317,23 +319,23 @@ void ModuleHealth::ApplyReply(HealthQuery query, const ModuleReply& reply) {
         if (!ok)
             m_state.sim = SimFromError(reply);
         else
-            m_state.sim = firstOf(ParseCpin).value_or(SimStatus::Unknown);
+            m_state.sim = lastOf(ParseCpin).value_or(SimStatus::Unknown);
         break;
     case HealthQuery::Csq: {
-        const auto q = ok ? firstOf(ParseCsq) : std::nullopt;
+        const auto q = ok ? lastOf(ParseCsq) : std::nullopt;
         m_state.rssi = q ? q->rssi : -1;
         break;
     }
     case HealthQuery::Creg:
-        m_state.reg = ok ? firstOf(ParseCreg).value_or(Registration::Unknown) : Registration::Unknown;
+        m_state.reg = ok ? lastOf(ParseCreg).value_or(Registration::Unknown) : Registration::Unknown;
         break;
     case HealthQuery::Cgatt: {
-        const auto a = ok ? firstOf(ParseCgatt) : std::nullopt;
+        const auto a = ok ? lastOf(ParseCgatt) : std::nullopt;
         m_state.attached = a ? (*a ? 1 : 0) : -1;
         break;
     }
     case HealthQuery::Cops: {
-        const auto o = ok ? firstOf(ParseCops) : std::nullopt;
+        const auto o = ok ? lastOf(ParseCops) : std::nullopt;
         m_state.operatorKnown = o.has_value();
         m_state.operatorName = o ? o->name : QByteArray();
         break;

@@ -272,6 +272,8 @@ TEST(CheckReplies, ShouldReadTheSimStateFromCpinErrors) {
                  {"\r\n+CME ERROR: SIM not inserted\r\n", SimStatus::Absent},
                  {"\r\n+CME ERROR: SIM PIN required\r\n", SimStatus::Pin},
                  {"\r\nERROR\r\n", SimStatus::Failed},
+                 // A report that came just before the answer does not hide it.
+                 {"\r\n+CPIN: NOT READY\r\n\r\n+CPIN: SIM PIN\r\n\r\nOK\r\n", SimStatus::Pin},
                  {"\r\nOK\r\n", SimStatus::Unknown}};
     for (const auto& c : cases) {
         ModuleHealth h;
