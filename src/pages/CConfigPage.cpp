@@ -257,7 +257,11 @@ void CConfigPage::OnPortLost() {
     if (m_nStep == 0)
         return;
     // An identification under way can never finish now: give the tabs back.
-    const bool identifying = m_nStep >= 2;
+    const bool identifying = m_nStep >= 2 && m_nStep <= 8;
+    // Nor can a network check, which is no initialisation to report.
+    if (m_nStep >= kStepCpin && m_nStep <= kStepCops)
+        if (IPageHost* host = Host())
+            host->EnableSwitching(1);
     OnClosePort();
     if (identifying) {
         if (IPageHost* host = Host())

@@ -301,6 +301,18 @@ void TestConfigHealth::shouldForgetTheHealthWhenThePortCloses() {
     QCOMPARE(Text("labelOperator"), QStringLiteral("未知"));
     QCOMPARE(Text("labelDiagnosis"), QStringLiteral("尚未检测: 初始化后点击“检测网络”"));
     QVERIFY(!Child<QTimer>("healthRefreshTimer")->isActive());
+
+    // The device vanishing during a check: the tabs come back, and the box
+    // speaks of the port only.
+    m_page->m_comboPort->setEditText(QStringLiteral("/dev/fake0"));
+    Child<QPushButton>("btnOpenPort")->click();
+    Child<QPushButton>("btnCheckNetwork")->click();
+    QCOMPARE(m_host->switching, 0);
+    m_page->OnPortLost();
+    QCOMPARE(m_host->switching, 1);
+    QCOMPARE(m_page->Step(), 0);
+    QCOMPARE(m_rec->messages, QStringList{QStringLiteral("串口设备已断开, 串口已关闭。请检查连接后重新打开串口。")});
+    QCOMPARE(Text("labelDiagnosis"), QStringLiteral("尚未检测: 初始化后点击“检测网络”"));
 }
 
 QTEST_MAIN(TestConfigHealth)
