@@ -418,6 +418,8 @@ void CConfigPage::BuildHealthView() {
     auto makeValue = [this, &place](const char* name, int x, int y, int cx) {
         auto* label = new QLabel(this);
         label->setObjectName(QString::fromLatin1(name));
+        // The operator's name comes from the module: never read as markup.
+        label->setTextFormat(Qt::PlainText);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         place(label, x, y, cx, 9);
         return label;
@@ -443,6 +445,7 @@ void CConfigPage::BuildHealthView() {
 
     m_labelDiagnosis = new QLabel(this);
     m_labelDiagnosis->setObjectName(QStringLiteral("labelDiagnosis"));
+    m_labelDiagnosis->setTextFormat(Qt::PlainText);
     m_labelDiagnosis->setWordWrap(true);
     m_labelDiagnosis->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_labelDiagnosis->setFrameShape(QFrame::Box);

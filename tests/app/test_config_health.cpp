@@ -108,6 +108,13 @@ void TestConfigHealth::shouldQueryStepByStepAndShowTheHealth() {
     QCOMPARE(Text("labelOperator"), QStringLiteral("CHINA MOBILE"));
     QCOMPARE(Text("labelDiagnosis"), QStringLiteral("已注册, 可以发送短信"));
     QVERIFY(m_rec->messages.isEmpty());
+
+    // What the module calls its operator is shown as text, never as markup.
+    Child<QPushButton>("btnCheckNetwork")->click();
+    Answer({kHealthy[0], kHealthy[1], kHealthy[2], kHealthy[3],
+            "\r\n+COPS: 0,0,\"<img src=x><b>N</b>\"\r\n\r\nOK\r\n"});
+    QCOMPARE(Text("labelOperator"), QStringLiteral("<img src=x><b>N</b>"));
+    QCOMPARE(Child<QLabel>("labelOperator")->textFormat(), Qt::PlainText);
 }
 
 void TestConfigHealth::shouldReadRepliesSplitOverReads() {
