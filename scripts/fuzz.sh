@@ -10,6 +10,7 @@
 #   scripts/fuzz.sh 600 reply_codes   # reply classification + identification
 #   scripts/fuzz.sh 600 ciprxget      # the TCP/IP reply reader (fetched data)
 #   scripts/fuzz.sh 600 hex_field     # the console's special-character field
+#   scripts/fuzz.sh 600 module_health # the network check's replies and reports
 #   scripts/fuzz.sh 20 all            # every target in turn, 20 s each
 #
 # It configures build-fuzz with CC=clang CXX=clang++ -DQUILLET_BUILD_FUZZ=ON,
@@ -25,7 +26,7 @@ scripts/install-deps.sh --fuzz
 seconds=${1:-600}
 target=${2:-gif_walker}
 dir=build-fuzz
-targets=(gif_walker id_reply picture_ctrl reply_codes ciprxget hex_field)
+targets=(gif_walker id_reply picture_ctrl reply_codes ciprxget hex_field module_health)
 
 if [ "$target" = all ]; then
   for t in "${targets[@]}"; do
@@ -56,6 +57,13 @@ case "$target" in
     printf '\x07\r\nSEND OK\r\n\r\n+CIPRXGET:1\r\n\r\n+CIPRXGET:2,5,3\r\nOK\r\n\r\nOK\r\n' >"$corpus/fetch"
     printf '\r\n+CIPRXGET: 2,3,0\r\n>OK\r\nOK\r\n\r\nCLOSED\r\n' >"$corpus/data-keywords"
     printf '\r\nSTATE: IP INITIAL\r\n\r\nCONNECT FAIL\r\n' >"$corpus/connect-fail"
+    ;;
+  module_health)
+    # First byte: where the reads are cut.
+    printf '\x05\r\n+CPIN: READY\r\n\r\nOK\r\n\r\n+CSQ: 24,0\r\n\r\nOK\r\n' >"$corpus/healthy"
+    printf '\x03\r\n+CME ERROR: 10\r\n\r\n+CSQ: 99,99\r\n\r\nOK\r\n\r\n+CREG: 0,5\r\n\r\nOK\r\n' >"$corpus/nosim"
+    printf '\x40AT+CGATT?\r\r\n+CGATT: 0\r\n\r\nOK\r\n\r\n+COPS: 0,0,"CHINA MOBILE"\r\n\r\nOK\r\n' >"$corpus/echo"
+    printf '\x01\r\nRDY\r\n\r\n+CPIN: NOT READY\r\n\r\nCall Ready\r\n\r\n+CREG: 1,"1806","2CB3"\r\n\r\nERROR\r\n' >"$corpus/reports"
     ;;
   hex_field)
     printf '0x1A' >"$corpus/ctrl-z"

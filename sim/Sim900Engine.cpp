@@ -78,6 +78,7 @@ Sim900Engine::Sim900Engine(EngineOptions options) : m_options(std::move(options)
     RegisterBasics();
     RegisterSms();
     m_voice = SimVoice::Install(*this);
+    InstallRadio(*this);
 }
 
 void Sim900Engine::RegisterCommand(const QByteArray& name, Handler handler)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SimRadio.h"
 #include "SmsPdu.h"
 
 #include <QByteArray>
@@ -31,6 +32,7 @@ struct EngineOptions {
     int smsSendDelayMs = 1500;  // from Ctrl-Z to "+CMGS:"; the network round trip
     bool escAnswersOk = true;   // ESC in the SMS prompt: "OK" or no reply at all
     std::function<QDateTime()> clock; // time stamps of received messages; empty: now at UTC+8
+    RadioOptions radio;               // SIM, signal and network (SimRadio.h)
 };
 
 // One command line as the handlers see it: "AT+CMGS=16" gives the name

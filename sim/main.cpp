@@ -35,6 +35,7 @@ const char kUsage[] =
     "                   [--far-end OUTCOME] [--far-end-delay MS] [--hang-up-after MS]\n"
     "                   [--mms-dir DIR] [--bearer-delay MS] [--mms-send-delay MS] [--echo-port N]\n"
     "                   [--power-on] [--urc TEXT]...\n"
+    "                   [--sim ready|pin|none] [--csq N] [--creg N] [--cgatt 0|1] [--cops NAME]\n"
     "  --baud N          pace the line at N baud (default: the rate the host sets)\n"
     "  --no-sim          no SIM card: AT+CIMI answers ERROR\n"
     "  --no-stdin        ignore standard input; stop on SIGINT/SIGTERM only\n"
@@ -48,6 +49,12 @@ const char kUsage[] =
     "  --urc TEXT        send \\r\\nTEXT\\r\\n once the port is ready (repeatable)\n"
     "  --mms-dir DIR     write each MMS sent into DIR (default: a new temporary\n"
     "                    folder, named on the second line of output)\n"
+    "  --sim STATE       the SIM card: ready (default), pin (waits for PIN 1234), none\n"
+    "  --csq N           signal: rssi 0..31, 99 no signal (default 24)\n"
+    "  --creg N          registration once the SIM is usable: 0 idle, 1 home (default),\n"
+    "                    2 searching, 3 denied, 5 roaming\n"
+    "  --cgatt 0|1       GPRS attached while registered (default 1)\n"
+    "  --cops NAME       operator name (default CHINA MOBILE)\n"
     "commands on standard input:\n"
     "  sms <from> <text>      deliver an incoming SMS (+CMTI)\n"
     "  error <command>        answer ERROR to that command\n"
@@ -64,6 +71,11 @@ const char kUsage[] =
     "  hangup                 the far end ends the call now (NO CARRIER)\n"
     "  ring <number> [interval-ms] [count]   an incoming call (RING, +CLIP after AT+CLIP=1)\n"
     "  pdp-deact              the network drops the GPRS context (+PDP: DEACT)\n"
+    "  sim ready|pin|none     the SIM card (pulling a usable one says +CPIN: NOT READY)\n"
+    "  csq <rssi>             signal level, 0..31 or 99 (no signal)\n"
+    "  creg <stat>            registration: 0 idle, 1 home, 2 searching, 3 denied, 5 roaming\n"
+    "  cgatt 0|1              GPRS attach\n"
+    "  cops <name>            operator name\n"
     "  vanish                 make the device disappear and quit\n"
     "  quit                   stop\n";
 
@@ -182,6 +194,75 @@ bool HandleVoice(sim::SimulatorHost& host, const QString& verb, const QString& r
     }
     return false;
 }
+// The radio settings shared by the command line and the command input;
+// each returns false when the value is not one the module could report.
+bool ParseSimCard(const QString& name, sim::SimCard& out)
+{
+    if (name == QStringLiteral("ready")) out = sim::SimCard::Ready;
+    else if (name == QStringLiteral("pin")) out = sim::SimCard::Pin;
+    else if (name == QStringLiteral("none")) out = sim::SimCard::Absent;
+    else return false;
+    return true;
+}
+bool ValidRssi(int v) { return (v >= 0 && v <= 31) || v == 99; }
+bool ValidCreg(int v) { return v >= 0 && v <= 5 && v != 4; }
+
+// SIM and network commands on standard input; false when the verb is not one of them.
+bool HandleRadio(sim::SimulatorHost& host, const QString& verb, const QString& rest)
+{
+    const QByteArray value = rest.toUtf8();
+    int n = -1;
+    if (verb == QStringLiteral("sim")) {
+        sim::SimCard card;
+        if (!ParseSimCard(rest, card)) {
+            Complain("usage: sim ready|pin|none");
+            return true;
+        }
+        host.WithEngine([card](sim::Sim900Engine& e) { sim::SetRadioSim(e, card); });
+        Say("SIM: " + rest.toStdString());
+        return true;
+    }
+    if (verb == QStringLiteral("csq")) {
+        if (!ToInt(value.constData(), n) || !ValidRssi(n)) {
+            Complain("usage: csq <0..31|99>");
+            return true;
+        }
+        host.WithEngine([n](sim::Sim900Engine& e) { sim::SetRadioSignal(e, n); });
+        Say("signal: " + std::to_string(n));
+        return true;
+    }
+    if (verb == QStringLiteral("creg")) {
+        if (!ToInt(value.constData(), n) || !ValidCreg(n)) {
+            Complain("usage: creg 0|1|2|3|5");
+            return true;
+        }
+        host.WithEngine([n](sim::Sim900Engine& e) { sim::SetRadioRegistration(e, n); });
+        Say("registration: " + std::to_string(n));
+        return true;
+    }
+    if (verb == QStringLiteral("cgatt")) {
+        if (rest != QStringLiteral("0") && rest != QStringLiteral("1")) {
+            Complain("usage: cgatt 0|1");
+            return true;
+        }
+        const bool on = rest == QStringLiteral("1");
+        host.WithEngine([on](sim::Sim900Engine& e) { sim::SetRadioAttached(e, on); });
+        Say(std::string("GPRS attach: ") + (on ? "1" : "0"));
+        return true;
+    }
+    if (verb == QStringLiteral("cops")) {
+        // Goes out inside quotes: no quote or line break may end it early.
+        if (rest.isEmpty() || value.size() > 32 || value.contains('"') || value.contains('\r') || value.contains('\n')) {
+            Complain("usage: cops <name> (at most 32 bytes, no double quote)");
+            return true;
+        }
+        host.WithEngine([value](sim::Sim900Engine& e) { sim::SetRadioOperator(e, value); });
+        Say("operator: " + rest.toStdString());
+        return true;
+    }
+    return false;
+}
+
 sim::SimNet* g_net = nullptr;
 
 bool Handle(sim::SimulatorHost& host, const std::string& raw)
@@ -268,7 +349,9 @@ bool Handle(sim::SimulatorHost& host, const std::string& raw)
         }
     }
     if (HandleVoice(host, verb, rest)) return true;
-    Complain("unknown command; try: sms, error, silent, split, clear, noise, send, urc, power-on, baud, ring, vanish, quit");
+    if (HandleRadio(host, verb, rest)) return true;
+    Complain("unknown command; try: sms, error, silent, split, clear, noise, send, urc, power-on, baud, ring, "
+             "sim, csq, creg, cgatt, cops, vanish, quit");
     return true;
 }
 
@@ -336,6 +419,44 @@ int main(int argc, char** argv)
             value(options.mms.bearerOpenDelayMs);
         } else if (arg == "--mms-send-delay") {
             value(options.mms.sendDelayMs);
+        } else if (arg == "--sim") {
+            if (i + 1 >= argc || !ParseSimCard(QString::fromUtf8(argv[i + 1]), options.radio.sim)) {
+                std::fprintf(stderr, "--sim needs ready, pin or none\n%s", kUsage);
+                return 2;
+            }
+            ++i;
+            if (options.radio.sim == sim::SimCard::Absent) {
+                options.simPresent = false;
+                options.radio.sim = sim::SimCard::Ready;
+            }
+        } else if (arg == "--csq") {
+            value(options.radio.rssi);
+            if (!ValidRssi(options.radio.rssi)) {
+                std::fprintf(stderr, "--csq needs 0..31 or 99\n%s", kUsage);
+                return 2;
+            }
+        } else if (arg == "--creg") {
+            value(options.radio.creg);
+            if (!ValidCreg(options.radio.creg)) {
+                std::fprintf(stderr, "--creg needs 0, 1, 2, 3 or 5\n%s", kUsage);
+                return 2;
+            }
+        } else if (arg == "--cgatt") {
+            int on = 0;
+            value(on);
+            if (on > 1) {
+                std::fprintf(stderr, "--cgatt needs 0 or 1\n%s", kUsage);
+                return 2;
+            }
+            options.radio.attached = on == 1;
+        } else if (arg == "--cops") {
+            const QByteArray name = i + 1 < argc ? QByteArray(argv[i + 1]) : QByteArray();
+            if (name.isEmpty() || name.size() > 32 || name.contains('"') || name.contains('\r') || name.contains('\n')) {
+                std::fprintf(stderr, "--cops needs a name of at most 32 bytes without a double quote\n%s", kUsage);
+                return 2;
+            }
+            options.radio.operatorName = name;
+            ++i;
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
