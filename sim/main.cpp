@@ -4,6 +4,7 @@
 
 #include "SimulatorHost.h"
 #include "SimNet.h"
+#include "SimReplay.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -33,6 +34,8 @@ const char kUsage[] =
     "                   [--esc-silent] [--no-stdin] [--quiet]\n"
     "                   [--far-end OUTCOME] [--far-end-delay MS] [--hang-up-after MS]\n"
     "                   [--mms-dir DIR] [--bearer-delay MS] [--mms-send-delay MS] [--echo-port N]\n"
+    "       quillet-sim --replay FILE [--no-stdin]\n"
+    "  --replay FILE     play the module's side of a saved session (a transcript)\n"
     "  --baud N          pace the line at N baud (default: the rate the host sets)\n"
     "  --no-sim          no SIM card: AT+CIMI answers ERROR\n"
     "  --no-stdin        ignore standard input; stop on SIGINT/SIGTERM only\n"
@@ -266,6 +269,7 @@ int main(int argc, char** argv)
     bool readStdin = true;
     bool quiet = false;
     int echoPort = -1;
+    QString replayFile;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](int& out) {
@@ -311,6 +315,8 @@ int main(int argc, char** argv)
             value(options.mms.bearerOpenDelayMs);
         } else if (arg == "--mms-send-delay") {
             value(options.mms.sendDelayMs);
+        } else if (arg == "--replay" && i + 1 < argc) {
+            replayFile = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -318,6 +324,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "unknown option %s\n%s", arg.c_str(), kUsage);
             return 2;
         }
+    }
+
+    if (!replayFile.isEmpty()) {
+        std::fflush(stdout);
+        std::_Exit(sim::RunReplay(replayFile, readStdin)); // as below: the stdin reader may block
     }
 
     std::signal(SIGINT, OnSignal);

@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class PortWatcher;
 
 // The configuration page: port and baud rate, open and close, and the
 // identification sequence that fills five boxes and marks the module ready.
@@ -26,6 +27,8 @@ public:
     void OnPortLost();
 
     int Step() const { return m_nStep; }
+    // Follows the ports present; tests poll it by hand.
+    PortWatcher* Watcher() const { return m_portWatcher; }
 
     QLineEdit* m_editRevision = nullptr;
     QLineEdit* m_editImsi = nullptr;
@@ -46,6 +49,9 @@ private:
     void OnRspError();
     void OnClearDisplay();
     void FillPortList();
+    // The listing changed: rebuild it, keeping what the user chose.
+    void OnPortsChanged();
+    void RefillPorts(const QString& keep, bool keepTyped);
     void SetPortButtons(bool open);
     void ShowField(QLineEdit* box, const char* prefix);
     int SelectedBaudPosition() const;
@@ -57,4 +63,7 @@ private:
     QCheckBox* m_chkExistent = nullptr;
     QProgressBar* m_progress = nullptr;
     QStringList m_extraPorts;
+    PortWatcher* m_portWatcher = nullptr;
+    QString m_strOpenPort;           // the open connection's port, empty while closed
+    bool m_bWarnedModemManager = false;
 };

@@ -1,6 +1,7 @@
 #include "serial/PortList.h"
 
 #include <QSerialPortInfo>
+#include <QTimer>
 
 namespace {
 
@@ -46,4 +47,26 @@ QStringList ListUsualPortNames() {
         names << QStringLiteral("/dev/ttyACM%1").arg(i);
 #endif
     return names;
+}
+
+PortWatcher::PortWatcher(QObject* parent) : QObject(parent), m_listing(ListPresentPorts()) {
+    m_timer = new QTimer(this);
+    m_timer->setInterval(kDefaultIntervalMs);
+    connect(m_timer, &QTimer::timeout, this, &PortWatcher::Poll);
+    m_timer->start();
+}
+
+void PortWatcher::SetInterval(int ms) { m_timer->setInterval(ms); }
+
+void PortWatcher::Poll() {
+    QStringList now = ListPresentPorts();
+    if (now == m_listing)
+        return;
+    m_listing = std::move(now);
+    Q_EMIT PortsChanged(m_listing);
+}
+
+QStringList PortWatcher::Relist() {
+    m_listing = ListPresentPorts();
+    return m_listing;
 }
