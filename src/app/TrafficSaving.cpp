@@ -110,16 +110,13 @@ void TrafficSaveJob::Step() {
     QElapsedTimer clock;
     clock.start();
     QByteArray out;
-    while (m_next < m_total && clock.elapsed() < kSliceMs) {
+    // A slice ends after its time or its bytes, whichever comes first, so
+    // that a slow disk cannot stretch it either.
+    while (m_next < m_total && clock.elapsed() < kSliceMs && out.size() < kSliceBytes) {
         // A few rows between looks at the clock.
         const int end = std::min(m_total, m_next + 64);
         for (; m_next < end; ++m_next)
             out += TrafficFileRow(*m_model, m_next, m_kind);
-        if (out.size() >= (1 << 20)) {
-            if (m_file.write(out) != out.size())
-                break;
-            out.clear();
-        }
     }
     if (!out.isEmpty() && m_file.write(out) != out.size()) {
         const QString why = m_file.errorString();

@@ -47,6 +47,7 @@ public:
 
     // How long one slice may hold the UI thread.
     static constexpr int kSliceMs = 15;
+    static constexpr qsizetype kSliceBytes = 4 << 20;
 
 Q_SIGNALS:
     void Progress(int done, int total);
