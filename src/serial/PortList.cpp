@@ -1,5 +1,6 @@
 #include "serial/PortList.h"
 
+#include <QFileSystemWatcher>
 #include <QSerialPortInfo>
 #include <QTimer>
 
@@ -49,14 +50,52 @@ QStringList ListUsualPortNames() {
     return names;
 }
 
-PortWatcher::PortWatcher(QObject* parent) : QObject(parent), m_listing(ListPresentPorts()) {
+PortWatcher::PortWatcher(QObject* parent) : QObject(parent) {
     m_timer = new QTimer(this);
-    m_timer->setInterval(kDefaultIntervalMs);
     connect(m_timer, &QTimer::timeout, this, &PortWatcher::Poll);
-    m_timer->start();
+    auto single = [this](int ms) {
+        auto* t = new QTimer(this);
+        t->setSingleShot(true);
+        t->setInterval(ms);
+        connect(t, &QTimer::timeout, this, &PortWatcher::Poll);
+        return t;
+    };
+    m_settle = single(kSettleMs);
+    m_late = single(kLateMs);
+#if defined(Q_OS_UNIX)
+    const QStringList dirs{QStringLiteral("/dev")};
+#else
+    const QStringList dirs;
+#endif
+    if (!SetWatchedDirectories(dirs))
+        SetInterval(kFallbackIntervalMs);
 }
 
-void PortWatcher::SetInterval(int ms) { m_timer->setInterval(ms); }
+void PortWatcher::SetInterval(int ms) {
+    if (ms <= 0) {
+        m_timer->stop();
+        return;
+    }
+    m_timer->start(ms);
+}
+
+bool PortWatcher::SetWatchedDirectories(const QStringList& dirs) {
+    delete m_watcher;
+    m_watcher = nullptr;
+    if (dirs.isEmpty())
+        return false;
+    m_watcher = new QFileSystemWatcher(this);
+    const QStringList failed = m_watcher->addPaths(dirs);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &PortWatcher::OnDirectoryChanged);
+    return failed.size() < dirs.size();
+}
+
+void PortWatcher::OnDirectoryChanged() {
+    // A burst of changes (a plugged adapter makes several nodes) costs one
+    // look, and one more once the system has finished with the device.
+    m_settle->start();
+    m_late->start();
+}
 
 void PortWatcher::Poll() {
     QStringList now = ListPresentPorts();

@@ -89,7 +89,9 @@ void TestPortWatch::init() {
     f = std::make_unique<AppFixture>();
     m_page = qobject_cast<CConfigPage*>(f->dlg->m_tab->m_pPages[0]);
     QVERIFY(m_page);
-    m_page->Watcher()->SetInterval(20);
+    // The simulator's pseudo-terminals come and go in /dev/pts, as an
+    // adapter's node does in /dev.
+    QVERIFY(m_page->Watcher()->SetWatchedDirectories({QStringLiteral("/dev/pts")}));
 }
 
 void TestPortWatch::cleanup() {
