@@ -255,7 +255,8 @@ bool TrafficActions::Save(TrafficFileKind kind) {
     auto* progress = new QProgressDialog(Tr("正在保存 %1").arg(QDir::toNativeSeparators(path)),
                                          Tr("取消"), 0, std::max(1, job->Total()), m_window);
     progress->setObjectName(QStringLiteral("saveProgress"));
-    progress->setWindowModality(Qt::WindowModal);
+    // Not modal: the window goes on logging and can be used while it saves.
+    progress->setWindowModality(Qt::NonModal);
     progress->setMinimumDuration(500);
     progress->setAutoReset(false);
     progress->setAutoClose(false);
