@@ -102,6 +102,11 @@ void TestTrafficSaving::Identify(AppFixture& fixture, const QString& port, int r
     page->findChild<QPushButton*>(QStringLiteral("btnInitModule"))->click();
     QTRY_COMPARE_WITH_TIMEOUT(page->m_editImsi->text(), QStringLiteral("460001234567890"), kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(fixture.Model()->rowCount(), rows, kWaitMs);
+    // Received entries reach the log with the next view update.
+    int received = 0;
+    for (int i = 0; i < rows; ++i)
+        received += fixture.Model()->IsWrite(i) ? 0 : 1;
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.Log()->toPlainText().count(QStringLiteral("[RX ")), received, kWaitMs);
 }
 
 QString TestTrafficSaving::Save(AppFixture& fixture, TrafficFileKind kind, const char* name) {
