@@ -11,6 +11,7 @@
 #   scripts/fuzz.sh 600 ciprxget      # the TCP/IP reply reader (fetched data)
 #   scripts/fuzz.sh 600 hex_field     # the console's special-character field
 #   scripts/fuzz.sh 600 module_health # the network check's replies and reports
+#   scripts/fuzz.sh 600 transcript    # the reader of saved sessions (--replay)
 #   scripts/fuzz.sh 20 all            # every target in turn, 20 s each
 #
 # It configures build-fuzz with CC=clang CXX=clang++ -DQUILLET_BUILD_FUZZ=ON,
@@ -26,7 +27,7 @@ scripts/install-deps.sh --fuzz
 seconds=${1:-600}
 target=${2:-gif_walker}
 dir=build-fuzz
-targets=(gif_walker id_reply picture_ctrl reply_codes ciprxget hex_field module_health)
+targets=(gif_walker id_reply picture_ctrl reply_codes ciprxget hex_field module_health transcript)
 
 if [ "$target" = all ]; then
   for t in "${targets[@]}"; do
@@ -70,6 +71,10 @@ case "$target" in
     printf '0x0D' >"$corpus/cr"
     printf '0X1A' >"$corpus/upper"
     printf '0xZ1' >"$corpus/bad"
+    ;;
+  transcript)
+    cp tests/data/identify.transcript "$corpus/identify"
+    printf '00:00:00:000 TX "\\x1A\\"\\\\"\r\n# note\n23:59:59:999 RX ""\n' >"$corpus/escapes"
     ;;
   *) echo "fuzz.sh: unknown target $target (${targets[*]}, all)" >&2; exit 2 ;;
 esac

@@ -10,10 +10,14 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk
   xvfb xauth
+  desktop-file-utils appstream dpkg-dev
 )
 # Extra packages for the fuzz targets and screenshots, asked for by name.
 if [ "${1:-}" = "--fuzz" ]; then
   PACKAGES+=(clang libclang-rt-14-dev)
+fi
+if [ "${1:-}" = "--clean-root" ]; then
+  PACKAGES+=(debootstrap)
 fi
 if [ "${1:-}" = "--screenshot" ]; then
   PACKAGES+=(imagemagick)

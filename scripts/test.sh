@@ -21,6 +21,11 @@ run_suite() { # name, cmake options...
 }
 
 run_suite release
+# What installing gives a user: desktop entry, metadata, install rules, .deb.
+if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
+  echo "== package"
+  scripts/check-package.sh build/release
+fi
 if [ -z "${QUILLET_QUICK:-}" ]; then
   run_suite asan -DQUILLET_ASAN=ON -DQUILLET_BUILD_BENCH=OFF
   run_suite tsan -DQUILLET_TSAN=ON -DQUILLET_BUILD_BENCH=OFF

@@ -4,6 +4,7 @@
 
 #include "SimulatorHost.h"
 #include "SimNet.h"
+#include "SimReplay.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -36,6 +37,8 @@ const char kUsage[] =
     "                   [--mms-dir DIR] [--bearer-delay MS] [--mms-send-delay MS] [--echo-port N]\n"
     "                   [--power-on] [--urc TEXT]...\n"
     "                   [--sim ready|pin|none] [--csq N] [--creg N] [--cgatt 0|1] [--cops NAME]\n"
+    "       quillet-sim --replay FILE [--no-stdin]\n"
+    "  --replay FILE     play the module's side of a saved session (a transcript)\n"
     "  --baud N          pace the line at N baud (default: the rate the host sets)\n"
     "  --no-sim          no SIM card: AT+CIMI answers ERROR\n"
     "  --no-stdin        ignore standard input; stop on SIGINT/SIGTERM only\n"
@@ -366,6 +369,7 @@ int main(int argc, char** argv)
     bool powerOn = false;
     QList<QByteArray> urcs;
     int echoPort = -1;
+    QString replayFile;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](int& out) {
@@ -457,6 +461,8 @@ int main(int argc, char** argv)
             }
             options.radio.operatorName = name;
             ++i;
+        } else if (arg == "--replay" && i + 1 < argc) {
+            replayFile = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -464,6 +470,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "unknown option %s\n%s", arg.c_str(), kUsage);
             return 2;
         }
+    }
+
+    if (!replayFile.isEmpty()) {
+        std::fflush(stdout);
+        std::_Exit(sim::RunReplay(replayFile, readStdin)); // as below: the stdin reader may block
     }
 
     std::signal(SIGINT, OnSignal);

@@ -4,6 +4,7 @@
 #include "app/CPageTabCtrl.h"
 #include "app/SystemMenu.h"
 #include "app/TrafficLog.h"
+#include "app/TrafficSaving.h"
 #include "pages/CAtCmdPage.h"
 #include "pages/CConfigPage.h"
 #include "pages/CMmsPage.h"
@@ -130,6 +131,8 @@ CMainDlg::CMainDlg(QWidget* parent)
     m_richLog->setAccessibleName(QStringLiteral("通信记录"));
     m_richLog->setUndoRedoEnabled(false);
     m_richLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Copying rows and saving the traffic, on both views' context menus.
+    new TrafficActions(this, m_listLog, m_richLog, m_logModel);
 
     m_tab = new CPageTabCtrl(this);
     m_tab->setObjectName(QStringLiteral("pageTab"));

@@ -110,6 +110,12 @@ bool TrafficLogModel::IsWrite(int row) const {
     return row >= 0 && row < rowCount() && (m_rows[static_cast<std::size_t>(row)].stamp & kWriteBit);
 }
 
+LogStamp TrafficLogModel::Stamp(int row) const {
+    if (row < 0 || row >= rowCount())
+        return {};
+    return LogStamp::FromMsOfDay(m_rows[static_cast<std::size_t>(row)].stamp & ~kWriteBit);
+}
+
 QString TrafficLogModel::DumpText(int row) const {
     if (row < 0 || row >= rowCount())
         return {};

@@ -54,6 +54,7 @@ public:
 
     QByteArray Bytes(int row) const;
     bool IsWrite(int row) const;
+    LogStamp Stamp(int row) const;
     // The whole hex dump of the row, however long.
     QString DumpText(int row) const;
     // Bytes held by the model: row records plus data blocks.

@@ -5,8 +5,13 @@
 // QUILLET_SCREENSHOT=<file.png>: after start-up, open the selected port, run
 // "初始化", wait until the identification has finished (at most 30 s), save a
 // grab of the window to the file and quit; message boxes are printed on
-// stderr instead of shown. Used by scripts/screenshot.sh.
+// stderr instead of shown. Used by scripts/screenshot.sh. Remembered settings
+// are neither read nor written then, so the picture shows the defaults.
+//
+// Settings live where the platform keeps them (Linux: ~/.config/Quillet/
+// Quillet.conf); QUILLET_SETTINGS=<file> names another file.
 #include "app/CMainDlg.h"
+#include "app/SettingsStore.h"
 #include "platform/DialogLook.h"
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
@@ -16,10 +21,12 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSettings>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -63,6 +70,13 @@ void ArmScreenshot(CMainDlg& dlg, const QString& path) {
     });
 }
 
+std::unique_ptr<QSettings> OpenSettings() {
+    const QString file = qEnvironmentVariable("QUILLET_SETTINGS");
+    if (!file.isEmpty())
+        return std::make_unique<QSettings>(file, QSettings::IniFormat);
+    return std::make_unique<QSettings>();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -78,14 +92,23 @@ int main(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillet"));
+    QApplication::setOrganizationName(QStringLiteral("Quillet"));
+    QApplication::setDesktopFileName(QStringLiteral("quillet"));
     platform::ApplyDialogLook(app);
 
     CMainDlg dlg;
+    const QString shot = qEnvironmentVariable("QUILLET_SCREENSHOT");
+    std::unique_ptr<QSettings> settings;
+    if (shot.isEmpty())
+        settings = OpenSettings();
+    const SettingsStore store(&dlg);
+    if (settings)
+        store.Restore(*settings);
+    // A port named on the command line wins over the remembered one.
     const QStringList args = QApplication::arguments();
     if (args.size() == 2)
         dlg.AddPortName(args.at(1));
 
-    const QString shot = qEnvironmentVariable("QUILLET_SCREENSHOT");
     if (!shot.isEmpty())
         ArmScreenshot(dlg, shot);
 
@@ -95,5 +118,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "quillet: %s\n", qPrintable(*problem));
         platform::MessageBox(&dlg, *problem);
     }
-    return dlg.exec();
+    const int result = dlg.exec();
+    if (settings)
+        store.Save(*settings);
+    return result;
 }

@@ -5,6 +5,7 @@
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
 #include "serial/IdReply.h"
+#include "serial/OpenFailure.h"
 #include "serial/PortList.h"
 #include "serial/ReplyCodes.h"
 
@@ -167,6 +168,8 @@ void CConfigPage::OnInitDialog() {
     m_comboBaud->setCurrentIndex(7);
 
     m_chkExistent->setChecked(true);
+    m_portWatcher = new PortWatcher(this);
+    connect(m_portWatcher, &PortWatcher::PortsChanged, this, &CConfigPage::OnPortsChanged);
     FillPortList();
     SetPortButtons(false);
 
@@ -187,13 +190,43 @@ void CConfigPage::SetPortButtons(bool open) {
 }
 
 void CConfigPage::FillPortList() {
-    m_comboPort->clear();
-    QStringList names = m_chkExistent->isChecked() ? ListPresentPorts() : ListUsualPortNames();
+    // A click on "Existent" starts the list afresh at its first entry; only
+    // the open connection's port stays selected.
+    if (m_chkExistent->isChecked())
+        m_portWatcher->Relist();
+    RefillPorts(m_strOpenPort, false);
+}
+
+void CConfigPage::OnPortsChanged() {
+    if (!m_chkExistent->isChecked())
+        return; // the usual names do not depend on what is plugged in
+    const QString current = m_comboPort->currentText();
+    const int index = m_comboPort->currentIndex();
+    const bool typed = !current.isEmpty() && (index < 0 || m_comboPort->itemText(index) != current);
+    RefillPorts(m_strOpenPort.isEmpty() ? current : m_strOpenPort,
+                m_strOpenPort.isEmpty() && typed);
+}
+
+void CConfigPage::RefillPorts(const QString& keep, bool keepTyped) {
+    QStringList names = m_chkExistent->isChecked() ? m_portWatcher->Listing() : ListUsualPortNames();
     for (const QString& extra : m_extraPorts)
         if (!names.contains(extra))
             names << extra;
+    // The open connection's port is shown as long as it is open, even when
+    // its adapter has gone from the listing.
+    if (!m_strOpenPort.isEmpty() && !names.contains(m_strOpenPort))
+        names << m_strOpenPort;
+    m_comboPort->clear();
     m_comboPort->addItems(names);
-    m_comboPort->setCurrentIndex(names.isEmpty() ? -1 : 0);
+    const int index = keep.isEmpty() ? -1 : static_cast<int>(names.indexOf(keep));
+    if (index >= 0) {
+        m_comboPort->setCurrentIndex(index);
+    } else if (keepTyped) {
+        m_comboPort->setCurrentIndex(-1);
+        m_comboPort->setEditText(keep);
+    } else {
+        m_comboPort->setCurrentIndex(names.isEmpty() ? -1 : 0);
+    }
 }
 
 void CConfigPage::AddPortName(const QString& name) {
@@ -236,11 +269,18 @@ void CConfigPage::OnOpenPort() {
         return;
     }
     IPageHost* host = Host();
+    if (!m_bWarnedModemManager && MayBeProbedByModemManager(name) && ModemManagerRunning()) {
+        m_bWarnedModemManager = true; // once a run: it is advice, not an error
+        platform::MessageBox(this, ModemManagerWarning());
+    }
     if (!host || !host->OpenPort(name, kBaudRates[position])) {
-        platform::MessageBox(this, QStringLiteral("打开串口失败"));
+        // The cause and its fix where the system tells them.
+        platform::MessageBox(this, host ? OpenFailureMessage(DiagnoseOpenFailure(name))
+                                        : QStringLiteral("打开串口失败"));
         return;
     }
     m_nStep = 1;
+    m_strOpenPort = name;
     SetPortButtons(true);
 }
 
@@ -248,9 +288,13 @@ void CConfigPage::OnClosePort() {
     if (m_nStep == 0)
         return;
     m_nStep = 0;
+    m_strOpenPort.clear();
     if (IPageHost* host = Host())
         host->ClosePort();
     SetPortButtons(false);
+    // A port that went away while open leaves the list now.
+    if (m_chkExistent->isChecked() && !m_portWatcher->Listing().contains(m_comboPort->currentText()))
+        OnPortsChanged();
 }
 
 void CConfigPage::OnPortLost() {

@@ -12,6 +12,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class PortWatcher;
 
 // The configuration page: port and baud rate, open and close, and the
 // identification sequence that fills five boxes and marks the module ready.
@@ -30,6 +31,8 @@ public:
     void OnPortLost();
 
     int Step() const { return m_nStep; }
+    // Follows the ports present; tests poll it by hand.
+    PortWatcher* Watcher() const { return m_portWatcher; }
 
     // The module's own state reports, whatever page is shown.
     void OnModuleReport(const QByteArray& line) override;
@@ -58,6 +61,9 @@ private:
     void OnRspError();
     void OnClearDisplay();
     void FillPortList();
+    // The listing changed: rebuild it, keeping what the user chose.
+    void OnPortsChanged();
+    void RefillPorts(const QString& keep, bool keepTyped);
     void SetPortButtons(bool open);
     void ShowField(QLineEdit* box, const char* prefix);
     int SelectedBaudPosition() const;
@@ -99,4 +105,7 @@ private:
     bool m_healthRequested = false;   // the user ran a check since the port opened
     int m_healthTimeoutMs = 5000;
     int m_refreshMs = 10000;
+    PortWatcher* m_portWatcher = nullptr;
+    QString m_strOpenPort;           // the open connection's port, empty while closed
+    bool m_bWarnedModemManager = false;
 };
