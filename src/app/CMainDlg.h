@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
 class CPageTabCtrl;
@@ -44,6 +45,8 @@ public:
     int OnClearLog();
     // The device vanished while open: told by the port, once.
     void OnSerialLost() override;
+    // The port wrote more of a request: the pages that watch the line hear it.
+    void OnSerialWritten() override;
 
     // The source of "now" in UTC for the log's time stamps; tests fix it.
     using Clock = std::function<QDateTime()>;
@@ -88,6 +91,7 @@ public:
     bool LineIdle() const override;
     bool OpenPort(const QString& name, int baud) override;
     void ClosePort() override;
+    void WatchLine(const QWidget* page, LineWatch watch) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -111,6 +115,8 @@ private:
     // slice of them), trimming, scrolling.
     void UpdateViews(bool all);
     LogStamp Now() const;
+    // The port closed or was lost: no rate, and the watching pages hear it.
+    void LineEnded();
 
     QPlainTextEdit* m_editInfo = nullptr;
     QTableView* m_listLog = nullptr;
@@ -127,4 +133,5 @@ private:
     Clock m_clock;
     std::vector<LogEntry> m_pendingLog; // received, not yet in m_richLog
     QTimer* m_viewTimer = nullptr;
+    std::map<const QWidget*, LineWatch> m_lineWatches;
 };
