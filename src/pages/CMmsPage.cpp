@@ -137,16 +137,16 @@ void CMmsPage::OnInitDialog() {
     m_btnSend = button("m_btnSend", QStringLiteral("发送信息"), 124, 36);
 
     // Where the send stands: the step, and while a payload goes out its bytes
-    // and the time left.
+    // and the time left; three lines, for how a send ended.
     m_labelStatus = new QLabel(this);
     m_labelStatus->setObjectName(QStringLiteral("labelStatus"));
-    m_labelStatus->setGeometry(platform::DluToPixels(this, 42, 209, 118, 20));
+    m_labelStatus->setGeometry(platform::DluToPixels(this, 42, 209, 118, 30));
     m_labelStatus->setWordWrap(true);
     m_labelStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_labelStatus->setAccessibleName(QStringLiteral("发送进度"));
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("progressUpload"));
-    m_progress->setGeometry(platform::DluToPixels(this, 42, 231, 118, 8));
+    m_progress->setGeometry(platform::DluToPixels(this, 42, 241, 118, 8));
     m_progress->setTextVisible(false);
     m_progress->setAccessibleName(QStringLiteral("上传进度"));
     m_progress->hide();
