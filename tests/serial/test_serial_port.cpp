@@ -224,9 +224,9 @@ TEST_F(SerialPortTest, CloseDropsOutputTheLineHasNotTakenYet) {
 }
 
 TEST_F(SerialPortTest, WrittenNotificationsCountDownWhatTheLineHasTakenToNothing) {
-    // A paced line takes 48 KiB in about four seconds: the device writes it
-    // in many pieces, and the notifications follow them.
-    sim.SetLineRate(115200);
+    // A paced line takes 48 KiB in about a second: the device writes it in
+    // many pieces, and the notifications follow them.
+    sim.SetLineRate(460800);
     const QByteArray payload(48 * 1024, 'x');
     Send(payload);
     EXPECT_GT(port.BytesUnwritten(), 0u);
