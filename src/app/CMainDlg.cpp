@@ -546,6 +546,7 @@ int CMainDlg::OnClearLog() {
 
 void CMainDlg::OnSerialLost() {
     TellPortChanged(false);
+    LineEnded();
     m_pageConfig->OnPortLost();
 }
 
@@ -600,9 +601,31 @@ bool CMainDlg::OpenPort(const QString& name, int baud) {
 void CMainDlg::ClosePort() {
     m_port.Close();
     TellPortChanged(false);
+    LineEnded();
     // What the port had read but never delivered is recorded like any
     // reply; no page sees it.
     const QByteArray rest = m_port.TakeUndelivered();
     if (!rest.isEmpty())
         LogReceived(Now(), rest.constData(), static_cast<std::size_t>(rest.size()));
+}
+
+void CMainDlg::WatchLine(const QWidget* page, LineWatch watch) {
+    if (watch)
+        m_lineWatches[page] = std::move(watch);
+    else
+        m_lineWatches.erase(page);
+}
+
+void CMainDlg::OnSerialWritten() {
+    const std::uint64_t unwritten = m_port.BytesUnwritten();
+    const auto watches = m_lineWatches; // a watch may change them
+    for (const auto& [page, watch] : watches)
+        watch(unwritten, true);
+}
+
+void CMainDlg::LineEnded() {
+    m_nBaud = 0;
+    const auto watches = m_lineWatches;
+    for (const auto& [page, watch] : watches)
+        watch(0, false);
 }

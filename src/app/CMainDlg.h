@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
 class CPageTabCtrl;
@@ -48,6 +49,8 @@ public:
     int OnClearLog();
     // The device vanished while open: told by the port, once.
     void OnSerialLost() override;
+    // The port wrote more of a request: the pages that watch the line hear it.
+    void OnSerialWritten() override;
 
     // The source of "now" in UTC for the log's time stamps; tests fix it.
     using Clock = std::function<QDateTime()>;
@@ -100,6 +103,7 @@ public:
     void AbandonFetch(const QString& note) override;
     bool OpenPort(const QString& name, int baud) override;
     void ClosePort() override;
+    void WatchLine(const QWidget* page, LineWatch watch) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -123,6 +127,8 @@ private:
     // slice of them), trimming, scrolling.
     void UpdateViews(bool all);
     LogStamp Now() const;
+    // The port closed or was lost: no rate, and the watching pages hear it.
+    void LineEnded();
 
     // Hands one delivery of a received chunk to its page: the bytes go into
     // m_pCmdBuf, their reply code to the page.
@@ -162,4 +168,5 @@ private:
     QLabel* m_labelNotice = nullptr;
     QPushButton* m_btnNoticeGo = nullptr;
     Notice m_notice = Notice::None;
+    std::map<const QWidget*, LineWatch> m_lineWatches;
 };

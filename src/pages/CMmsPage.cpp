@@ -1,6 +1,7 @@
 #include "pages/CMmsPage.h"
 
 #include "codec/TextEncoding.h"
+#include "pages/AtQuoted.h"
 #include "pages/IPageHost.h"
 #include "picture/CPictureCtrl.h"
 #include "platform/DialogLook.h"
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +32,6 @@ namespace {
 
 // The operator's WAP gateway that carries MMS, port 80.
 constexpr char kGateway[] = "10.0.0.172";
-constexpr int kProgressTickMs = 200;
 
 // GBK bytes of a text, or nothing when a character cannot travel intact: one
 // that GBK cannot carry, or one whose GBK form is a single byte of 0x80 or
@@ -138,22 +137,19 @@ void CMmsPage::OnInitDialog() {
     m_btnSend = button("m_btnSend", QStringLiteral("发送信息"), 124, 36);
 
     // Where the send stands: the step, and while a payload goes out its bytes
-    // and the time left.
+    // and the time left; three lines, for how a send ended.
     m_labelStatus = new QLabel(this);
     m_labelStatus->setObjectName(QStringLiteral("labelStatus"));
-    m_labelStatus->setGeometry(platform::DluToPixels(this, 42, 209, 118, 20));
+    m_labelStatus->setGeometry(platform::DluToPixels(this, 42, 209, 118, 30));
     m_labelStatus->setWordWrap(true);
     m_labelStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_labelStatus->setAccessibleName(QStringLiteral("发送进度"));
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("progressUpload"));
-    m_progress->setGeometry(platform::DluToPixels(this, 42, 231, 118, 8));
+    m_progress->setGeometry(platform::DluToPixels(this, 42, 241, 118, 8));
     m_progress->setTextVisible(false);
     m_progress->setAccessibleName(QStringLiteral("上传进度"));
     m_progress->hide();
-    m_progressTimer = new QTimer(this);
-    m_progressTimer->setInterval(kProgressTickMs);
-    connect(m_progressTimer, &QTimer::timeout, this, &CMmsPage::UpdateProgress);
 
     // Tab order follows the template.
     setTabOrder(m_editMmsc, m_editRecipient);
@@ -214,10 +210,13 @@ bool CMmsPage::LoadPicture(const QString& path) {
     const QByteArray contents = file.readAll();
     if (contents.size() != size)
         return false;
+    const std::uint64_t before = m_picture->RawGeneration();
+    const bool shown = m_picture->LoadFromMemory(contents);
+    if (m_picture->RawGeneration() == before)
+        return false; // refused (too many pixels, said in a box): picture, bytes and kind stay
     // The kind follows the bytes now attached, so the download command always
     // names what is uploaded.
     m_nPicKind = kind;
-    const bool shown = m_picture->LoadFromMemory(contents);
     // The control takes the picture's size when it loads one; the preview
     // keeps the frame's place and the picture is drawn whole, shrunk to fit
     // it with its proportions where it is larger.
@@ -273,6 +272,12 @@ void CMmsPage::OnSend() {
         platform::MessageBox(this, kUnsendable);
         return;
     }
+    if (!QuotableOrSay(m_editMmsc->text(), tr("彩信中心地址")) ||
+        !QuotableOrSay(m_editRecipient->text(), tr("彩信收件人")))
+        return;
+    // The upload's progress comes from the port, and a send whose port goes
+    // away ends with a word instead of waiting for ever.
+    host->WatchLine(this, [this](std::uint64_t unwritten, bool open) { OnLine(unwritten, open); });
     // Also in the middle of a send: it starts over.
     StopProgress();
     m_nStep = 0;
@@ -302,7 +307,11 @@ void CMmsPage::OnRspOk() {
         command(3, QByteArrayLiteral("AT+CMMSINIT\r\n"));
         break;
     case 3:
-        command(4, "AT+CMMSCURL=\"" + CommandText(m_editMmsc->text()) + "\"\r\n");
+        // Read now, as every edit is: checked again, it may have changed.
+        if (QuotableOrSay(m_editMmsc->text(), tr("彩信中心地址")))
+            command(4, "AT+CMMSCURL=\"" + CommandText(m_editMmsc->text()) + "\"\r\n");
+        else
+            EndSequence(tr("彩信未发送"));
         break;
     case 4:
         command(5, QByteArrayLiteral("AT+CMMSCID=1\r\n"));
@@ -381,7 +390,10 @@ void CMmsPage::OnRspOk() {
         TransmitPayload(m_payload, QStringLiteral("第 16 步: 主题上传"));
         break;
     case 17:
-        command(19, "AT+CMMSRECP=\"" + CommandText(m_editRecipient->text()) + "\"\r\n");
+        if (QuotableOrSay(m_editRecipient->text(), tr("彩信收件人")))
+            command(19, "AT+CMMSRECP=\"" + CommandText(m_editRecipient->text()) + "\"\r\n");
+        else
+            EndSequence(tr("彩信未发送"));
         break;
     case 19:
         command(20, QByteArrayLiteral("AT+CMMSSEND\r\n"));
@@ -468,13 +480,12 @@ void CMmsPage::TransmitPayload(const QByteArray& payload, const QString& what) {
     // The progress is armed first: the reply to the payload may arrive
     // while it is being handed over.
     m_nUploadTotal = payload.size();
+    m_nUploadUnwritten = m_nUploadTotal; // until the port says otherwise
     m_strUploadWhat = what;
     m_strWaitingFor = what;
-    m_uploadClock.start();
     m_progress->setRange(0, 1000);
     m_progress->setValue(0);
     m_progress->show();
-    m_progressTimer->start();
     UpdateProgress();
     if (!SendPayload(payload.constData(), static_cast<std::uint32_t>(payload.size())))
         EndSequence(QStringLiteral("串口未接受数据, 发送已中止"));
@@ -483,11 +494,9 @@ void CMmsPage::TransmitPayload(const QByteArray& payload, const QString& what) {
 void CMmsPage::UpdateProgress() {
     if (m_nUploadTotal <= 0)
         return;
-    // The port does not report what it has written: the line rate tells.
+    // What the port has written; the time left is the rest at the line rate.
     const double bytesPerMs = m_nLineBaud / 10.0 / 1000.0;
-    const auto elapsed = static_cast<double>(m_uploadClock.elapsed());
-    const auto written =
-        std::min<std::int64_t>(m_nUploadTotal, static_cast<std::int64_t>(elapsed * bytesPerMs));
+    const std::int64_t written = m_nUploadTotal - m_nUploadUnwritten;
     if (written >= m_nUploadTotal) {
         m_labelStatus->setText(QStringLiteral("%1 %2 字节已写出, 等待模块确认")
                                    .arg(m_strUploadWhat)
@@ -497,7 +506,7 @@ void CMmsPage::UpdateProgress() {
     }
     const auto left =
         static_cast<std::int64_t>(std::ceil((m_nUploadTotal - written) / bytesPerMs / 1000.0));
-    m_labelStatus->setText(QStringLiteral("%1 约 %2/%3 字节, 剩余约 %4 秒")
+    m_labelStatus->setText(tr("%1 %2/%3 字节, 剩余约 %4 秒")
                                .arg(m_strUploadWhat)
                                .arg(written)
                                .arg(m_nUploadTotal)
@@ -509,8 +518,57 @@ void CMmsPage::StopProgress() {
     if (m_nUploadTotal == 0)
         return;
     m_nUploadTotal = 0;
-    m_progressTimer->stop();
+    m_nUploadUnwritten = 0;
     m_progress->hide();
+}
+
+void CMmsPage::OnLine(std::uint64_t unwritten, bool open) {
+    if (open) {
+        if (m_nUploadTotal <= 0)
+            return;
+        // Earlier requests still on the line count against this payload.
+        m_nUploadUnwritten =
+            static_cast<std::int64_t>(std::min<std::uint64_t>(unwritten, m_nUploadTotal));
+        UpdateProgress();
+        return;
+    }
+    if (m_nStep < 0 || m_nStep >= kStepOver)
+        return; // no send of ours is under way
+    // No reply can come now, and what the port had not written is gone.
+    QString status;
+    if (m_nStep == 21) {
+        EndSequence(tr("彩信已发送")); // only the closing of the edit buffer was owed
+        return;
+    }
+    if (m_nStep == 20) {
+        status = tr("串口已关闭, 未收到彩信发送的结果, 彩信可能未发出");
+    } else if (m_nUploadTotal > 0) {
+        status = tr("串口已关闭, 彩信发送已中止: %1 写出 %2/%3 字节, 其余已丢弃")
+                     .arg(m_strUploadWhat)
+                     .arg(m_nUploadTotal - m_nUploadUnwritten)
+                     .arg(m_nUploadTotal);
+    } else {
+        status = tr("串口已关闭, 彩信发送已中止: %1 未得到回复").arg(m_strWaitingFor);
+    }
+    EndSequence(status);
+    // A hidden page opens no box; the status stays for when it is shown.
+    if (IsShownPage())
+        platform::MessageBox(this, status);
+}
+
+bool CMmsPage::QuotableOrSay(const QString& value, const QString& field) {
+    const std::optional<QChar> bad = UnquotableChar(value);
+    if (!bad)
+        return true;
+    const char16_t c = bad->unicode();
+    const QString name = c == u'"'    ? tr("双引号 \"")
+                         : c == u'\r' ? tr("回车符")
+                         : c == u'\n' ? tr("换行符")
+                         : c == 0x1A  ? tr("Ctrl-Z")
+                                     : tr("控制字符 0x%1").arg(int(c), 2, 16, QLatin1Char('0'));
+    platform::MessageBox(this,
+                         tr("%1中有不能放进 AT 命令的字符: %2, 请删除后再发送").arg(field, name));
+    return false;
 }
 
 void CMmsPage::ShowStep(const QString& what) {

@@ -3,7 +3,6 @@
 #include "pages/CPageDialog.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QRect>
 #include <QString>
 
@@ -16,7 +15,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class QTimer;
 
 // The MMS page: a subject, a text and optionally one JPEG or GIF picture sent
 // through the module's MMS commands, one command or payload per reply. Text
@@ -33,8 +31,9 @@ public:
 
     // Attaches the picture at path, as a choice in the file dialog does:
     // the kind follows the extension (JPG 1, GIF 2, else 0). A file that
-    // cannot be read, or is larger than kMaxPictureBytes (said in a box),
-    // leaves the previous picture and kind. False when nothing new shows.
+    // cannot be read, is larger than kMaxPictureBytes or would decode to more
+    // pixels than the preview allows (both said in a box) leaves the previous
+    // picture, its bytes and its kind. False when nothing new shows.
     bool LoadPicture(const QString& path);
 
     // The line rate for the upload's progress and for the time the module is
@@ -73,6 +72,11 @@ private:
     void ShowStep(const QString& what);
     void UpdateProgress();
     void StopProgress();
+    // The port wrote more (open), or closed or was lost (not open).
+    void OnLine(std::uint64_t unwritten, bool open);
+    // Whether value may go between the quotes of a command; when not, a box
+    // names the field and the character.
+    bool QuotableOrSay(const QString& value, const QString& field);
 
     CPictureCtrl* m_picture = nullptr;
     QLineEdit* m_editRecipient = nullptr;
@@ -85,7 +89,6 @@ private:
     QPushButton* m_btnSend = nullptr;
     QLabel* m_labelStatus = nullptr;
     QProgressBar* m_progress = nullptr;
-    QTimer* m_progressTimer = nullptr;
     QRect m_rcPicture; // the preview's place in the frame
 
     std::int32_t m_nPicKind = 0;
@@ -95,9 +98,10 @@ private:
     // What the last download command announced; the payload step sends
     // exactly these bytes, so the two always agree.
     QByteArray m_payload;
-    // The payload on its way: size and when it was handed to the port.
+    // The payload on its way: its size and how much of it the port has not
+    // written yet.
     std::int64_t m_nUploadTotal = 0;
+    std::int64_t m_nUploadUnwritten = 0;
     QString m_strUploadWhat;
     QString m_strWaitingFor; // the command or payload whose reply is awaited
-    QElapsedTimer m_uploadClock;
 };

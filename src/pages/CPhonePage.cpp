@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
+#include <QValidator>
 
 namespace {
 
@@ -24,14 +25,74 @@ constexpr int kStepDialled = 2;    // dial (or answer) acknowledged
 constexpr int kStepInCall = 3;     // in call; the next OK hangs up
 constexpr int kStepHangUpSent = 4; // ATH sent, awaiting its OK
 constexpr int kStepIdle = 5;
+constexpr int kStepClip = 6; // idle, AT+CLIP=1 sent and its result awaited
 
-// What the dial command may carry: digits, "*" and "#", after at most one
-// leading "+". Anything else (";", a quote, CR, a letter) would change the
-// command or make it another one.
-bool IsDialNumber(const QString& text) {
+// A number as the module reports a caller: digits, "*" and "#", after at
+// most one leading "+".
+bool IsCallerNumber(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral("^\\+?[0-9*#]+$"));
     return pattern.match(text).hasMatch();
 }
+
+// Blanks and dashes that people write into numbers for reading; the module
+// takes none of them, so they are dropped wherever a number comes in.
+bool IsBlankOrDash(QChar c) {
+    const char16_t u = c.unicode();
+    return c.isSpace() || u == u'-' || (u >= 0x2010 && u <= 0x2015) || u == 0x2212 || u == 0xFE63 ||
+           u == 0xFF0D;
+}
+
+// The dial string of what the display holds: without blanks and dashes, and
+// with the wait letters written as the module's manual writes them.
+QString CleanDialString(const QString& text) {
+    QString out;
+    for (const QChar c : text) {
+        if (IsBlankOrDash(c))
+            continue;
+        out.append(c == QLatin1Char('p') || c == QLatin1Char('w') ? c.toUpper() : c);
+    }
+    return out;
+}
+
+// Where a dial string has a character that ATD<n>; does not take as part of
+// the number, or -1. It takes digits, "*", "#" and a leading "+"; of the
+// modifiers it knows, "," (pause) and "P"/"W" (pulse, wait) are accepted and
+// ignored by the SIM900. Anything else (";", a quote, CR, another letter)
+// would change the command or make it another one: "I"/"G" switch caller-id
+// and user-group services, ";" ends the number.
+qsizetype BadDialChar(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool ok = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                        QStringLiteral("*#,PW").contains(c) || (c == QLatin1Char('+') && i == 0);
+        if (!ok)
+            return i;
+    }
+    return -1;
+}
+
+// Takes blanks and dashes out of what is typed, pasted or composed into the
+// display, keeping the cursor where it was among the rest. Never refuses:
+// other characters are named when "呼叫" is clicked.
+class CDialStringFilter : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        QString kept;
+        int cursor = pos;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            if (IsBlankOrDash(input.at(i))) {
+                if (i < pos)
+                    --cursor;
+                continue;
+            }
+            kept.append(input.at(i));
+        }
+        input = kept;
+        pos = cursor;
+        return Acceptable;
+    }
+};
 
 QList<QByteArray> Lines(const QByteArray& reply) {
     QList<QByteArray> lines;
@@ -44,11 +105,24 @@ QList<QByteArray> Lines(const QByteArray& reply) {
 }
 
 // The result codes with which the module ends a call or a call attempt.
+enum class CallEnd { None, NoCarrier, Busy, NoAnswer, NoDialTone };
+
+CallEnd EndOfCall(const QByteArray& reply) {
+    for (const QByteArray& line : Lines(reply)) {
+        if (line == "NO CARRIER")
+            return CallEnd::NoCarrier;
+        if (line == "BUSY")
+            return CallEnd::Busy;
+        if (line == "NO ANSWER")
+            return CallEnd::NoAnswer;
+        if (line == "NO DIALTONE")
+            return CallEnd::NoDialTone;
+    }
+    return CallEnd::None;
+}
+
 bool EndsCall(const QByteArray& reply) {
-    for (const QByteArray& line : Lines(reply))
-        if (line == "NO CARRIER" || line == "BUSY" || line == "NO ANSWER" || line == "NO DIALTONE")
-            return true;
-    return false;
+    return EndOfCall(reply) != CallEnd::None;
 }
 
 bool Rings(const QByteArray& reply) {
@@ -69,7 +143,7 @@ QString CallerNumber(const QByteArray& reply) {
         if (close < 0)
             continue;
         const QString number = QString::fromLatin1(line.mid(open + 1, close - open - 1));
-        if (number.size() <= 40 && IsDialNumber(number))
+        if (number.size() <= 40 && IsCallerNumber(number))
             return number;
     }
     return {};
@@ -105,6 +179,14 @@ void CPhonePage::OnInitDialog() {
     m_editNumber->setObjectName(QStringLiteral("m_editNumber"));
     m_editNumber->setAccessibleName(QStringLiteral("号码"));
     m_editNumber->setGeometry(platform::DluToPixels(this, 22, 8, 121, 62));
+    m_editNumber->setValidator(new CDialStringFilter(m_editNumber));
+
+    // Why the last call failed, under the display.
+    m_labelCallStatus = new QLabel(this);
+    m_labelCallStatus->setObjectName(QStringLiteral("labelCallStatus"));
+    m_labelCallStatus->setTextFormat(Qt::PlainText);
+    m_labelCallStatus->setAlignment(Qt::AlignCenter);
+    m_labelCallStatus->setGeometry(platform::DluToPixels(this, 22, 71, 121, 9));
 
     m_btnCall = button(QStringLiteral("呼叫"), QStringLiteral("btnCall"), 16, 81, 40);
     m_btnHangUp = button(QStringLiteral("挂断"), QStringLiteral("btnHangUp"), 62, 81, 40);
@@ -195,16 +277,40 @@ void CPhonePage::OnCall() {
         platform::MessageBox(this, QStringLiteral("模块尚未被初始化"));
         return;
     }
-    m_strNumber = m_editNumber->text();
-    if (m_strNumber == Placeholder())
+    const QString shown = m_editNumber->text();
+    if (shown == Placeholder())
         return;
-    if (m_strNumber.isEmpty()) {
+    const QString number = CleanDialString(shown);
+    if (number.isEmpty()) {
         platform::MessageBox(this, QStringLiteral("请先输入电话号码"));
         return;
     }
-    if (!IsDialNumber(m_strNumber)) {
-        platform::MessageBox(this, QStringLiteral("号码只能包含数字、*和#,开头可以有一个+号"));
+    if (const qsizetype bad = BadDialChar(number); bad >= 0) {
+        const QChar c = number.at(bad);
+        const QString name =
+            c.isPrint() ? QString(c)
+                        : QStringLiteral("U+%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+        platform::MessageBox(
+            this,
+            tr("号码中不能有“%1”: 只能有数字、*、#、暂停符“,”、P、W, 开头可以有一个+号").arg(name));
         return;
+    }
+    if (!number.contains(QRegularExpression(QStringLiteral("[0-9*#]")))) {
+        platform::MessageBox(this, tr("号码中没有可拨的数字"));
+        return;
+    }
+    m_strNumber = number;
+    m_bOutgoing = true;
+    if (m_nStep == kStepClip) {
+        if (!LineIdle()) {
+            // AT+CLIP=1 still waits for its answer: dial right after it, so
+            // that its OK is not taken for the dial's.
+            m_bDialAfterClip = true;
+            m_editNumber->setText(CallingText());
+            m_btnCall->setEnabled(false);
+            return;
+        }
+        m_nStep = kStepIdle; // its answer went to another page
     }
     m_nStep = kStepDial;
     SendMessage(WM_RSP_OK);
@@ -221,6 +327,8 @@ void CPhonePage::OnAnswer() {
     if (!m_bRinging || m_nStep != kStepIdle)
         return;
     ShowRinging(false);
+    m_labelCallStatus->clear();
+    m_bOutgoing = false;
     // As after an acknowledged dial: the OK to ATA puts the page in the call,
     // and "挂断" works at once.
     m_nStep = kStepDialled;
@@ -234,6 +342,7 @@ void CPhonePage::OnRspOk() {
     case kStepDial:
         m_nStep = kStepDialSent;
         ShowRinging(false);
+        m_labelCallStatus->clear();
         m_editNumber->setText(CallingText());
         m_btnCall->setEnabled(false);
         m_btnHangUp->setEnabled(true);
@@ -244,8 +353,8 @@ void CPhonePage::OnRspOk() {
     case kStepDialled:
         // The OK and the end of the call can arrive in one chunk (a busy
         // line answers fast); the chunk then counts as OK.
-        if (EndsCall(ReplyText())) {
-            ResetCall();
+        if (const CallEnd end = EndOfCall(ReplyText()); end != CallEnd::None) {
+            EndCall(static_cast<int>(end));
         } else if (m_nStep == kStepDialSent) {
             m_nStep = kStepDialled;
         } else {
@@ -260,14 +369,22 @@ void CPhonePage::OnRspOk() {
     case kStepHangUpSent:
         ResetCall();
         break;
+    case kStepClip:
+        ClipAnswered();
+        break;
     default:
         break;
     }
 }
 
 void CPhonePage::OnRspError() {
-    if (InCall())
+    if (m_nStep == kStepClip) {
+        ClipAnswered(); // a module without caller-id reports: nothing to say
+    } else if (m_nStep == kStepDialSent) {
+        FailCall(tr("呼叫失败")); // the dial itself was refused
+    } else if (InCall()) {
         ResetCall();
+    }
 }
 
 void CPhonePage::OnRspClosed() {
@@ -283,9 +400,9 @@ void CPhonePage::OnRspClosed() {
 
 void CPhonePage::OnRspOther() {
     const QByteArray reply = ReplyText();
-    if (EndsCall(reply)) {
+    if (const CallEnd end = EndOfCall(reply); end != CallEnd::None) {
         if (InCall())
-            ResetCall();
+            EndCall(static_cast<int>(end));
         return;
     }
     if (Rings(reply) && m_nStep == kStepIdle) {
@@ -299,8 +416,11 @@ void CPhonePage::OnRspOther() {
 
 void CPhonePage::OnModuleReport(const QByteArray& line) {
     // A module that restarted or switched off has no call any more.
-    if (line == "RDY" || line.endsWith("POWER DOWN"))
+    if (line == "RDY" || line.endsWith("POWER DOWN")) {
         ResetCall();
+        m_bClipDone = false; // a restart forgets caller identification
+        m_bDialAfterClip = false;
+    }
 }
 
 void CPhonePage::ResetCall() {
@@ -309,6 +429,62 @@ void CPhonePage::ResetCall() {
     m_btnCall->setEnabled(true);
     m_btnHangUp->setEnabled(false);
     ShowRinging(false);
+}
+
+void CPhonePage::EndCall(int end) {
+    switch (static_cast<CallEnd>(end)) {
+    case CallEnd::Busy:
+        FailCall(tr("对方忙"));
+        break;
+    case CallEnd::NoAnswer:
+        FailCall(tr("无人接听"));
+        break;
+    case CallEnd::NoDialTone:
+        FailCall(tr("无拨号音"));
+        break;
+    default:
+        ResetCall(); // the call is over, as calls end
+        break;
+    }
+}
+
+void CPhonePage::FailCall(const QString& reason) {
+    ResetCall();
+    // The number stays for "呼叫" to dial it again.
+    if (m_bOutgoing && !m_strNumber.isEmpty())
+        m_editNumber->setText(m_strNumber);
+    m_labelCallStatus->setText(reason);
+}
+
+void CPhonePage::OnPageShown() {
+    IPageHost* host = Host();
+    // The module reports no caller's number until told to, and forgets it
+    // when it restarts: told once, the first time the page is shown with
+    // the module ready and the port open, never into another exchange.
+    if (!host || m_bClipDone || !host->ModuleReady() || host->LineRate() <= 0 || !LineIdle())
+        return;
+    if (m_nStep != kStepIdle && m_nStep != kStepClip)
+        return; // a call is under way; the next showing will do
+    m_nStep = kStepClip;
+    if (!SendText(QByteArrayLiteral("AT+CLIP=1\r\n")))
+        m_nStep = kStepIdle;
+}
+
+void CPhonePage::OnLineIdle() {
+    // The answer to AT+CLIP=1 reached another page, switched to meanwhile:
+    // nothing waits for it any more.
+    if (m_nStep == kStepClip)
+        ClipAnswered();
+}
+
+void CPhonePage::ClipAnswered() {
+    m_bClipDone = true;
+    m_nStep = kStepIdle;
+    if (m_bDialAfterClip) {
+        m_bDialAfterClip = false;
+        m_nStep = kStepDial;
+        SendMessage(WM_RSP_OK);
+    }
 }
 
 void CPhonePage::Transmit(const QByteArray& command) {

@@ -31,6 +31,10 @@ public:
     // The number of the call that rings, when the module gave it.
     QString Caller() const { return m_strCaller; }
     void OnModuleReport(const QByteArray& line) override;
+    // Shown the first time with the module ready: asks for the caller's
+    // number with incoming calls (AT+CLIP=1), once.
+    void OnPageShown() override;
+    void OnLineIdle() override;
 
 protected:
     void OnInitDialog() override;
@@ -50,6 +54,12 @@ private:
     void OnRspOther();
 
     void ResetCall();
+    // The module ended the call (a CallEnd): a failure shows its reason.
+    void EndCall(int end);
+    // Back to idle with the reason shown and the number kept for a redial.
+    void FailCall(const QString& reason);
+    // AT+CLIP=1 has its answer (or none is owed any more).
+    void ClipAnswered();
     // Sends a call command; a command the port refused gets no reply, so
     // the call ends here.
     void Transmit(const QByteArray& command);
@@ -62,8 +72,12 @@ private:
     QPushButton* m_btnClear = nullptr;
     QLabel* m_labelIncoming = nullptr;
     QPushButton* m_btnAnswer = nullptr;
+    QLabel* m_labelCallStatus = nullptr;
 
-    QString m_strNumber; // the display as read by the last "呼叫"
+    QString m_strNumber;           // the number dialled by the last "呼叫" that passed its checks
+    bool m_bOutgoing = false;      // the call under way was dialled here, not answered
+    bool m_bClipDone = false;      // the module answered AT+CLIP=1
+    bool m_bDialAfterClip = false; // "呼叫" came while AT+CLIP=1 waited
     bool m_bRinging = false;
     QString m_strCaller; // the number of the call that rings, when the module gave it
 };

@@ -6,6 +6,7 @@ class QWidget;
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 // What a page may use of the window that hosts it, and nothing more. The main
 // dialog implements it; tests put a fake behind it so that a page's step
@@ -59,6 +60,13 @@ public:
     // window writes the note into the traffic log and stops reading what
     // follows as that reply's data.
     virtual void AbandonFetch(const QString& note) = 0;
+    // Follows the line for a page that hands over long payloads: the watch
+    // runs with the bytes handed to the port that it has not written yet,
+    // each time the port has written some, and with `open` false when the
+    // port closes or is lost (its unwritten bytes are dropped then). One
+    // watch per page: another replaces it, an empty one removes it.
+    using LineWatch = std::function<void(std::uint64_t unwritten, bool open)>;
+    virtual void WatchLine(const QWidget* page, LineWatch watch) = 0;
 
 protected:
     ~IPageHost() = default;

@@ -235,6 +235,7 @@ bool CPictureCtrl::LoadFromMemory(const QByteArray& contents) {
     // A private copy: the caller may free or change its block after the load.
     m_rawCopy = QByteArray(contents.constData(), contents.size());
     m_nDataSize = static_cast<std::uint32_t>(contents.size());
+    ++m_nRawGeneration;
     m_bIsGif = plan.isGif;
     if (plan.screenRead) {
         m_nWidth = plan.width;
@@ -485,6 +486,7 @@ void CPictureCtrl::ClearPicture() {
     m_bIsGif = false;
     m_nCurrentFrame = 0;
     m_nDataSize = 0;
+    ++m_nRawGeneration;
     m_clrBackground = QColor(Qt::white);
 }
 

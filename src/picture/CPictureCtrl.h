@@ -63,6 +63,11 @@ public:
     // Drops the picture, its frames, its surface and its raw bytes.
     void ClearPicture();
     std::uint32_t GetRawSize() const { return m_nDataSize; }
+    // Counts every change of the raw bytes kept (a load that took new bytes,
+    // a clearing): an owner compares it across a failed load to tell a
+    // refused load, which changed nothing, from one that attached bytes it
+    // could not decode.
+    std::uint64_t RawGeneration() const { return m_nRawGeneration; }
     // Copies at most `limit` raw bytes into `dest`; -1 when there is nothing.
     std::int64_t CopyRawBytes(void* dest, std::uint32_t limit) const;
 
@@ -120,6 +125,7 @@ private:
     QColor m_clrBackground{Qt::white};
     std::atomic<int> m_nCurrentFrame{0};
     std::uint32_t m_nDataSize = 0;
+    std::uint64_t m_nRawGeneration = 0;
     bool m_bIsGif = false;
     std::atomic<bool> m_bStopRequested{false};
     bool m_bSurfaceReady = false;

@@ -20,6 +20,7 @@ class SerialRelay : public QObject {
 public:
     explicit SerialRelay(CSerialPort* port) : m_port(port) {}
     Q_INVOKABLE void Drain() { m_port->DrainRelay(); }
+    Q_INVOKABLE void Written() { m_port->DeliverWritten(); }
 
 private:
     CSerialPort* m_port;
@@ -66,11 +67,16 @@ public:
         QObject::connect(m_serial, &QSerialPort::readyRead, this, [this] { OnReadyRead(); });
         QObject::connect(m_serial, &QSerialPort::errorOccurred, this,
                          [this](QSerialPort::SerialPortError err) { OnError(err); });
+        QObject::connect(m_serial, &QSerialPort::bytesWritten, this, [this](qint64 n) {
+            if (n > 0)
+                m_port->WorkerWritten(static_cast<std::uint64_t>(n));
+        });
         return true;
     }
 
     void Purge() {
         if (m_serial) {
+            DropUnwritten();
             m_serial->clear(QSerialPort::AllDirections);
             m_serial->readAll(); // bytes already taken from the driver go too
         }
@@ -91,8 +97,10 @@ public:
     void Enqueue(const QByteArray& data) {
         // QSerialPort keeps what the line has not taken yet and writes it as
         // the device accepts more: a long request is never cut short.
-        if (m_serial)
-            m_serial->write(data);
+        const qint64 taken = std::max<qint64>(m_serial ? m_serial->write(data) : -1, 0);
+        // What the device object did not take will never be written.
+        if (taken < data.size())
+            m_port->WorkerWritten(static_cast<std::uint64_t>(data.size() - taken));
     }
 
     // Closes the device and returns the bytes already taken from it that no
@@ -170,6 +178,14 @@ private:
         }
     }
 
+    // What the device object still holds for the line goes unwritten: the
+    // progress counts it as gone.
+    void DropUnwritten() {
+        const qint64 pending = m_serial->bytesToWrite();
+        if (pending > 0)
+            m_port->WorkerWritten(static_cast<std::uint64_t>(pending));
+    }
+
     // Keeps what the device object has already read, as the chunks it would
     // have become.
     void KeepBuffered() {
@@ -193,6 +209,7 @@ private:
         if (m_settle)
             m_settle->stop();
         KeepBuffered();
+        DropUnwritten();
         m_serial->close();
         m_serial->deleteLater();
         m_serial = nullptr;
@@ -289,6 +306,8 @@ bool CSerialPort::Write(const void* bytes, std::uint32_t count) {
     // The request is copied: a later request can never change the bytes of
     // one still on the line.
     QByteArray data(static_cast<const char*>(bytes), static_cast<qsizetype>(count));
+    // Counted before the I/O thread can write any of it.
+    m_nQueued.fetch_add(count);
     SerialIo* io = m_pIo;
     PostToIo([io, data = std::move(data)] { io->Enqueue(data); });
     return true;
@@ -342,6 +361,10 @@ bool CSerialPort::Close() {
     delete m_pThread;
     m_pIo = nullptr;
     m_pThread = nullptr;
+    // What the line had not taken is gone with the device; the I/O thread
+    // that counted is joined.
+    m_nQueued = 0;
+    m_nLineDone = 0;
     m_bOpen = false;
     m_bLost = false;
     {
@@ -353,6 +376,12 @@ bool CSerialPort::Close() {
         m_rxBuf.clear();
     }
     return true;
+}
+
+std::uint64_t CSerialPort::BytesUnwritten() const {
+    const std::uint64_t queued = m_nQueued.load();
+    const std::uint64_t done = m_nLineDone.load();
+    return queued > done ? queued - done : 0;
 }
 
 QByteArray CSerialPort::TakeUndelivered() {
@@ -393,6 +422,21 @@ void CSerialPort::WorkerLost() {
         m_deliveries.push_back({true, 0, m_nGeneration.load(), 0});
     }
     QMetaObject::invokeMethod(m_pRelay.get(), "Drain", Qt::QueuedConnection);
+}
+
+void CSerialPort::WorkerWritten(std::uint64_t n) {
+    m_nLineDone.fetch_add(n);
+    // Never blocks: at most one wake-up waits in the UI thread's queue, and
+    // it reads the counts when it runs.
+    if (!m_bWrittenPosted.exchange(true))
+        QMetaObject::invokeMethod(m_pRelay.get(), "Written", Qt::QueuedConnection);
+}
+
+void CSerialPort::DeliverWritten() {
+    // Cleared first: a write after this point posts a wake-up of its own.
+    m_bWrittenPosted = false;
+    if (m_bOpen.load() && m_pOwner)
+        m_pOwner->OnSerialWritten();
 }
 
 void CSerialPort::Deliver(std::uint64_t ticket, int generation, int code) {

@@ -29,6 +29,10 @@ public:
     // The device went away while open (a USB adapter pulled). Reported once;
     // the port has stopped its worker and the owner should Close() it.
     virtual void OnSerialLost() {}
+    // The device has written more of what Write() was handed: ask
+    // BytesUnwritten() how much is left. One call may stand for several
+    // writes; the worker never waits for it.
+    virtual void OnSerialWritten() {}
 };
 
 // The serial link to the module: one worker thread owns the device while it
@@ -61,6 +65,11 @@ public:
     // (NUL-terminated text rules as for a chunk); empties them.
     QByteArray TakeUndelivered();
 
+    // Bytes handed to Write() since the port opened that the device has not
+    // written to the line yet; bytes dropped (a purge, a lost device) count
+    // as gone, and a closed port has none.
+    std::uint64_t BytesUnwritten() const;
+
     bool IsOpen() const { return m_bOpen.load(); }
     bool IsRunning() const { return m_bRunning.load(); }
 
@@ -86,6 +95,9 @@ private:
     // Worker side: called on the I/O thread.
     void WorkerChunk(const QByteArray& chunk);
     void WorkerLost();
+    // The device wrote (or dropped) n bytes of the requests.
+    void WorkerWritten(std::uint64_t n);
+    void DeliverWritten(); // UI thread
     void Deliver(std::uint64_t ticket, int generation, int code);
     void DeliverLost(int generation);
     void NoteSettle(qint64 ns);
@@ -106,6 +118,12 @@ private:
     std::atomic<std::uint64_t> m_nPosted{0};
     std::atomic<std::uint64_t> m_nSettles{0};
     std::atomic<std::uint64_t> m_nShortestSettleMs{UINT64_MAX};
+    // Write progress: bytes requested (UI thread) and bytes the device has
+    // written or dropped (I/O thread), both since the open; a wake-up of
+    // the UI thread is posted only when none is pending.
+    std::atomic<std::uint64_t> m_nQueued{0};
+    std::atomic<std::uint64_t> m_nLineDone{0};
+    std::atomic<bool> m_bWrittenPosted{false};
 
     std::unique_ptr<QObject> m_pRelay; // lives on the UI thread, receives the worker's events
 

@@ -13,9 +13,11 @@
 #include "sim/SimulatorHost.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +46,8 @@ private Q_SLOTS:
     void shouldRefuseInOrderBeforeAnythingGoesOut();
     void shouldRefuseAPictureOverOneMebibyteAndSendTheEarlierOne();
     void shouldKeepTheSubjectOnClearAndThenRefuseTheEmptyText();
+    void shouldCountWrittenBytesAndEndTheUploadWhenThePortCloses();
+    void shouldForgetTheLineRateWhenThePortIsLost();
 
 private:
     void OpenPort();
@@ -263,6 +267,39 @@ void TestMmsPage::shouldKeepTheSubjectOnClearAndThenRefuseTheEmptyText() {
     ClickSend();
     QCOMPARE(f->messages, QStringList{QStringLiteral("请输入彩信文本内容")});
     QCOMPARE(f->Model()->rowCount(), 0);
+}
+
+void TestMmsPage::shouldCountWrittenBytesAndEndTheUploadWhenThePortCloses() {
+    // On a paced line the picture takes about seventeen seconds: the port
+    // closes while it is on its way.
+    m_sim->SetLineRate(115200);
+    const QByteArray picture = mmstest::PaddedTo(mmstest::Jpeg(), 200000);
+    QVERIFY(m_page->LoadPicture(PicturePath(QStringLiteral("p.jpg"), picture)));
+    QVERIFY(f->dlg->OpenPort(m_sim->DevicePath(), 115200));
+    QCOMPARE(f->dlg->LineRate(), 115200);
+    f->dlg->m_bModuleReady = 1;
+    ClickSend();
+    auto* status = m_page->findChild<QLabel*>(QStringLiteral("labelStatus"));
+    // What the port has written, told by the port: some, not all.
+    static const QRegularExpression progress(QStringLiteral("图片上传 ([1-9][0-9]*)/200000 字节"));
+    QTRY_VERIFY_WITH_TIMEOUT(progress.match(status->text()).hasMatch(), kWaitMs);
+    f->dlg->ClosePort();
+    QCOMPARE(f->dlg->LineRate(), 0);
+    const QString said = status->text();
+    QVERIFY2(
+        said.startsWith(QStringLiteral("串口已关闭, 彩信发送已中止: 第 12 步: 图片上传 写出 ")) &&
+            said.endsWith(QStringLiteral("/200000 字节, 其余已丢弃")),
+        qPrintable(said));
+    QCOMPARE(f->messages, QStringList{said});
+    QCOMPARE(m_page->Step(), static_cast<int>(CMmsPage::kStepOver));
+    QVERIFY(m_sim->MmsSent().isEmpty());
+}
+
+void TestMmsPage::shouldForgetTheLineRateWhenThePortIsLost() {
+    QVERIFY(f->dlg->OpenPort(m_sim->DevicePath(), 9600));
+    QCOMPARE(f->dlg->LineRate(), 9600);
+    m_sim->Vanish();
+    QTRY_COMPARE_WITH_TIMEOUT(f->dlg->LineRate(), 0, kWaitMs);
 }
 
 QTEST_MAIN(TestMmsPage)

@@ -16,7 +16,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+
+namespace {
+
+// A GIF that announces a 65535 x 65535 screen: over any preview's budget.
+QByteArray HugeScreenGif() {
+    GifBuilder gif(65535, 65535);
+    gif.Image(0, 0, 1, 1, 1).Trailer();
+    return QByteArray(reinterpret_cast<const char*>(gif.Data()),
+                      static_cast<qsizetype>(gif.Size()));
+}
+
+} // namespace
 
 using mmstest::ComposeCommands;
 using mmstest::kDefaultText;
@@ -43,6 +56,12 @@ private Q_SLOTS:
     void shouldStartOverWhenSendIsPressedMidway();
     void shouldRefuseAPictureOverTheBufferWhenChosen();
     void shouldKeepTheOldPictureAndKindWhenAFileCannotBeRead();
+    void shouldKeepTheOldPictureAndKindWhenItsPixelsAreRefused_data();
+    void shouldKeepTheOldPictureAndKindWhenItsPixelsAreRefused();
+    void shouldRefuseAValueThatWouldBreakItsQuotes_data();
+    void shouldRefuseAValueThatWouldBreakItsQuotes();
+    void shouldEndTheSendWithAWordWhenThePortCloses_data();
+    void shouldEndTheSendWithAWordWhenThePortCloses();
     void shouldClearTextAndPictureButKeepTheSubject();
     void shouldEndSilentlyWhenTheSubjectIsEmptiedMidway();
     void shouldShowUploadProgressUntilTheModuleConfirms();
@@ -400,6 +419,175 @@ void TestMmsSteps::shouldKeepTheOldPictureAndKindWhenAFileCannotBeRead() {
     QCOMPARE(m_page->Picture()->GetRawSize(), static_cast<std::uint32_t>(gif.size()));
 }
 
+void TestMmsSteps::shouldKeepTheOldPictureAndKindWhenItsPixelsAreRefused_data() {
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QString>("secondName");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<quint64>("budget"); // 0: the preview's own
+    QTest::addColumn<QByteArray>("command");
+
+    const QByteArray jpeg = mmstest::Jpeg();       // 64 x 48: 6144 pixels held
+    const QByteArray gif = mmstest::AnimatedGif(); // 48 x 32, three frames
+    QTest::newRow("a GIF over the budget after a JPEG")
+        << "a.jpg" << jpeg << "huge.gif" << HugeScreenGif() << quint64(0)
+        << "AT+CMMSDOWN=\"PIC\"," + QByteArray::number(jpeg.size()) + ",50000,\"image<m>.jpg\"\r\n";
+    QTest::newRow("a JPEG over the budget after a GIF")
+        << "b.gif" << gif << "big.jpg" << mmstest::Jpeg(96, 64) << quint64(10000)
+        << "AT+CMMSDOWN=\"PIC\"," + QByteArray::number(gif.size()) + ",5000,\"image<m>.gif\"\r\n";
+}
+
+void TestMmsSteps::shouldKeepTheOldPictureAndKindWhenItsPixelsAreRefused() {
+    QFETCH(QString, firstName);
+    QFETCH(QByteArray, first);
+    QFETCH(QString, secondName);
+    QFETCH(QByteArray, second);
+    QFETCH(quint64, budget);
+    QFETCH(QByteArray, command);
+    QVERIFY(m_page->LoadPicture(mmstest::WriteFile(m_dir->path(), firstName, first)));
+    const int kind = m_page->PicKind();
+    m_page->Picture()->SetPixelBudget(budget);
+    QVERIFY(!m_page->LoadPicture(mmstest::WriteFile(m_dir->path(), secondName, second)));
+    QCOMPARE(m_rec->messages.size(), 1); // the preview says why
+    // Kind, bytes and preview stay together.
+    QCOMPARE(m_page->PicKind(), kind);
+    QCOMPARE(m_page->Picture()->GetRawSize(), static_cast<std::uint32_t>(first.size()));
+    QVERIFY(m_page->Picture()->HasStillPicture() || m_page->Picture()->IsAnimating());
+    Click("m_btnSend");
+    RunToEnd();
+    QCOMPARE(m_host->sent.value(11), command);
+    QCOMPARE(m_host->sent.value(12), first);
+    QCOMPARE(m_rec->messages.size(), 1);
+}
+
+void TestMmsSteps::shouldRefuseAValueThatWouldBreakItsQuotes_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("midway"); // changed after "发送信息", before its step
+    QTest::addColumn<QString>("message");
+
+    auto say = [](const QString& field, const QString& c) {
+        return QStringLiteral("%1中有不能放进 AT 命令的字符: %2, 请删除后再发送").arg(field, c);
+    };
+    const QString centre = QStringLiteral("彩信中心地址");
+    const QString quote = QStringLiteral("双引号 \"");
+    QTest::newRow("quote in the centre") << "m_editMmsc"
+                                         << "mmsc\".example" << false << say(centre, quote);
+    QTest::newRow("CR LF in the centre")
+        << "m_editMmsc"
+        << "mmsc\r\nAT+CMMSSEND" << false << say(centre, QStringLiteral("回车符"));
+    QTest::newRow("Ctrl-Z in the centre")
+        << "m_editMmsc"
+        << "mmsc\x1a" << false << say(centre, QStringLiteral("Ctrl-Z"));
+    QTest::newRow("ESC in the centre")
+        << "m_editMmsc"
+        << "mmsc\x1b" << false << say(centre, QStringLiteral("控制字符 0x1b"));
+    // Set by the program, past the digits-only keyboard filter.
+    QTest::newRow("quote in the recipient")
+        << "m_editRecipient"
+        << "138\"" << false << say(QStringLiteral("彩信收件人"), quote);
+    QTest::newRow("quote typed into the centre during the send")
+        << "m_editMmsc"
+        << "mmsc\".example" << true << say(centre, quote);
+    QTest::newRow("quote put into the recipient during the send")
+        << "m_editRecipient"
+        << "138\"" << true << say(QStringLiteral("彩信收件人"), quote);
+}
+
+void TestMmsSteps::shouldRefuseAValueThatWouldBreakItsQuotes() {
+    QFETCH(QString, edit);
+    QFETCH(QString, value);
+    QFETCH(bool, midway);
+    QFETCH(QString, message);
+    auto* field = m_page->findChild<QLineEdit*>(edit);
+    QVERIFY(field);
+    if (!midway)
+        field->setText(value);
+    Click("m_btnSend");
+    if (midway) {
+        QCOMPARE(m_host->sent.size(), 1);
+        field->setText(value);
+        RunToEnd();
+    }
+    QCOMPARE(m_rec->messages, QStringList{message});
+    for (const QByteArray& command : m_host->sent)
+        QVERIFY2(!command.startsWith("AT+CMMSCURL") ||
+                     command == "AT+CMMSCURL=\"mmsc.monternet.com\"\r\n",
+                 command.constData());
+    QVERIFY(std::none_of(m_host->sent.begin(), m_host->sent.end(), [](const QByteArray& c) {
+        return c.startsWith("AT+CMMSRECP") || c == "AT+CMMSSEND\r\n";
+    }));
+    if (!midway)
+        QCOMPARE(m_host->sent, QList<QByteArray>());
+    QCOMPARE(m_page->Step(), static_cast<int>(CMmsPage::kStepOver));
+    // Nothing stays armed.
+    const qsizetype count = m_host->sent.size();
+    m_host->Reply(WM_RSP_OK, "\r\nOK\r\n");
+    QCOMPARE(m_host->sent.size(), count);
+}
+
+void TestMmsSteps::shouldEndTheSendWithAWordWhenThePortCloses_data() {
+    QTest::addColumn<QByteArray>("last"); // what was sent last when the port closed
+    QTest::addColumn<int>("written");     // of the picture, when it is on its way
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("box");
+
+    QTest::newRow("mid-upload") << QByteArray("picture") << 300000 << true
+                                << QStringLiteral("串口已关闭, 彩信发送已中止: 第 12 步: 图片上传 "
+                                                  "写出 300000/1048576 字节, 其余已丢弃")
+                                << true;
+    QTest::newRow("mid-upload, page hidden")
+        << QByteArray("picture") << 0 << false
+        << QStringLiteral(
+               "串口已关闭, 彩信发送已中止: 第 12 步: 图片上传 写出 0/1048576 字节, 其余已丢弃")
+        << false;
+    QTest::newRow("a command waits")
+        << QByteArray("AT+SAPBR=1,1\r\n") << 0 << true
+        << QStringLiteral("串口已关闭, 彩信发送已中止: AT+SAPBR=1,1 未得到回复") << true;
+    QTest::newRow("the send waits for its result")
+        << QByteArray("AT+CMMSSEND\r\n") << 0 << true
+        << QStringLiteral("串口已关闭, 未收到彩信发送的结果, 彩信可能未发出") << true;
+    QTest::newRow("only the closing was owed")
+        << QByteArray("AT+CMMSEDIT=0\r\n") << 0 << true << QStringLiteral("彩信已发送") << false;
+}
+
+void TestMmsSteps::shouldEndTheSendWithAWordWhenThePortCloses() {
+    QFETCH(QByteArray, last);
+    QFETCH(int, written);
+    QFETCH(bool, shown);
+    QFETCH(QString, status);
+    QFETCH(bool, box);
+    const QByteArray big = mmstest::PaddedTo(mmstest::Jpeg(), 0x100000);
+    QVERIFY(m_page->LoadPicture(mmstest::WriteFile(m_dir->path(), QStringLiteral("big.jpg"), big)));
+    Click("m_btnSend");
+    const bool picture = last == "picture";
+    for (int guard = 0; guard < 40; ++guard) {
+        const QByteArray& sent = m_host->sent.last();
+        if (picture ? sent.size() == big.size() : sent == last)
+            break;
+        const bool download = sent.startsWith("AT+CMMSDOWN");
+        m_host->Reply(download ? WM_RSP_CONNECT : WM_RSP_OK,
+                      download ? QByteArrayLiteral("\r\nCONNECT\r\n")
+                               : QByteArrayLiteral("\r\nOK\r\n"));
+    }
+    if (picture)
+        m_host->LineWritten(static_cast<std::uint64_t>(big.size() - written));
+    m_host->pageShown = shown;
+    const qsizetype count = m_host->sent.size();
+    m_host->LineEnded();
+    QCOMPARE(Child<QLabel>("labelStatus")->text(), status);
+    QCOMPARE(m_rec->messages, box ? QStringList{status} : QStringList());
+    QVERIFY(Child<QProgressBar>("progressUpload")->isHidden());
+    QCOMPARE(m_page->Step(), static_cast<int>(CMmsPage::kStepOver));
+    // Said once; late replies and a second close do nothing.
+    m_host->LineEnded();
+    m_host->Reply(WM_RSP_OK, "\r\nOK\r\n");
+    m_host->Reply(WM_RSP_ERROR, "\r\nERROR\r\n");
+    QCOMPARE(m_host->sent.size(), count);
+    QCOMPARE(m_rec->messages.size(), box ? 1 : 0);
+}
+
 void TestMmsSteps::shouldClearTextAndPictureButKeepTheSubject() {
     m_page->LoadPicture(
         mmstest::WriteFile(m_dir->path(), QStringLiteral("p.gif"), mmstest::AnimatedGif()));
@@ -439,14 +627,22 @@ void TestMmsSteps::shouldShowUploadProgressUntilTheModuleConfirms() {
     QVERIFY(bar->isHidden());
     m_host->Reply(WM_RSP_CONNECT, "\r\nCONNECT\r\n");
     QCOMPARE(m_host->sent.last().size(), 0x100000);
-    // Bytes of the total, the time left and the step, while the line is busy:
-    // about 91 s at 115200 baud.
-    QVERIFY2(status->text().contains(QStringLiteral("/1048576 字节")), qPrintable(status->text()));
-    QVERIFY2(status->text().contains(QStringLiteral("剩余约 9")), qPrintable(status->text()));
-    QVERIFY(status->text().contains(QStringLiteral("第 12 步")));
+    // The bytes the port has written of the total, the time the rest takes
+    // at the line rate, and the step: about 92 s at 115200 baud.
+    QCOMPARE(status->text(), QStringLiteral("第 12 步: 图片上传 0/1048576 字节, 剩余约 92 秒"));
     QVERIFY(!bar->isHidden());
-    const QString before = status->text();
-    QTRY_VERIFY(status->text() != before); // it moves on its own
+    QCOMPARE(bar->value(), 0);
+    // As the port says, not as a clock guesses.
+    m_host->LineWritten(1048576 - 524288);
+    QCOMPARE(status->text(),
+             QStringLiteral("第 12 步: 图片上传 524288/1048576 字节, 剩余约 46 秒"));
+    QCOMPARE(bar->value(), 500);
+    // Bytes of an earlier request still on the line count against it.
+    m_host->LineWritten(1048576 + 100);
+    QCOMPARE(bar->value(), 0);
+    m_host->LineWritten(0);
+    QCOMPARE(status->text(), QStringLiteral("第 12 步: 图片上传 1048576 字节已写出, 等待模块确认"));
+    QCOMPARE(bar->value(), 1000);
     m_host->Reply(WM_RSP_OK, "\r\nOK\r\n");
     QVERIFY(bar->isHidden());
     QVERIFY(status->text().contains(QStringLiteral("第 13 步")));

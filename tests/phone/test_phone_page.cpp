@@ -38,8 +38,8 @@ private Q_SLOTS:
     void cleanup();
 
     void shouldDialWithTheKeypadAndHangUp();
-    void shouldReturnToIdleWhenTheModuleEndsTheCall_data();
-    void shouldReturnToIdleWhenTheModuleEndsTheCall();
+    void shouldEndTheCallAndSayWhyItFailed_data();
+    void shouldEndTheCallAndSayWhyItFailed();
     void shouldNotStayInACallThePortRefused();
     void shouldRefuseAHandTypedSemicolon();
     void shouldShowTheCallerAndAnswer();
@@ -60,7 +60,9 @@ private:
     QPushButton* m_hangUp = nullptr;
     QPushButton* m_answer = nullptr;
     QLabel* m_incoming = nullptr;
+    QLabel* m_reason = nullptr;
     QTableView* m_log = nullptr;
+    int m_phoneTab = -1;
 };
 
 void TestPhonePage::init() {
@@ -77,12 +79,11 @@ void TestPhonePage::init() {
 
     // The phone page, shown the way a user shows it.
     QTabBar* bar = f->dlg->m_tab->TabBar();
-    int phoneTab = -1;
     for (int i = 0; i < bar->count(); ++i)
         if (bar->tabText(i) == QStringLiteral("电话"))
-            phoneTab = i;
-    QVERIFY(phoneTab >= 0);
-    f->ClickTab(phoneTab);
+            m_phoneTab = i;
+    QVERIFY(m_phoneTab >= 0);
+    f->ClickTab(m_phoneTab);
     m_page = qobject_cast<CPhonePage*>(f->dlg->m_tab->m_pPages[f->dlg->m_tab->m_nCurPage]);
     QVERIFY(m_page);
 
@@ -91,8 +92,9 @@ void TestPhonePage::init() {
     m_hangUp = m_page->findChild<QPushButton*>(QStringLiteral("btnHangUp"));
     m_answer = m_page->findChild<QPushButton*>(QStringLiteral("btnAnswer"));
     m_incoming = m_page->findChild<QLabel*>(QStringLiteral("labelIncoming"));
+    m_reason = m_page->findChild<QLabel*>(QStringLiteral("labelCallStatus"));
     m_log = f->dlg->findChild<QTableView*>(QStringLiteral("listLog"));
-    QVERIFY(m_edit && m_call && m_hangUp && m_answer && m_incoming && m_log);
+    QVERIFY(m_edit && m_call && m_hangUp && m_answer && m_incoming && m_reason && m_log);
     QVERIFY(Idle());
 }
 
@@ -141,33 +143,35 @@ void TestPhonePage::shouldDialWithTheKeypadAndHangUp() {
     QCOMPARE(f->messages, QStringList());
 }
 
-void TestPhonePage::shouldReturnToIdleWhenTheModuleEndsTheCall_data() {
+void TestPhonePage::shouldEndTheCallAndSayWhyItFailed_data() {
     QTest::addColumn<int>("farEnd");
     QTest::addColumn<int>("afterMs");
     QTest::addColumn<int>("hangUpAfterMs");
     QTest::addColumn<bool>("dialRefused");
     QTest::addColumn<QByteArray>("lastReply");
+    QTest::addColumn<QString>("reason"); // empty: a call that is simply over
 
-    QTest::newRow("far end hangs up")
-        << int(sim::FarEnd::Answer) << 0 << kLater << false << QByteArrayLiteral("NO CARRIER");
+    QTest::newRow("far end hangs up") << int(sim::FarEnd::Answer) << 0 << kLater << false
+                                      << QByteArrayLiteral("NO CARRIER") << QString();
     QTest::newRow("busy") << int(sim::FarEnd::Busy) << kLater << -1 << false
-                          << QByteArrayLiteral("BUSY");
-    QTest::newRow("busy with the OK")
-        << int(sim::FarEnd::Busy) << 0 << -1 << false << QByteArrayLiteral("BUSY");
+                          << QByteArrayLiteral("BUSY") << QStringLiteral("对方忙");
+    QTest::newRow("busy with the OK") << int(sim::FarEnd::Busy) << 0 << -1 << false
+                                      << QByteArrayLiteral("BUSY") << QStringLiteral("对方忙");
     QTest::newRow("no answer") << int(sim::FarEnd::NoAnswer) << kLater << -1 << false
-                               << QByteArrayLiteral("NO ANSWER");
+                               << QByteArrayLiteral("NO ANSWER") << QStringLiteral("无人接听");
     QTest::newRow("no dial tone") << int(sim::FarEnd::NoDialtone) << kLater << -1 << false
-                                  << QByteArrayLiteral("NO DIALTONE");
+                                  << QByteArrayLiteral("NO DIALTONE") << QStringLiteral("无拨号音");
     QTest::newRow("error") << int(sim::FarEnd::Answer) << 0 << -1 << true
-                           << QByteArrayLiteral("ERROR");
+                           << QByteArrayLiteral("ERROR") << QStringLiteral("呼叫失败");
 }
 
-void TestPhonePage::shouldReturnToIdleWhenTheModuleEndsTheCall() {
+void TestPhonePage::shouldEndTheCallAndSayWhyItFailed() {
     QFETCH(int, farEnd);
     QFETCH(int, afterMs);
     QFETCH(int, hangUpAfterMs);
     QFETCH(bool, dialRefused);
     QFETCH(QByteArray, lastReply);
+    QFETCH(QString, reason);
     OpenPort();
     m_sim->SetFarEnd(static_cast<sim::FarEnd>(farEnd), afterMs, hangUpAfterMs);
     if (dialRefused)
@@ -176,20 +180,28 @@ void TestPhonePage::shouldReturnToIdleWhenTheModuleEndsTheCall() {
     Press(QStringLiteral("10086"));
     QTest::mouseClick(m_call, Qt::LeftButton);
     QCOMPARE(m_edit->text(), kCalling);
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(), kWaitMs);
-    QVERIFY2(f->Log()->toPlainText().contains(QString::fromLatin1(lastReply)),
-             qPrintable(f->Log()->toPlainText()));
+    // Over: a failure keeps the number and says why.
+    const QString shown = reason.isEmpty() ? kPlaceholder : QStringLiteral("10086");
+    QTRY_VERIFY_WITH_TIMEOUT(m_edit->text() == shown && m_call->isEnabled(), kWaitMs);
+    QVERIFY(!m_hangUp->isEnabled());
+    QCOMPARE(m_reason->text(), reason);
+    // The received entry reaches the log with the next view update.
+    QTRY_VERIFY2_WITH_TIMEOUT(f->Log()->toPlainText().contains(QString::fromLatin1(lastReply)),
+                              qPrintable(f->Log()->toPlainText()), kWaitMs);
     // The page ended the call itself: it did not hang up.
     QCOMPARE(m_sim->Received(), QByteArrayLiteral("ATD10086;\r\n"));
     QCOMPARE(m_sim->VoiceState(), sim::CallState::Idle);
     QCOMPARE(f->messages, QStringList());
 
-    // The next call goes out as the first did.
+    // The next call goes out as the first did: after a failure "呼叫" alone
+    // dials the same number again.
     m_sim->SetFarEnd(sim::FarEnd::Answer, 0);
     m_sim->ClearReceived();
-    Press(QStringLiteral("10010"));
+    if (reason.isEmpty())
+        Press(QStringLiteral("10086"));
     QTest::mouseClick(m_call, Qt::LeftButton);
-    QVERIFY(m_sim->WaitForReceived(QByteArrayLiteral("ATD10010;\r\n"), kWaitMs));
+    QCOMPARE(m_reason->text(), QString());
+    QVERIFY(m_sim->WaitForReceived(QByteArrayLiteral("ATD10086;\r\n"), kWaitMs));
     QTRY_COMPARE_WITH_TIMEOUT(m_sim->VoiceState(), sim::CallState::Active, kWaitMs);
 }
 
@@ -211,20 +223,29 @@ void TestPhonePage::shouldRefuseAHandTypedSemicolon() {
     QTest::keyClicks(m_edit, QStringLiteral("10086;"));
     QCOMPARE(m_edit->text(), QStringLiteral("10086;"));
     QTest::mouseClick(m_call, Qt::LeftButton);
-    QCOMPARE(f->messages, QStringList{QStringLiteral("号码只能包含数字、*和#,开头可以有一个+号")});
+    QCOMPARE(f->messages,
+             QStringList{QStringLiteral(
+                 "号码中不能有“;”: 只能有数字、*、#、暂停符“,”、P、W, 开头可以有一个+号")});
     QCOMPARE(LoggedEntries(), 0);
     QVERIFY(m_call->isEnabled());
     QCOMPARE(m_edit->text(), QStringLiteral("10086;"));
 }
 
 void TestPhonePage::shouldShowTheCallerAndAnswer() {
-    OpenPort();
-    // Caller identification on, from outside the page; its OK reaches the
-    // idle page and must not dial.
-    f->SendText(QByteArrayLiteral("AT+CLIP=1\r\n"));
+    // The window's own open, so that the page knows the port is open.
+    QVERIFY(f->dlg->OpenPort(m_sim->DevicePath(), 115200));
+    f->dlg->m_bModuleReady = 1;
+    // Shown with the module ready, the page asks for callers' numbers; the
+    // OK reaches the idle page and must not dial.
+    f->ClickTab(0);
+    f->ClickTab(m_phoneTab);
     QTRY_COMPARE_WITH_TIMEOUT(LoggedEntries(), 2, kWaitMs);
     QVERIFY(m_sim->WaitForIdle(kWaitMs));
     QCOMPARE(m_sim->Received(), QByteArrayLiteral("AT+CLIP=1\r\n"));
+    // Once only.
+    f->ClickTab(0);
+    f->ClickTab(m_phoneTab);
+    QVERIFY(Idle());
 
     QVERIFY(m_sim->Ring(QByteArrayLiteral("+8613912345678"), 1000, 0));
     QTRY_COMPARE_WITH_TIMEOUT(m_incoming->text(), QStringLiteral("来电: +8613912345678"), kWaitMs);

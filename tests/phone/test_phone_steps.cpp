@@ -49,6 +49,11 @@ private Q_SLOTS:
 
     void shouldSendOnlyANumber_data();
     void shouldSendOnlyANumber();
+    void shouldDropBlanksAndDashesAsTheyAreTypedOrPasted();
+
+    void shouldAskOnceForTheCallersNumber_data();
+    void shouldAskOnceForTheCallersNumber();
+    void shouldNotTakeTheCallerIdOkForACallStep();
 
     void shouldShowAnIncomingCallAndAnswerIt();
     void shouldForgetAnIncomingCallWhenTheCallerGivesUp();
@@ -68,6 +73,7 @@ private:
     QPushButton* m_clear = nullptr;
     QPushButton* m_answer = nullptr;
     QLabel* m_incoming = nullptr;
+    QLabel* m_reason = nullptr;
 };
 
 void TestPhoneSteps::init() {
@@ -81,7 +87,8 @@ void TestPhoneSteps::init() {
     m_clear = m_page->findChild<QPushButton*>(QStringLiteral("btnClearDigit"));
     m_answer = m_page->findChild<QPushButton*>(QStringLiteral("btnAnswer"));
     m_incoming = m_page->findChild<QLabel*>(QStringLiteral("labelIncoming"));
-    QVERIFY(m_edit && m_call && m_hangUp && m_clear && m_answer && m_incoming);
+    m_reason = m_page->findChild<QLabel*>(QStringLiteral("labelCallStatus"));
+    QVERIFY(m_edit && m_call && m_hangUp && m_clear && m_answer && m_incoming && m_reason);
     QCOMPARE(Display(), kPlaceholder);
     QVERIFY(Idle());
 }
@@ -223,38 +230,53 @@ void TestPhoneSteps::shouldEndTheCallOnTheModulesWord_data() {
     QTest::addColumn<int>("code");
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<bool>("ends");
+    // Why the call failed, shown with the number kept for a redial; empty
+    // for a call that is simply over (placeholder, no reason).
+    QTest::addColumn<QString>("reason");
 
     const QByteArray noCarrier = QByteArrayLiteral("\r\nNO CARRIER\r\n");
+    const QString over;
+    const QString busy = QStringLiteral("对方忙");
+    const QString noAnswer = QStringLiteral("无人接听");
     QTest::newRow("far end hangs up while dialled")
-        << int(Dialled) << WM_RSP_CLOSED << noCarrier << true;
-    QTest::newRow("far end hangs up in call") << int(InCall) << WM_RSP_CLOSED << noCarrier << true;
+        << int(Dialled) << WM_RSP_CLOSED << noCarrier << true << over;
+    QTest::newRow("far end hangs up in call")
+        << int(InCall) << WM_RSP_CLOSED << noCarrier << true << over;
     QTest::newRow("far end hangs up as we do")
-        << int(HangUpSent) << WM_RSP_CLOSED << noCarrier << true;
+        << int(HangUpSent) << WM_RSP_CLOSED << noCarrier << true << over;
     QTest::newRow("busy") << int(Dialled) << WM_RSP_OTHER << QByteArrayLiteral("\r\nBUSY\r\n")
-                          << true;
+                          << true << busy;
     QTest::newRow("no answer") << int(Dialled) << WM_RSP_OTHER
-                               << QByteArrayLiteral("\r\nNO ANSWER\r\n") << true;
+                               << QByteArrayLiteral("\r\nNO ANSWER\r\n") << true << noAnswer;
     QTest::newRow("no dial tone before the OK")
-        << int(DialSent) << WM_RSP_OTHER << QByteArrayLiteral("\r\nNO DIALTONE\r\n") << true;
+        << int(DialSent) << WM_RSP_OTHER << QByteArrayLiteral("\r\nNO DIALTONE\r\n") << true
+        << QStringLiteral("无拨号音");
     QTest::newRow("dial refused") << int(DialSent) << WM_RSP_ERROR
-                                  << QByteArrayLiteral("\r\nERROR\r\n") << true;
-    QTest::newRow("hang-up refused")
-        << int(HangUpSent) << WM_RSP_ERROR << QByteArrayLiteral("\r\n+CME ERROR: 3\r\n") << true;
+                                  << QByteArrayLiteral("\r\nERROR\r\n") << true
+                                  << QStringLiteral("呼叫失败");
+    QTest::newRow("dial refused with a code")
+        << int(DialSent) << WM_RSP_ERROR << QByteArrayLiteral("\r\n+CME ERROR: 30\r\n") << true
+        << QStringLiteral("呼叫失败");
+    QTest::newRow("hang-up refused") << int(HangUpSent) << WM_RSP_ERROR
+                                     << QByteArrayLiteral("\r\n+CME ERROR: 3\r\n") << true << over;
     // A busy line can answer within the port's settle time: OK and BUSY in
     // one chunk, which counts as OK.
     QTest::newRow("OK and busy in one chunk")
-        << int(DialSent) << WM_RSP_OK << QByteArrayLiteral("\r\nOK\r\n\r\nBUSY\r\n") << true;
+        << int(DialSent) << WM_RSP_OK << QByteArrayLiteral("\r\nOK\r\n\r\nBUSY\r\n") << true
+        << busy;
     QTest::newRow("OK and no answer in one chunk")
-        << int(Dialled) << WM_RSP_OK << QByteArrayLiteral("\r\nOK\r\n\r\nNO ANSWER\r\n") << true;
+        << int(Dialled) << WM_RSP_OK << QByteArrayLiteral("\r\nOK\r\n\r\nNO ANSWER\r\n") << true
+        << noAnswer;
     // Not the module ending the call.
     QTest::newRow("a TCP close") << int(InCall) << WM_RSP_CLOSED
-                                 << QByteArrayLiteral("\r\nCLOSE OK\r\n") << false;
+                                 << QByteArrayLiteral("\r\nCLOSE OK\r\n") << false << over;
     QTest::newRow("an echo") << int(InCall) << WM_RSP_OTHER << QByteArrayLiteral("ATH\r\r\n")
-                             << false;
+                             << false << over;
     QTest::newRow("a ring") << int(Dialled) << WM_RSP_OTHER << QByteArrayLiteral("\r\nRING\r\n")
-                            << false;
+                            << false << over;
     QTest::newRow("busy as part of a line")
-        << int(Dialled) << WM_RSP_OTHER << QByteArrayLiteral("\r\n+CPAS: BUSY 4\r\n") << false;
+        << int(Dialled) << WM_RSP_OTHER << QByteArrayLiteral("\r\n+CPAS: BUSY 4\r\n") << false
+        << over;
 }
 
 void TestPhoneSteps::shouldEndTheCallOnTheModulesWord() {
@@ -262,6 +284,7 @@ void TestPhoneSteps::shouldEndTheCallOnTheModulesWord() {
     QFETCH(int, code);
     QFETCH(QByteArray, reply);
     QFETCH(bool, ends);
+    QFETCH(QString, reason);
     Reach(static_cast<Reached>(reached));
     const QString before = Display();
     m_host->Reply(code, reply);
@@ -272,9 +295,20 @@ void TestPhoneSteps::shouldEndTheCallOnTheModulesWord() {
         QVERIFY(m_hangUp->isEnabled());
         return;
     }
-    QCOMPARE(Display(), kPlaceholder);
+    // A failure keeps the number and says why; no box either way.
+    QCOMPARE(Display(), reason.isEmpty() ? kPlaceholder : QStringLiteral("10086"));
+    QCOMPARE(m_reason->text(), reason);
     QVERIFY(Idle());
     QCOMPARE(m_rec->messages, QStringList());
+    if (!reason.isEmpty()) {
+        // "呼叫" dials the kept number again, and the reason goes.
+        m_call->click();
+        QCOMPARE(m_host->sent.last(), QByteArrayLiteral("ATD10086;\r\n"));
+        QCOMPARE(m_reason->text(), QString());
+        m_host->Reply(WM_RSP_OTHER, QByteArrayLiteral("\r\nNO CARRIER\r\n"));
+        QVERIFY(Idle());
+        return;
+    }
     // Over for good: late OKs (the one to an ATH in flight) do nothing.
     m_host->Reply(WM_RSP_OK, kOk);
     m_host->Reply(WM_RSP_OK, kOk);
@@ -328,26 +362,55 @@ void TestPhoneSteps::shouldSendOnlyANumber_data() {
     QTest::addColumn<QByteArray>("sent"); // empty: nothing
     QTest::addColumn<QString>("message"); // empty: none
 
-    const QString notNumber = QStringLiteral("号码只能包含数字、*和#,开头可以有一个+号");
+    auto notNumber = [](const QString& c) {
+        return QStringLiteral(
+                   "号码中不能有“%1”: 只能有数字、*、#、暂停符“,”、P、W, 开头可以有一个+号")
+            .arg(c);
+    };
     QTest::newRow("international") << 1 << QStringLiteral("+8613800138000")
                                    << QByteArrayLiteral("ATD+8613800138000;\r\n") << QString();
     QTest::newRow("service code") << 1 << QStringLiteral("*#06#")
                                   << QByteArrayLiteral("ATD*#06#;\r\n") << QString();
+    // Written for reading: blanks and dashes go, whatever their width.
+    QTest::newRow("blanks") << 1 << QStringLiteral("138 0013 8000")
+                            << QByteArrayLiteral("ATD13800138000;\r\n") << QString();
+    QTest::newRow("dashes") << 1 << QStringLiteral("138-0013-8000")
+                            << QByteArrayLiteral("ATD13800138000;\r\n") << QString();
+    QTest::newRow("full-width blank, tab and a long dash")
+        << 1 << QStringLiteral("+86\u3000138\t0013\u20148000")
+        << QByteArrayLiteral("ATD+8613800138000;\r\n") << QString();
+    // Modifiers the module accepts (and ignores) within a number.
+    QTest::newRow("pause and wait letters")
+        << 1 << QStringLiteral("010-1234,5678 p9w1")
+        << QByteArrayLiteral("ATD0101234,5678P9W1;\r\n") << QString();
+    QTest::newRow("only blanks") << 1 << QStringLiteral("  -  ") << QByteArray()
+                                 << QStringLiteral("请先输入电话号码");
+    QTest::newRow("nothing to dial")
+        << 1 << QStringLiteral("+,,P") << QByteArray() << QStringLiteral("号码中没有可拨的数字");
     QTest::newRow("module not ready, whatever the display")
         << 0 << QStringLiteral("10086;") << QByteArray() << QStringLiteral("模块尚未被初始化");
     QTest::newRow("module not ready, placeholder")
         << 0 << kPlaceholder << QByteArray() << QStringLiteral("模块尚未被初始化");
     QTest::newRow("placeholder") << 1 << kPlaceholder << QByteArray() << QString();
     QTest::newRow("empty") << 1 << QString() << QByteArray() << QStringLiteral("请先输入电话号码");
-    QTest::newRow("semicolon") << 1 << QStringLiteral("10086;") << QByteArray() << notNumber;
-    QTest::newRow("second command") << 1 << QStringLiteral("10086;H") << QByteArray() << notNumber;
-    QTest::newRow("quote") << 1 << QStringLiteral("100\"86") << QByteArray() << notNumber;
-    QTest::newRow("spaces") << 1 << QStringLiteral("138 0013 8000") << QByteArray() << notNumber;
-    QTest::newRow("letters") << 1 << QStringLiteral("10O86") << QByteArray() << notNumber;
-    QTest::newRow("plus inside") << 1 << QStringLiteral("86+10086") << QByteArray() << notNumber;
-    QTest::newRow("status text") << 1 << kInCall + QStringLiteral("5") << QByteArray() << notNumber;
+    QTest::newRow("semicolon") << 1 << QStringLiteral("10086;") << QByteArray()
+                               << notNumber(QStringLiteral(";"));
+    QTest::newRow("second command")
+        << 1 << QStringLiteral("10086;H") << QByteArray() << notNumber(QStringLiteral(";"));
+    QTest::newRow("quote") << 1 << QStringLiteral("100\"86") << QByteArray()
+                           << notNumber(QStringLiteral("\""));
+    QTest::newRow("letters") << 1 << QStringLiteral("10O86") << QByteArray()
+                             << notNumber(QStringLiteral("O"));
+    QTest::newRow("caller-id modifier")
+        << 1 << QStringLiteral("10086I") << QByteArray() << notNumber(QStringLiteral("I"));
+    QTest::newRow("plus inside") << 1 << QStringLiteral("86+10086") << QByteArray()
+                                 << notNumber(QStringLiteral("+"));
+    QTest::newRow("status text") << 1 << kInCall + QStringLiteral("5") << QByteArray()
+                                 << notNumber(QStringLiteral("通"));
     QTest::newRow("full-width digits")
-        << 1 << QStringLiteral("１００８６") << QByteArray() << notNumber;
+        << 1 << QStringLiteral("１００８６") << QByteArray() << notNumber(QStringLiteral("１"));
+    QTest::newRow("Ctrl-Z") << 1 << QStringLiteral("10086\x1a") << QByteArray()
+                            << notNumber(QStringLiteral("U+001a"));
 }
 
 void TestPhoneSteps::shouldSendOnlyANumber() {
@@ -356,16 +419,118 @@ void TestPhoneSteps::shouldSendOnlyANumber() {
     QFETCH(QByteArray, sent);
     QFETCH(QString, message);
     m_host->moduleReady = ready;
-    Dial(display);
+    m_edit->setText(display);
+    const QString shown = Display(); // blanks and dashes are gone at once
+    m_call->click();
     QCOMPARE(m_host->sent, sent.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{sent});
     QCOMPARE(m_rec->messages, message.isEmpty() ? QStringList() : QStringList{message});
     if (sent.isEmpty()) {
         // Refused before anything was armed.
-        QCOMPARE(Display(), display);
+        QCOMPARE(Display(), shown);
         QVERIFY(Idle());
         m_host->Reply(WM_RSP_OK, kOk);
         QVERIFY(m_host->sent.isEmpty());
     }
+}
+
+void TestPhoneSteps::shouldDropBlanksAndDashesAsTheyAreTypedOrPasted() {
+    m_edit->clear();
+    QTest::keyClicks(m_edit, QStringLiteral("138 0013-8000"));
+    QCOMPARE(Display(), QStringLiteral("13800138000"));
+    // Pasted in the middle: the cursor stays after what was pasted.
+    m_edit->setCursorPosition(3);
+    m_edit->insert(QStringLiteral(" 12-3 "));
+    QCOMPARE(Display(), QStringLiteral("13812300138000"));
+    QCOMPARE(m_edit->cursorPosition(), 6);
+    // Other characters stay for "呼叫" to name.
+    QTest::keyClicks(m_edit, QStringLiteral("a"));
+    QCOMPARE(Display(), QStringLiteral("138123a00138000"));
+    QVERIFY(m_host->sent.isEmpty());
+}
+
+void TestPhoneSteps::shouldAskOnceForTheCallersNumber_data() {
+    QTest::addColumn<int>("answer"); // the reply code to AT+CLIP=1
+    QTest::newRow("OK") << WM_RSP_OK;
+    // Firmware without caller-id reports: no word to the user, no retry.
+    QTest::newRow("ERROR") << WM_RSP_ERROR;
+}
+
+void TestPhoneSteps::shouldAskOnceForTheCallersNumber() {
+    QFETCH(int, answer);
+    const QList<QByteArray> clip{"AT+CLIP=1\r\n"};
+    // Not while the module is not ready, the port is closed or another
+    // command waits for its result.
+    m_host->moduleReady = 0;
+    m_page->OnPageShown();
+    m_host->moduleReady = 1;
+    m_host->lineRate = 0;
+    m_page->OnPageShown();
+    m_host->lineRate = 115200;
+    m_host->lineIdle = false;
+    m_page->OnPageShown();
+    QVERIFY(m_host->sent.isEmpty());
+    m_host->lineIdle = true;
+    m_page->OnPageShown();
+    QCOMPARE(m_host->sent, clip);
+
+    m_host->Reply(answer, answer == WM_RSP_OK ? kOk : QByteArrayLiteral("\r\nERROR\r\n"));
+    QCOMPARE(m_rec->messages, QStringList());
+    QCOMPARE(Display(), kPlaceholder);
+    QVERIFY(Idle());
+    QCOMPARE(m_reason->text(), QString());
+    // Shown again, and after a call: asked once only.
+    m_page->OnPageShown();
+    Dial(QStringLiteral("10086"));
+    m_host->Reply(WM_RSP_OK, kOk);
+    m_host->Reply(WM_RSP_OK, kOk);
+    m_hangUp->click();
+    m_host->Reply(WM_RSP_OK, kOk);
+    QVERIFY(Idle());
+    m_page->OnPageShown();
+    const QList<QByteArray> call{"ATD10086;\r\n", "ATH\r\n"};
+    QCOMPARE(m_host->sent, clip + call);
+
+    // Callers' numbers show from now on.
+    m_host->Reply(WM_RSP_OTHER, QByteArrayLiteral("\r\nRING\r\n\r\n+CLIP: \"10010\",129\r\n"));
+    QCOMPARE(m_incoming->text(), QStringLiteral("来电: 10010"));
+}
+
+void TestPhoneSteps::shouldNotTakeTheCallerIdOkForACallStep() {
+    m_page->OnPageShown();
+    QCOMPARE(m_host->sent, QList<QByteArray>{"AT+CLIP=1\r\n"});
+    // "呼叫" while AT+CLIP=1 waits: the dial goes after its answer.
+    m_host->lineIdle = false;
+    Dial(QStringLiteral("10086"));
+    QCOMPARE(m_host->sent.size(), 1);
+    QCOMPARE(Display(), kCalling);
+    QVERIFY(!m_call->isEnabled());
+    m_host->lineIdle = true;
+    m_host->Reply(WM_RSP_OK, kOk); // AT+CLIP=1's
+    QCOMPARE(m_host->sent.last(), QByteArrayLiteral("ATD10086;\r\n"));
+    QCOMPARE(Display(), kCalling);
+    m_host->Reply(WM_RSP_OK, kOk); // the dial's
+    QCOMPARE(Display(), kCalling);
+    m_host->Reply(WM_RSP_OK, kOk);
+    QCOMPARE(Display(), kInCall);
+    m_hangUp->click();
+    m_host->Reply(WM_RSP_OK, kOk);
+    QVERIFY(Idle());
+
+    // Its answer went to another page (the user switched away): once the
+    // line is idle again the page no longer waits for it, and a stray OK
+    // does not dial.
+    FakePageHost other;
+    other.moduleReady = 1;
+    CPhonePage* page = other.Host(new CPhonePage);
+    page->OnPageShown();
+    QCOMPARE(other.sent, QList<QByteArray>{"AT+CLIP=1\r\n"});
+    page->OnLineIdle();
+    other.Reply(WM_RSP_OK, kOk);
+    page->OnPageShown();
+    QCOMPARE(other.sent.size(), 1);
+    page->findChild<QLineEdit*>(QStringLiteral("m_editNumber"))->setText(QStringLiteral("112"));
+    page->findChild<QPushButton*>(QStringLiteral("btnCall"))->click();
+    QCOMPARE(other.sent.last(), QByteArrayLiteral("ATD112;\r\n"));
 }
 
 void TestPhoneSteps::shouldShowAnIncomingCallAndAnswerIt() {

@@ -48,8 +48,13 @@ public:
             onRx(code);
     }
     void OnSerialLost() override { ++lost; }
+    void OnSerialWritten() override {
+        EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+        unwritten.push_back(m_port.BytesUnwritten());
+    }
 
     std::vector<Chunk> chunks;
+    std::vector<std::uint64_t> unwritten; // as each write notification found it
     int lost = 0;
     std::function<void(int)> onRx;
 
@@ -216,6 +221,37 @@ TEST_F(SerialPortTest, CloseDropsOutputTheLineHasNotTakenYet) {
     // The simulator's side of the line may still hold what it had been given
     // (the terminal's 4 KiB line buffer), nothing beyond.
     EXPECT_FALSE(WaitUntil([&] { return sim.Received().size() > atClose + 8 * 1024; }, 2000));
+}
+
+TEST_F(SerialPortTest, WrittenNotificationsCountDownWhatTheLineHasTakenToNothing) {
+    // A paced line takes 48 KiB in about a second: the device writes it in
+    // many pieces, and the notifications follow them.
+    sim.SetLineRate(460800);
+    const QByteArray payload(48 * 1024, 'x');
+    Send(payload);
+    EXPECT_GT(port.BytesUnwritten(), 0u);
+    ASSERT_TRUE(WaitUntil([&] { return sim.Received().size() == payload.size(); }, 60000));
+    ASSERT_TRUE(WaitUntil([&] { return !owner.unwritten.empty() && owner.unwritten.back() == 0; }));
+    EXPECT_EQ(port.BytesUnwritten(), 0u);
+    // Some came while most was still on its way; never more than was sent,
+    // never going up.
+    EXPECT_GE(owner.unwritten.size(), 2u);
+    EXPECT_GT(owner.unwritten.front(), 0u);
+    for (std::size_t i = 0; i < owner.unwritten.size(); ++i) {
+        EXPECT_LE(owner.unwritten[i], static_cast<std::uint64_t>(payload.size()));
+        if (i > 0)
+            EXPECT_LE(owner.unwritten[i], owner.unwritten[i - 1]);
+    }
+
+    // A close drops what the line has not taken: nothing is left to write,
+    // and no notification comes afterwards.
+    Send(payload);
+    ASSERT_TRUE(WaitUntil([&] { return sim.Received().size() > payload.size() + 4096; }));
+    port.Close();
+    EXPECT_EQ(port.BytesUnwritten(), 0u);
+    const std::size_t seen = owner.unwritten.size();
+    RunEventsFor(200);
+    EXPECT_EQ(owner.unwritten.size(), seen);
 }
 
 TEST_F(SerialPortTest, WriteAcceptsUpToTheSlotSizeAndRefusesOneByteMore) {

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <vector>
 
 // A stand-in for the main window: hosts one page the way the real page host
@@ -82,6 +83,20 @@ public:
     bool IsPageShown(const QWidget* page) const override { return pageShown && page == m_page; }
     bool LineIdle() const override { return lineIdle; }
     void AbandonFetch(const QString& note) override { notes << note; }
+    void WatchLine(const QWidget* page, LineWatch watch) override {
+        if (watch)
+            m_watches[page] = std::move(watch);
+        else
+            m_watches.erase(page);
+    }
+    // Tells the watching pages what the port would: bytes still to write,
+    // or (open false) that it closed; a close also zeroes the rate.
+    void LineWritten(std::uint64_t unwritten) { TellWatches(unwritten, true); }
+    void LineEnded() {
+        lineRate = 0;
+        TellWatches(0, false);
+    }
+    bool Watched(const QWidget* page) const { return m_watches.count(page) != 0; }
     void ClearLog() override { ++clearCount; }
     int EnableSwitching(int enable) override {
         const int previous = switching;
@@ -98,6 +113,13 @@ public:
     void ClosePort() override { portOpen = false; }
 
 private:
+    void TellWatches(std::uint64_t unwritten, bool open) {
+        const auto watches = m_watches; // a watch may change them
+        for (const auto& [page, watch] : watches)
+            watch(unwritten, open);
+    }
+
+    std::map<const QWidget*, LineWatch> m_watches;
     std::vector<std::uint8_t> m_buf;
     std::size_t m_replyLength = 0;
     QWidget* m_tab = nullptr;
