@@ -463,8 +463,8 @@ void CPhonePage::OnPageShown() {
     // the module ready and the port open, never into another exchange.
     if (!host || m_bClipDone || !host->ModuleReady() || host->LineRate() <= 0 || !LineIdle())
         return;
-    if (m_nStep != kStepIdle && m_nStep != kStepClip)
-        return; // a call is under way; the next showing will do
+    if ((m_nStep != kStepIdle && m_nStep != kStepClip) || m_bRinging)
+        return; // a call is under way or rings to be answered; the next showing will do
     m_nStep = kStepClip;
     if (!SendText(QByteArrayLiteral("AT+CLIP=1\r\n")))
         m_nStep = kStepIdle;
