@@ -79,6 +79,7 @@ private Q_SLOTS:
     void shouldListTheSimsMessagesJoiningTheParts();
     void shouldReadANewMessageWhenItArrives();
     void shouldSendALongMessageAsPartsThatJoin();
+    void shouldReadAMessageThatCameWhileHiddenWhenOpened();
 
 private:
     void OpenPort();
@@ -98,6 +99,7 @@ private:
     QPushButton* m_btnSend = nullptr;
     QPushButton* m_btnClear = nullptr;
     QTableView* m_log = nullptr;
+    int m_nSmsTab = -1;
 };
 
 void TestSmsPage::init() {
@@ -123,6 +125,7 @@ void TestSmsPage::init() {
         if (bar->tabText(i) == QStringLiteral("短信"))
             smsTab = i;
     QVERIFY(smsTab >= 0);
+    m_nSmsTab = smsTab;
     f->ClickTab(smsTab);
     m_page = qobject_cast<CSmsPage*>(f->dlg->m_tab->m_pPages[f->dlg->m_tab->m_nCurPage]);
     QVERIFY(m_page);
@@ -673,6 +676,30 @@ void TestSmsPage::shouldSendALongMessageAsPartsThatJoin() {
             note = f->Model()->index(row, TrafficLogModel::ColData).data(Qt::ToolTipRole).toString();
     QVERIFY(note.contains(QStringLiteral("SMS-SUBMIT")));
     QVERIFY(note.contains(QStringLiteral("长短信: 第 3/3 部分")));
+}
+
+void TestSmsPage::shouldReadAMessageThatCameWhileHiddenWhenOpened() {
+    // Only a window that routes unsolicited codes to their page tells a
+    // hidden page; its foot carries the notice.
+    auto* notice = f->dlg->findChild<QLabel*>(QStringLiteral("labelNotice"));
+    if (!notice)
+        QSKIP("this window hands every reply to the page shown");
+    OpenPort();
+    f->ClickTab(0);
+    auto* list = m_page->findChild<QTreeWidget*>(QStringLiteral("m_listInbox"));
+    const int index = m_sim->DeliverSms(QStringLiteral("+8613912345678"), QStringLiteral("藏起来时收到"));
+    QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible() && !notice->text().isEmpty(), kWaitMs);
+    // No box, and nothing read while the page is hidden.
+    QCOMPARE(f->messages, QStringList());
+    QVERIFY(!m_sim->Received().contains("AT+CMGR"));
+    QCOMPARE(list->topLevelItemCount(), 0);
+
+    f->ClickTab(m_nSmsTab);
+    QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), 1, kWaitMs);
+    QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("藏起来时收到"));
+    QVERIFY(m_sim->Received().endsWith("AT+CMGR=" + QByteArray::number(index) + "\r\n"));
+    WaitUntilIdle();
+    QCOMPARE(f->messages, QStringList());
 }
 
 QTEST_MAIN(TestSmsPage)
