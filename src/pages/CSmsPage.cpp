@@ -268,20 +268,21 @@ void CSmsPage::OnInitDialog() {
     m_chkLong->setAccessibleName(m_chkLong->text());
     m_chkLong->setToolTip(tr("超过70个字符时分成多条发送(每条67个字符), 接收方手机自动合并"));
 
-    // The inbox, below the send controls.
+    // The inbox, below the send controls, within what the window shows of
+    // the page above its information box.
     m_labelInbox = new QLabel(tr("收件箱"), this);
     m_labelInbox->setObjectName(QStringLiteral("m_labelInbox"));
-    m_labelInbox->setGeometry(platform::DluToPixels(this, 4, 138, 172, 8));
+    m_labelInbox->setGeometry(platform::DluToPixels(this, 4, 135, 160, 8));
 
     m_btnRead = new QPushButton(tr("读取短信"), this);
     m_btnRead->setObjectName(QStringLiteral("m_btnRead"));
-    m_btnRead->setGeometry(platform::DluToPixels(this, 4, 149, 52, 12));
+    m_btnRead->setGeometry(platform::DluToPixels(this, 4, 145, 50, 12));
     m_btnDelete = new QPushButton(tr("删除"), this);
     m_btnDelete->setObjectName(QStringLiteral("m_btnDelete"));
-    m_btnDelete->setGeometry(platform::DluToPixels(this, 64, 149, 52, 12));
+    m_btnDelete->setGeometry(platform::DluToPixels(this, 58, 145, 50, 12));
     m_btnDeleteAll = new QPushButton(tr("全部删除"), this);
     m_btnDeleteAll->setObjectName(QStringLiteral("m_btnDeleteAll"));
-    m_btnDeleteAll->setGeometry(platform::DluToPixels(this, 124, 149, 52, 12));
+    m_btnDeleteAll->setGeometry(platform::DluToPixels(this, 112, 145, 50, 12));
     for (QPushButton* b : {m_btnRead, m_btnDelete, m_btnDeleteAll}) {
         b->setAccessibleName(b->text());
         b->setAutoDefault(false);
@@ -289,20 +290,20 @@ void CSmsPage::OnInitDialog() {
 
     m_listInbox = new QTreeWidget(this);
     m_listInbox->setObjectName(QStringLiteral("m_listInbox"));
-    m_listInbox->setGeometry(platform::DluToPixels(this, 4, 165, 172, 92));
+    m_listInbox->setGeometry(platform::DluToPixels(this, 4, 160, 160, 58));
     m_listInbox->setAccessibleName(tr("收件箱"));
     m_listInbox->setRootIsDecorated(false);
     m_listInbox->setUniformRowHeights(true);
     m_listInbox->setHeaderLabels({tr("状态"), tr("发件人"), tr("时间"), tr("内容")});
     m_listInbox->header()->setStretchLastSection(true);
     const int unit = platform::DluToPixels(this, 0, 0, 4, 4).width();
-    m_listInbox->setColumnWidth(ColState, unit * 8);
-    m_listInbox->setColumnWidth(ColSender, unit * 22);
-    m_listInbox->setColumnWidth(ColTime, unit * 18);
+    m_listInbox->setColumnWidth(ColState, unit * 5);
+    m_listInbox->setColumnWidth(ColSender, unit * 13);
+    m_listInbox->setColumnWidth(ColTime, unit * 11);
 
     m_editMessage = new QPlainTextEdit(this);
     m_editMessage->setObjectName(QStringLiteral("m_editMessage"));
-    m_editMessage->setGeometry(platform::DluToPixels(this, 4, 260, 172, 52));
+    m_editMessage->setGeometry(platform::DluToPixels(this, 4, 221, 160, 32));
     m_editMessage->setReadOnly(true);
     m_editMessage->setAccessibleName(tr("短信内容"));
     m_editMessage->setTabChangesFocus(true);
@@ -782,14 +783,15 @@ void CSmsPage::ShowInbox() {
         QString head = r.text.left(80);
         head.replace(QLatin1Char('\n'), QLatin1Char(' '));
         item->setText(ColText, head);
-        QString detail = tr("发件人: %1\n时间: %2").arg(r.sender, r.time);
+        // The text first: the box is short, the details can scroll.
+        QString detail = r.text + tr("\n\n发件人: %1\n时间: %2").arg(r.sender, r.time);
         if (r.parts > 1)
             detail += r.missing ? tr("\n长短信: %1部分, 缺%2部分").arg(r.parts).arg(r.missing)
                                 : tr("\n长短信: %1部分").arg(r.parts);
         QStringList where;
         for (const int index : r.indexes)
             where << QString::number(index);
-        detail += tr("\nSIM卡位置: %1\n\n%2").arg(where.join(QLatin1Char(',')), r.text);
+        detail += tr("\nSIM卡位置: %1").arg(where.join(QLatin1Char(',')));
         item->setData(ColText, Qt::UserRole, detail);
         item->setToolTip(ColText, r.text.left(500));
         QVariantList indexes;

@@ -614,7 +614,7 @@ void TestSmsPage::shouldListTheSimsMessagesJoiningTheParts() {
     QCOMPARE(list->topLevelItem(1)->text(3), QStringLiteral("Code [42] {ok} ~5€"));
     // The long message, whole, in the box below when chosen.
     list->setCurrentItem(list->topLevelItem(2));
-    QVERIFY(m_page->findChild<QPlainTextEdit*>(QStringLiteral("m_editMessage"))->toPlainText().endsWith(kLongText));
+    QVERIFY(m_page->findChild<QPlainTextEdit*>(QStringLiteral("m_editMessage"))->toPlainText().startsWith(kLongText));
     QVERIFY(m_sim->Received().endsWith("AT+CMGF=0\r\nAT+CMGL=4\r\n"));
 
     // The listing's reads explain their PDUs in the table.
