@@ -734,7 +734,16 @@ void CSmsPage::RunOwedWork() {
     }
 }
 
-void CSmsPage::OnPageShown() { RunOwedWork(); }
+void CSmsPage::OnPageShown() {
+    // Replies that came while another page was shown went to that page: an
+    // inbox sequence left waiting with the line free will get no more.
+    if (IsInboxStep(m_nStep) && LineIdle()) {
+        m_deleteQueue.clear();
+        EndInboxSequence(tr("未完成, 请重试"));
+        return;
+    }
+    RunOwedWork();
+}
 
 void CSmsPage::OnLineIdle() { RunOwedWork(); }
 

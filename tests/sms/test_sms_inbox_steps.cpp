@@ -55,6 +55,7 @@ private Q_SLOTS:
     void shouldGatherAListingOverManyReads();
     void shouldDeleteEveryPartOfOneMessageThenAll();
     void shouldEndAReadOnAnErrorAndKeepTheList();
+    void shouldGiveUpAReadWhoseReplyWentElsewhere();
     void shouldSendALongMessageAsPartsWithOneReference();
     void shouldKeepTheLongTextWhenTheBoxIsUnticked();
 
@@ -231,6 +232,28 @@ void TestSmsInboxSteps::shouldEndAReadOnAnErrorAndKeepTheList() {
     m_host->Reply(WM_RSP_OK, kOk);
     m_host->Reply(WM_RSP_PROMPT, "\r\n> ");
     QCOMPARE(m_host->sent.size(), sent);
+}
+
+void TestSmsInboxSteps::shouldGiveUpAReadWhoseReplyWentElsewhere() {
+    Button("m_btnRead")->click();
+    m_host->Reply(WM_RSP_OK, kOk);
+    // The user looks at another page while the listing comes: it goes
+    // there. Back on this page, with nothing outstanding on the line:
+    m_host->pageShown = false;
+    m_host->pageShown = true;
+    m_page->OnPageShown();
+    QVERIFY(Button("m_btnRead")->isEnabled());
+    QVERIFY(m_page->findChild<QLabel*>(QStringLiteral("m_labelInbox"))->text().contains(QStringLiteral("请重试")));
+    // A later stray reply is nobody's listing.
+    const int sent = static_cast<int>(m_host->sent.size());
+    m_host->Reply(WM_RSP_OK, Header("+CMGL", 1, 1, kHi) + kHi + "\r\n" + kOk);
+    QCOMPARE(List()->topLevelItemCount(), 0);
+    QCOMPARE(m_host->sent.size(), sent);
+    // While another command still waits, the read is not given up.
+    Button("m_btnRead")->click();
+    m_host->lineIdle = false;
+    m_page->OnPageShown();
+    QVERIFY(!Button("m_btnRead")->isEnabled());
 }
 
 void TestSmsInboxSteps::shouldSendALongMessageAsPartsWithOneReference() {
