@@ -12,6 +12,7 @@
 #   scripts/fuzz.sh 600 hex_field     # the console's special-character field
 #   scripts/fuzz.sh 600 module_health # the network check's replies and reports
 #   scripts/fuzz.sh 600 transcript    # the reader of saved sessions (--replay)
+#   scripts/fuzz.sh 600 sms_pdu       # SMS PDUs and the store's replies
 #   scripts/fuzz.sh 20 all            # every target in turn, 20 s each
 #
 # It configures build-fuzz with CC=clang CXX=clang++ -DQUILLET_BUILD_FUZZ=ON,
@@ -27,7 +28,7 @@ scripts/install-deps.sh --fuzz
 seconds=${1:-600}
 target=${2:-gif_walker}
 dir=build-fuzz
-targets=(gif_walker id_reply picture_ctrl reply_codes ciprxget hex_field module_health transcript)
+targets=(gif_walker id_reply picture_ctrl reply_codes ciprxget hex_field module_health transcript sms_pdu)
 
 if [ "$target" = all ]; then
   for t in "${targets[@]}"; do
@@ -66,6 +67,13 @@ case "$target" in
     printf '\x40AT+CGATT?\r\r\n+CGATT: 0\r\n\r\nOK\r\n\r\n+COPS: 0,0,"CHINA MOBILE"\r\n\r\nOK\r\n' >"$corpus/echo"
     printf '\x01\r\nRDY\r\n\r\n+CPIN: NOT READY\r\n\r\nCall Ready\r\n\r\n+CREG: 1,"1806","2CB3"\r\n\r\nERROR\r\n' >"$corpus/reports"
     ;;
+  sms_pdu)
+    # The first byte of each seed picks the read size.
+    printf '\x07\r\n+CMGL: 1,0,,22\r\n0891683108100005F0000D91683119325476F800004250106150300002C834\r\n\r\n+CMTI: "SM",2\r\n\r\nOK\r\n' >"$corpus/listing"
+    printf '\x03\r\n+CMGR: 0,,36\r\n0891683108100005F0400D91683119325476F8000842501061503000080500039B02020048\r\n\r\nOK\r\n' >"$corpus/concat"
+    printf '\x81\x08\x91\x68\x31\x08\x10\x00\x05\xF0\x51\x00\x07\x91\x68\x01\x80\xF6\x00\x08\xAA\x08\x05\x00\x03\xC3\x02\x01\x00\x48' >"$corpus/submit-octets"
+    printf '\x10\x00\x06\x2A\x0D\x91\x68\x31\x19\x32\x54\x76\xF8\x42\x50\x10\x61\x50\x30\x23\x42\x50\x10\x61\x50\x40\x23\x00\x07\x00\x00\x02\xC8\x34' >"$corpus/status-octets"
+    ;;
   hex_field)
     printf '0x1A' >"$corpus/ctrl-z"
     printf '0x0D' >"$corpus/cr"
@@ -82,6 +90,11 @@ esac
 export QT_QPA_PLATFORM=offscreen
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# Small inputs with many small allocations: a short quarantine and no fill
+# keep the pages warm, several times the executions per second.
+if [ "$target" = sms_pdu ]; then
+  ASAN_OPTIONS=$ASAN_OPTIONS:quarantine_size_mb=16:max_malloc_fill_size=0:malloc_context_size=8
+fi
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 exec "$dir/fuzz/fuzz_$target" "$corpus" \
   -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \

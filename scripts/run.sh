@@ -30,7 +30,7 @@ fi
 if [ "$use_sim" = 1 ]; then
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  "$dir/sim/quillet-sim" --no-stdin --echo-port 7007 >"$fifo" &
+  "$dir/sim/quillet-sim" --no-stdin --echo-port 7007 --inbox-demo >"$fifo" &
   sim_pid=$!
   trap 'kill $sim_pid 2>/dev/null; rm -f "$fifo"' EXIT
   exec 3<"$fifo"

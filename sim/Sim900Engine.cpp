@@ -409,6 +409,10 @@ void Sim900Engine::RegisterSms()
         }
         e.ReplyOk();
     });
+
+    // What the SIM holds at power-up.
+    for (const EngineOptions::SeedSms& seed : m_options.inbox)
+        StoreSms(seed.from, seed.text, seed.read);
 }
 
 QByteArray Sim900Engine::ListEntry(int index, StoredSms& sms, bool textMode, bool list)
@@ -509,32 +513,63 @@ void Sim900Engine::FinishText()
     Schedule(m_options.smsSendDelayMs, Frame("+CMGS: " + QByteArray::number(sms.mr)) + Frame("OK"));
 }
 
-int Sim900Engine::DeliverSms(const QString& from, const QString& text)
+std::vector<int> Sim900Engine::PutInStore(const QString& from, const QString& text, int stat)
 {
-    int index = -1;
-    for (int i = 1; i <= kSmsSlots && index < 0; ++i)
-        if (m_stored.find(i) == m_stored.end()) index = i;
-    if (index < 0) return -1;
-
     const QDateTime sent = m_options.clock ? m_options.clock()
                                            : QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600);
     const QString centre = m_smsc.isEmpty() ? m_options.smsc : m_smsc;
-    const std::optional<DeliverPdu> pdu = BuildDeliverPdu(centre, from, text, sent);
-    if (!pdu) return -1;
+    const std::vector<DeliverPdu> pdus = BuildDeliverPdus(centre, from, text, sent, m_nextConcatRef);
+    if (pdus.empty()) return {};
+    std::vector<int> free;
+    for (int i = 1; i <= kSmsSlots && free.size() < pdus.size(); ++i)
+        if (m_stored.find(i) == m_stored.end()) free.push_back(i);
+    if (free.size() < pdus.size()) return {};
+    if (pdus.size() > 1) m_nextConcatRef = (m_nextConcatRef + 1) % 256;
 
-    StoredSms sms;
-    sms.stat = 0;
-    sms.from = from;
-    sms.text = text;
-    sms.pduHex = pdu->hex;
-    sms.tpduLength = pdu->tpduLength;
     const int quarters = sent.offsetFromUtc() / 900;
-    sms.timestamp = sent.toString(QStringLiteral("yy/MM/dd,HH:mm:ss"))
-                    + (quarters < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-                    + QString::number(quarters < 0 ? -quarters : quarters).rightJustified(2, QLatin1Char('0'));
-    m_stored[index] = sms;
-    Schedule(0, Frame("+CMTI: \"SM\"," + QByteArray::number(index)));
-    return index;
+    const QString timestamp = sent.toString(QStringLiteral("yy/MM/dd,HH:mm:ss"))
+                              + (quarters < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                              + QString::number(quarters < 0 ? -quarters : quarters).rightJustified(2, QLatin1Char('0'));
+    for (std::size_t k = 0; k < pdus.size(); ++k) {
+        StoredSms sms;
+        sms.stat = stat;
+        sms.from = from;
+        sms.text = text; // text mode shows every part with the whole text
+        sms.pduHex = pdus[k].hex;
+        sms.tpduLength = pdus[k].tpduLength;
+        sms.timestamp = timestamp;
+        m_stored[free[k]] = sms;
+    }
+    return free;
+}
+
+int Sim900Engine::DeliverSms(const QString& from, const QString& text)
+{
+    const std::vector<int> indexes = PutInStore(from, text, 0);
+    if (indexes.empty()) return -1;
+    // The network hands over each part on its own.
+    for (const int index : indexes)
+        Schedule(0, Frame("+CMTI: \"SM\"," + QByteArray::number(index)));
+    return indexes.front();
+}
+
+int Sim900Engine::StoreSms(const QString& from, const QString& text, bool read)
+{
+    const std::vector<int> indexes = PutInStore(from, text, read ? 1 : 0);
+    return indexes.empty() ? -1 : indexes.front();
+}
+
+std::vector<EngineOptions::SeedSms> DemoInbox()
+{
+    return {
+        {QStringLiteral("+8613912345678"), QStringLiteral("Meeting at 5 [room 2] {bring the €10 fee} ~ok?"), true},
+        {QStringLiteral("+8613800138000"), QStringLiteral("你好，明天下午三点在公司门口见。"), false},
+        {QStringLiteral("Quillet"), QStringLiteral("Your code is 428913"), false},
+        {QStringLiteral("+8610086"),
+         QStringLiteral("尊敬的客户：您本月的话费账单已出，套餐内通话剩余120分钟，流量剩余2.5GB。"
+                        "如需查询详细账单，请回复“账单”到10086，或登录网上营业厅办理。感谢您的使用！"),
+         false},
+    };
 }
 
 } // namespace sim

@@ -33,7 +33,19 @@ struct EngineOptions {
     bool escAnswersOk = true;   // ESC in the SMS prompt: "OK" or no reply at all
     std::function<QDateTime()> clock; // time stamps of received messages; empty: now at UTC+8
     RadioOptions radio;               // SIM, signal and network (SimRadio.h)
+    // Messages already in the SIM's store at power-up (no +CMTI for them).
+    struct SeedSms {
+        QString from;
+        QString text;
+        bool read = false;
+    };
+    std::vector<SeedSms> inbox;
 };
+
+// A store worth reading: a GSM 7-bit message with characters of the
+// extension table, a Chinese one in UCS-2, one from an alphanumeric sender
+// and a message in two parts.
+std::vector<EngineOptions::SeedSms> DemoInbox();
 
 // One command line as the handlers see it: "AT+CMGS=16" gives the name
 // "AT+CMGS" and the arguments "=16"; "ATE0" gives "ATE" and "0".
@@ -97,7 +109,13 @@ public:
 
     // Stores an incoming message and announces it with +CMTI. Returns its
     // index, or -1 when the storage is full or the message cannot be built.
+    // A text too long for one message arrives as the parts of a concatenated
+    // one, each stored and announced on its own; the first part's index is
+    // returned.
     int DeliverSms(const QString& from, const QString& text);
+    // The same without the announcement, read or unread: what was already
+    // in the store. The first part's index, or -1.
+    int StoreSms(const QString& from, const QString& text, bool read);
     const std::map<int, StoredSms>& Stored() const { return m_stored; }
     QList<SubmittedSms> Submitted() const { return m_submitted; }
     void SetSubmittedObserver(std::function<void(const SubmittedSms&)> observer) { m_onSubmitted = std::move(observer); }
@@ -148,6 +166,8 @@ private:
     void FinishPdu();
     void FinishText();
     QByteArray ListEntry(int index, StoredSms& sms, bool textMode, bool list);
+    // Stores the message's PDUs in free slots; their indexes, or none.
+    std::vector<int> PutInStore(const QString& from, const QString& text, int stat);
 
     EngineOptions m_options;
     std::int64_t m_now = 0;
@@ -173,6 +193,7 @@ private:
     QByteArray m_body;
     bool m_bodyOverflow = false;
     int m_nextMr = 1;
+    int m_nextConcatRef = 0x5A; // reference of the next concatenated message received
     std::map<int, StoredSms> m_stored;
     QList<SubmittedSms> m_submitted;
     std::function<void(const SubmittedSms&)> m_onSubmitted;

@@ -1,5 +1,6 @@
 #include "SmsPdu.h"
 
+#include <algorithm>
 #include <array>
 
 namespace sim {
@@ -311,10 +312,15 @@ ParsedSubmit ParseSubmitPdu(const QByteArray& hex)
     return result;
 }
 
-std::optional<DeliverPdu> BuildDeliverPdu(const QString& smsc, const QString& from, const QString& text,
-                                          const QDateTime& sent)
+namespace {
+
+// One SMS-DELIVER: the header octets (with their length octet) go in front
+// of the text, which is already in the alphabet's units.
+std::optional<DeliverPdu> BuildOneDeliver(const QString& smsc, const QString& from, const QDateTime& sent,
+                                          const QByteArray& header, const QByteArray& septets,
+                                          const QString& ucs2Text, bool gsm7)
 {
-    auto address = [](const QString& number, int& type) -> std::optional<QString> {
+    auto dialable = [](const QString& number, int& type) -> std::optional<QString> {
         QString digits = number;
         type = 0x81;
         if (digits.startsWith(QLatin1Char('+'))) {
@@ -329,7 +335,7 @@ std::optional<DeliverPdu> BuildDeliverPdu(const QString& smsc, const QString& fr
 
     QByteArray pdu;
     int type = 0;
-    const auto centre = address(smsc, type);
+    const auto centre = dialable(smsc, type);
     if (!centre) return std::nullopt;
     const QByteArray centreOctets = SemiOctets(*centre);
     pdu.append(static_cast<char>(centreOctets.size() + 1));
@@ -337,29 +343,39 @@ std::optional<DeliverPdu> BuildDeliverPdu(const QString& smsc, const QString& fr
     pdu.append(centreOctets);
     const int tpduStart = static_cast<int>(pdu.size());
 
-    const auto origin = address(from, type);
-    if (!origin) return std::nullopt;
-    pdu.append('\x04'); // SMS-DELIVER, no more messages waiting
-    pdu.append(static_cast<char>(origin->size()));
-    pdu.append(static_cast<char>(type));
-    pdu.append(SemiOctets(*origin));
+    pdu.append(static_cast<char>(header.isEmpty() ? 0x04 : 0x44)); // SMS-DELIVER, no more messages; UDHI
+    if (const auto origin = dialable(from, type)) {
+        pdu.append(static_cast<char>(origin->size()));
+        pdu.append(static_cast<char>(type));
+        pdu.append(SemiOctets(*origin));
+    } else {
+        // A name: GSM 7-bit packed, its length in semi-octets used.
+        const auto name = ToGsm7(from);
+        if (!name || name->isEmpty() || name->size() > 11) return std::nullopt;
+        const QByteArray packed = PackSeptets(*name);
+        pdu.append(static_cast<char>((name->size() * 7 + 3) / 4));
+        pdu.append('\xD0');
+        pdu.append(packed);
+    }
     pdu.append('\x00'); // PID
 
-    QByteArray ud;
+    QByteArray ud = header;
     int udl = 0;
     int dcs = 0;
-    if (const auto septets = ToGsm7(text)) {
-        if (septets->size() > 160) return std::nullopt;
-        ud = PackSeptets(*septets);
-        udl = static_cast<int>(septets->size());
+    if (gsm7) {
+        const int headerSeptets = (static_cast<int>(header.size()) * 8 + 6) / 7;
+        const int fill = headerSeptets * 7 - static_cast<int>(header.size()) * 8;
+        ud.append(PackSeptets(septets, fill));
+        udl = headerSeptets + static_cast<int>(septets.size());
+        if (udl > 160) return std::nullopt;
     } else {
-        if (text.size() > 70) return std::nullopt;
         dcs = 0x08;
-        for (const QChar c : text) {
+        for (const QChar c : ucs2Text) {
             ud.append(static_cast<char>(c.unicode() >> 8));
             ud.append(static_cast<char>(c.unicode() & 0xFF));
         }
         udl = static_cast<int>(ud.size());
+        if (udl > 140) return std::nullopt;
     }
     pdu.append(static_cast<char>(dcs));
 
@@ -383,6 +399,67 @@ std::optional<DeliverPdu> BuildDeliverPdu(const QString& smsc, const QString& fr
     DeliverPdu out;
     out.hex = pdu.toHex().toUpper();
     out.tpduLength = static_cast<int>(pdu.size()) - tpduStart;
+    return out;
+}
+
+QByteArray ConcatHeader(int reference, int total, int sequence)
+{
+    QByteArray h("\x05\x00\x03", 3);
+    h.append(static_cast<char>(reference & 0xFF));
+    h.append(static_cast<char>(total));
+    h.append(static_cast<char>(sequence));
+    return h;
+}
+
+} // namespace
+
+std::optional<DeliverPdu> BuildDeliverPdu(const QString& smsc, const QString& from, const QString& text,
+                                          const QDateTime& sent)
+{
+    if (const auto septets = ToGsm7(text)) {
+        if (septets->size() > 160) return std::nullopt;
+        return BuildOneDeliver(smsc, from, sent, {}, *septets, {}, true);
+    }
+    if (text.size() > 70) return std::nullopt;
+    return BuildOneDeliver(smsc, from, sent, {}, {}, text, false);
+}
+
+std::vector<DeliverPdu> BuildDeliverPdus(const QString& smsc, const QString& from, const QString& text,
+                                         const QDateTime& sent, int reference)
+{
+    std::vector<DeliverPdu> out;
+    if (const auto one = BuildDeliverPdu(smsc, from, text, sent)) {
+        out.push_back(*one);
+        return out;
+    }
+    // Cut into parts first, then number them.
+    std::vector<QByteArray> septetParts;
+    std::vector<QString> textParts;
+    const auto septets = ToGsm7(text);
+    if (septets) {
+        for (qsizetype at = 0; at < septets->size();) {
+            qsizetype take = std::min<qsizetype>(153, septets->size() - at);
+            if (at + take < septets->size() && septets->at(at + take - 1) == '\x1B') --take;
+            septetParts.push_back(septets->mid(at, take));
+            at += take;
+        }
+    } else {
+        for (qsizetype at = 0; at < text.size();) {
+            qsizetype take = std::min<qsizetype>(67, text.size() - at);
+            if (at + take < text.size() && text.at(at + take - 1).isHighSurrogate()) --take;
+            textParts.push_back(text.mid(at, take));
+            at += take;
+        }
+    }
+    const int total = static_cast<int>(septets ? septetParts.size() : textParts.size());
+    if (total > 255) return {};
+    for (int k = 0; k < total; ++k) {
+        const QByteArray header = ConcatHeader(reference, total, k + 1);
+        const auto part = septets ? BuildOneDeliver(smsc, from, sent, header, septetParts[k], {}, true)
+                                  : BuildOneDeliver(smsc, from, sent, header, {}, textParts[k], false);
+        if (!part) return {};
+        out.push_back(*part);
+    }
     return out;
 }
 

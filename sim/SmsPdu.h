@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // SMS PDUs as the module sees them on its serial line (3GPP TS 23.040 TPDUs
 // behind a TS 24.011 service-centre address, written as hex digits).
@@ -57,6 +58,16 @@ struct DeliverPdu {
 };
 std::optional<DeliverPdu> BuildDeliverPdu(const QString& smsc, const QString& from,
                                           const QString& text, const QDateTime& sent);
+
+// The SMS-DELIVER PDUs of a message as the network hands it over: one when
+// the text fits one message, else the parts of a concatenated message
+// (user-data header 05 00 03 <reference> <total> <sequence>; 153 septets or
+// 67 UCS-2 units a part, never splitting an escape pair or a surrogate
+// pair). A `from` that is not dialable (letters) is sent as an alphanumeric
+// originator of at most 11 GSM characters. Empty when it cannot be built.
+std::vector<DeliverPdu> BuildDeliverPdus(const QString& smsc, const QString& from,
+                                         const QString& text, const QDateTime& sent,
+                                         int reference);
 
 // Semi-octet (swapped BCD) address digits; "+" in front for type 0x91.
 // Nothing when a nibble is not a dialable digit.

@@ -32,7 +32,7 @@ void OnSignal(int) { g_signalled = 1; }
 
 const char kUsage[] =
     "usage: quillet-sim [--baud N] [--no-sim] [--reply-delay MS] [--sms-delay MS]\n"
-    "                   [--esc-silent] [--no-stdin] [--quiet]\n"
+    "                   [--esc-silent] [--no-stdin] [--quiet] [--inbox-demo]\n"
     "                   [--far-end OUTCOME] [--far-end-delay MS] [--hang-up-after MS]\n"
     "                   [--mms-dir DIR] [--bearer-delay MS] [--mms-send-delay MS] [--echo-port N]\n"
     "                   [--power-on] [--urc TEXT]...\n"
@@ -42,6 +42,7 @@ const char kUsage[] =
     "  --baud N          pace the line at N baud (default: the rate the host sets)\n"
     "  --no-sim          no SIM card: AT+CIMI answers ERROR\n"
     "  --no-stdin        ignore standard input; stop on SIGINT/SIGTERM only\n"
+    "  --inbox-demo      the SIM holds four messages at power-up, one of them in two parts\n"
     "  --far-end OUTCOME what the far end does with a dialled call: answer (default),\n"
     "                    busy, no-answer, no-carrier, no-dialtone\n"
     "  --far-end-delay MS  after the OK to ATD (default 3000)\n"
@@ -59,7 +60,8 @@ const char kUsage[] =
     "  --cgatt 0|1       GPRS attached while registered (default 1)\n"
     "  --cops NAME       operator name (default CHINA MOBILE)\n"
     "commands on standard input:\n"
-    "  sms <from> <text>      deliver an incoming SMS (+CMTI)\n"
+    "  sms <from> <text>      deliver an incoming SMS (+CMTI); a long text comes\n"
+    "                         in parts, each stored and announced; <from> may be a name\n"
     "  error <command>        answer ERROR to that command\n"
     "  silent <command>       never answer that command\n"
     "  split <command> <at> <gap-ms>   split its reply in two\n"
@@ -397,6 +399,8 @@ int main(int argc, char** argv)
             value(options.smsSendDelayMs);
         } else if (arg == "--esc-silent") {
             options.escAnswersOk = false;
+        } else if (arg == "--inbox-demo") {
+            options.inbox = sim::DemoInbox();
         } else if (arg == "--no-stdin") {
             readStdin = false;
         } else if (arg == "--echo-port") {

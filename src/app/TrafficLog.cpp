@@ -1,5 +1,7 @@
 #include "app/TrafficLog.h"
 
+#include "codec/SmsPduDecoder.h"
+
 #include <QTime>
 
 #include <algorithm>
@@ -164,7 +166,41 @@ QVariant TrafficLogModel::data(const QModelIndex& index, int role) const {
     }
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    if (role == Qt::ToolTipRole) {
+        const QString note = SmsNote(index.row());
+        if (!note.isEmpty())
+            return note;
+    }
     return {};
+}
+
+QString TrafficLogModel::SmsNote(int row) const {
+    // Only transfers that can hold a PDU; a payload of megabytes cannot.
+    constexpr std::uint32_t kMax = 8192;
+    const Row& r = m_rows[static_cast<std::size_t>(row)];
+    const bool write = r.stamp & kWriteBit;
+    if (r.length == 0 || r.length > kMax)
+        return {};
+    QByteArray bytes(RowData(r), static_cast<qsizetype>(r.length));
+    if (!write) {
+        // The piece of a line that an earlier read began, and the rest of
+        // this one's last line from the next read.
+        auto sameWay = [this](int i) {
+            return i >= 0 && i < rowCount() && !(m_rows[static_cast<std::size_t>(i)].stamp & kWriteBit) &&
+                   m_rows[static_cast<std::size_t>(i)].length <= kMax;
+        };
+        if (sameWay(row - 1) && !bytes.startsWith('\r') && !bytes.startsWith('\n')) {
+            const QByteArray before = Bytes(row - 1);
+            if (!before.endsWith('\n'))
+                bytes.prepend(before.mid(before.lastIndexOf('\n') + 1));
+        }
+        if (sameWay(row + 1) && !bytes.endsWith('\n')) {
+            const QByteArray after = Bytes(row + 1);
+            const qsizetype end = after.indexOf('\n');
+            bytes.append(end < 0 ? after : after.left(end + 1));
+        }
+    }
+    return ExplainSmsTraffic(bytes, write);
 }
 
 QVariant TrafficLogModel::headerData(int section, Qt::Orientation orientation, int role) const {

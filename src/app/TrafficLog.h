@@ -82,6 +82,9 @@ private:
     static constexpr std::uint32_t kWriteBit = 0x80000000u;
 
     const char* RowData(const Row& r) const;
+    // The SMS PDUs in a row explained (its tooltip); a received PDU cut
+    // between two reads is read with the neighbouring rows' pieces.
+    QString SmsNote(int row) const;
 
     std::vector<Row> m_rows;
     std::vector<Block> m_blocks;

@@ -2,6 +2,8 @@
 
 #include "codec/TextEncoding.h"
 
+#include <algorithm>
+
 namespace {
 
 void AppendHexByte(QByteArray& out, unsigned value, bool lowerCase) {
@@ -25,8 +27,12 @@ QByteArray SemiOctets(QByteArray digits) {
 
 } // namespace
 
-SubmitPdu BuildSubmitPdu(const QByteArray& centre, const QByteArray& recipient,
-                         const QByteArray& text) {
+namespace {
+
+// The PDU up to and including TP-VP, the first octet given; and the number
+// of service-centre octets in front of the TPDU.
+QByteArray PduHead(const QByteArray& centre, const QByteArray& recipient, const char* firstOctet,
+                   unsigned char& scaOctets) {
     const QByteArray c = centre.mid(1);
     const QByteArray r = recipient.mid(1);
 
@@ -37,9 +43,9 @@ SubmitPdu BuildSubmitPdu(const QByteArray& centre, const QByteArray& recipient,
     AppendHexByte(pdu, static_cast<unsigned>(cDigits.size() / 2 + 1), true);
     pdu.append("91");
     pdu.append(cDigits);
-    const auto scaOctets = static_cast<unsigned char>(pdu.size() / 2);
+    scaOctets = static_cast<unsigned char>(pdu.size() / 2);
 
-    pdu.append("11"); // SMS-SUBMIT, relative validity period
+    pdu.append(firstOctet);
     pdu.append("00"); // TP-MR
     AppendHexByte(pdu, static_cast<unsigned>(r.size()), false); // digits, not octets
     pdu.append("91");
@@ -47,6 +53,65 @@ SubmitPdu BuildSubmitPdu(const QByteArray& centre, const QByteArray& recipient,
     pdu.append("00"); // TP-PID
     pdu.append("08"); // TP-DCS: UCS-2
     pdu.append("AA"); // TP-VP: four days
+    return pdu;
+}
+
+// Byte offsets of each character of GBK text, by the high-bit rule.
+QList<qsizetype> CharacterStarts(const QByteArray& text) {
+    QList<qsizetype> starts;
+    for (qsizetype i = 0; i < text.size();) {
+        starts << i;
+        i += static_cast<unsigned char>(text.at(i)) < 0x80 ? 1 : 2;
+    }
+    return starts;
+}
+
+} // namespace
+
+int ConcatPartCount(int chars) {
+    if (chars <= kSinglePartChars)
+        return 1;
+    return (chars + kConcatPartChars - 1) / kConcatPartChars;
+}
+
+QList<SubmitPdu> BuildConcatSubmitPdus(const QByteArray& centre, const QByteArray& recipient,
+                                       const QByteArray& text, int reference) {
+    const QList<qsizetype> starts = CharacterStarts(text);
+    const int chars = static_cast<int>(starts.size());
+    const int total = ConcatPartCount(chars);
+    if (total == 1)
+        return {BuildSubmitPdu(centre, recipient, text)};
+    if (total > 255)
+        return {};
+    QList<SubmitPdu> parts;
+    for (int k = 0; k < total; ++k) {
+        const int first = k * kConcatPartChars;
+        const int last = std::min(chars, first + kConcatPartChars);
+        const qsizetype from = starts[first];
+        const qsizetype to = last < chars ? starts[last] : text.size();
+        unsigned char scaOctets = 0;
+        // SMS-SUBMIT, relative validity period, user-data header present.
+        QByteArray pdu = PduHead(centre, recipient, "51", scaOctets);
+        QByteArray ud;
+        AnsiToUcs2Hex(text.mid(from, to - from), ud);
+        AppendHexByte(pdu, static_cast<unsigned>(6 + ud.size() / 2), false);
+        pdu.append("050003");
+        AppendHexByte(pdu, static_cast<unsigned>(reference & 0xFF), false);
+        AppendHexByte(pdu, static_cast<unsigned>(total), false);
+        AppendHexByte(pdu, static_cast<unsigned>(k + 1), false);
+        pdu.append(ud);
+        SubmitPdu part;
+        part.tpduLength = static_cast<int>(pdu.size() / 2) - scaOctets;
+        part.pdu = std::move(pdu);
+        parts << part;
+    }
+    return parts;
+}
+
+SubmitPdu BuildSubmitPdu(const QByteArray& centre, const QByteArray& recipient,
+                         const QByteArray& text) {
+    unsigned char scaOctets = 0;
+    QByteArray pdu = PduHead(centre, recipient, "11", scaOctets); // SMS-SUBMIT, relative validity
 
     QByteArray ud;
     AnsiToUcs2Hex(text, ud);

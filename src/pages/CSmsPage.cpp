@@ -7,7 +7,11 @@
 #include "platform/MessageBox.h"
 #include "serial/ReplyCodes.h"
 
+#include <QCheckBox>
+#include <QHeaderView>
 #include <QInputMethodEvent>
+#include <QRandomGenerator>
+#include <QTreeWidget>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +32,23 @@ namespace {
 // Steps of the send sequence; anything above kStepDone is idle.
 constexpr int kStepDone = 5;
 constexpr int kStepIdle = 6;
+// Steps of the inbox: listing, reading one, deleting.
+constexpr int kStepListStart = 10;   // sends AT+CMGF=0
+constexpr int kStepList = 11;        // its OK: sends AT+CMGL=4
+constexpr int kStepListing = 12;     // the listing, gathered by the reader
+constexpr int kStepReadStart = 13;   // sends AT+CMGF=0
+constexpr int kStepRead = 14;        // its OK: sends AT+CMGR=<index>
+constexpr int kStepReading = 15;     // the message, gathered by the reader
+constexpr int kStepDeleteNext = 16;  // sends AT+CMGD=<index> for the next in the queue
+constexpr int kStepDeleted = 17;     // its OK
+constexpr int kStepDeleteAll = 18;   // sends AT+CMGD=1,4
+constexpr int kStepDeletedAll = 19;  // its OK
+
+bool IsInboxStep(int step) { return step >= kStepListStart && step <= kStepDeletedAll; }
+bool IsStoreReplyStep(int step) { return step == kStepListing || step == kStepReading; }
+
+// Columns of the inbox list.
+enum InboxColumn { ColState, ColSender, ColTime, ColText };
 
 constexpr int kNumberMaxLength = 25;
 
@@ -79,6 +100,7 @@ int CountChars(const QString& text) {
 class CContentEdit : public QPlainTextEdit {
 public:
     CContentEdit(int limit, QWidget* parent) : QPlainTextEdit(parent), m_nLimit(limit) {}
+    void SetLimit(int limit) { m_nLimit = limit; }
 
 protected:
     void insertFromMimeData(const QMimeData* source) override {
@@ -167,7 +189,7 @@ private:
         return input.left(room);
     }
 
-    const int m_nLimit;
+    int m_nLimit;
 };
 
 } // namespace
@@ -180,6 +202,12 @@ CSmsPage::CSmsPage(QWidget* parent) : CPageDialog(parent) {
     MapMessage(WM_RSP_PROMPT, &CSmsPage::OnRspPrompt);
     MapMessage(WM_RSP_ERROR, &CSmsPage::OnRspError);
     MapMessage(WM_RSP_NEW_SMS, &CSmsPage::OnRspNewSms);
+    // A store reply runs over several reads, each classified by what it
+    // happens to hold: every code feeds it while it is read.
+    for (const int code : {WM_RSP_OTHER, WM_RSP_CONNECT, WM_RSP_RXGET, WM_RSP_CLOSED, WM_RSP_SHUT,
+                           WM_RSP_SEND_OK})
+        MapMessage(code, &CSmsPage::OnRspOther);
+    m_nConcatRef = static_cast<int>(QRandomGenerator::global()->bounded(256));
 }
 
 void CSmsPage::OnInitDialog() {
@@ -233,11 +261,64 @@ void CSmsPage::OnInitDialog() {
     m_btnSend->setAccessibleName(m_btnSend->text());
     m_btnSend->setAutoDefault(false);
 
-    // Tab order follows the template.
+    // Opt-in long messages, under the counter they change.
+    m_chkLong = new QCheckBox(tr("长短信"), this);
+    m_chkLong->setObjectName(QStringLiteral("m_chkLong"));
+    m_chkLong->setGeometry(platform::DluToPixels(this, 1, 66, 40, 10));
+    m_chkLong->setAccessibleName(m_chkLong->text());
+    m_chkLong->setToolTip(tr("超过70个字符时分成多条发送(每条67个字符), 接收方手机自动合并"));
+
+    // The inbox, below the send controls, within what the window shows of
+    // the page above its information box.
+    m_labelInbox = new QLabel(tr("收件箱"), this);
+    m_labelInbox->setObjectName(QStringLiteral("m_labelInbox"));
+    m_labelInbox->setGeometry(platform::DluToPixels(this, 4, 135, 160, 8));
+
+    m_btnRead = new QPushButton(tr("读取短信"), this);
+    m_btnRead->setObjectName(QStringLiteral("m_btnRead"));
+    m_btnRead->setGeometry(platform::DluToPixels(this, 4, 145, 50, 12));
+    m_btnDelete = new QPushButton(tr("删除"), this);
+    m_btnDelete->setObjectName(QStringLiteral("m_btnDelete"));
+    m_btnDelete->setGeometry(platform::DluToPixels(this, 58, 145, 50, 12));
+    m_btnDeleteAll = new QPushButton(tr("全部删除"), this);
+    m_btnDeleteAll->setObjectName(QStringLiteral("m_btnDeleteAll"));
+    m_btnDeleteAll->setGeometry(platform::DluToPixels(this, 112, 145, 50, 12));
+    for (QPushButton* b : {m_btnRead, m_btnDelete, m_btnDeleteAll}) {
+        b->setAccessibleName(b->text());
+        b->setAutoDefault(false);
+    }
+
+    m_listInbox = new QTreeWidget(this);
+    m_listInbox->setObjectName(QStringLiteral("m_listInbox"));
+    m_listInbox->setGeometry(platform::DluToPixels(this, 4, 160, 160, 58));
+    m_listInbox->setAccessibleName(tr("收件箱"));
+    m_listInbox->setRootIsDecorated(false);
+    m_listInbox->setUniformRowHeights(true);
+    m_listInbox->setHeaderLabels({tr("状态"), tr("发件人"), tr("时间"), tr("内容")});
+    m_listInbox->header()->setStretchLastSection(true);
+    const int unit = platform::DluToPixels(this, 0, 0, 4, 4).width();
+    m_listInbox->setColumnWidth(ColState, unit * 5);
+    m_listInbox->setColumnWidth(ColSender, unit * 13);
+    m_listInbox->setColumnWidth(ColTime, unit * 11);
+
+    m_editMessage = new QPlainTextEdit(this);
+    m_editMessage->setObjectName(QStringLiteral("m_editMessage"));
+    m_editMessage->setGeometry(platform::DluToPixels(this, 4, 221, 160, 32));
+    m_editMessage->setReadOnly(true);
+    m_editMessage->setAccessibleName(tr("短信内容"));
+    m_editMessage->setTabChangesFocus(true);
+
+    // Tab order follows the template, then the additions.
     setTabOrder(m_editCentre, m_editRecipient);
     setTabOrder(m_editRecipient, m_editContent);
     setTabOrder(m_editContent, m_btnClear);
     setTabOrder(m_btnClear, m_btnSend);
+    setTabOrder(m_btnSend, m_chkLong);
+    setTabOrder(m_chkLong, m_btnRead);
+    setTabOrder(m_btnRead, m_btnDelete);
+    setTabOrder(m_btnDelete, m_btnDeleteAll);
+    setTabOrder(m_btnDeleteAll, m_listInbox);
+    setTabOrder(m_listInbox, m_editMessage);
 
     m_editRecipient->setMaxLength(kNumberMaxLength);
     m_editRecipient->setText(QStringLiteral("+8610086"));
@@ -249,11 +330,17 @@ void CSmsPage::OnInitDialog() {
     connect(m_editContent, &QPlainTextEdit::textChanged, this, &CSmsPage::OnChangeContent);
     connect(m_btnClear, &QPushButton::clicked, this, &CSmsPage::OnClear);
     connect(m_btnSend, &QPushButton::clicked, this, &CSmsPage::OnSend);
+    connect(m_chkLong, &QCheckBox::toggled, this, &CSmsPage::OnLongToggled);
+    connect(m_btnRead, &QPushButton::clicked, this, &CSmsPage::OnRead);
+    connect(m_btnDelete, &QPushButton::clicked, this, &CSmsPage::OnDelete);
+    connect(m_btnDeleteAll, &QPushButton::clicked, this, &CSmsPage::OnDeleteAll);
+    connect(m_listInbox, &QTreeWidget::itemSelectionChanged, this, &CSmsPage::OnSelectMessage);
+    ShowInbox();
 }
 
 void CSmsPage::KeepToLimit() {
     const QString text = m_editContent->toPlainText();
-    const qsizetype excess = text.size() - kMaxChars;
+    const qsizetype excess = text.size() - m_nLimit;
     if (excess > 0) {
         // Text that came past the edit's own filter (set by the program):
         // find what is new against the text before and cut the tail of that,
@@ -275,8 +362,8 @@ void CSmsPage::KeepToLimit() {
         Cut(static_cast<int>(start), static_cast<int>(end));
         // Only if the text before was already too long.
         const qsizetype left = m_editContent->toPlainText().size();
-        if (left > kMaxChars) {
-            qsizetype from = kMaxChars;
+        if (left > m_nLimit) {
+            qsizetype from = m_nLimit;
             if (m_editContent->toPlainText().at(from - 1).isHighSurrogate())
                 --from;
             Cut(static_cast<int>(from), static_cast<int>(left));
@@ -302,8 +389,34 @@ void CSmsPage::OnChangeContent() {
     if (m_bCutting)
         return;
     KeepToLimit();
+    ShowCounter();
+}
+
+void CSmsPage::ShowCounter() {
     const int count = CountChars(m_editContent->toPlainText());
-    m_editCounter->setText(QStringLiteral("PDU[%1]").arg(std::max(0, kMaxChars - count)));
+    const int parts = m_chkLong->isChecked() ? ConcatPartCount(count) : 1;
+    if (parts == 1) {
+        m_editCounter->setText(QStringLiteral("PDU[%1]").arg(std::max(0, kMaxChars - count)));
+        m_editCounter->setToolTip(QString());
+        return;
+    }
+    // A long message: what is left in the part being typed, and the parts.
+    const int left = parts * kConcatPartChars - count;
+    m_editCounter->setText(tr("%1条[%2]").arg(parts).arg(left));
+    m_editCounter->setToolTip(tr("共%1条短信, 第%1条还可输入%2个字符").arg(parts).arg(left));
+}
+
+void CSmsPage::OnLongToggled(bool on) {
+    if (!on && CountChars(m_editContent->toPlainText()) > kMaxChars) {
+        // Turning it off would cut the text; the user decides what goes.
+        platform::MessageBox(this, tr("短消息内容超过70个字符, 请先删减后再取消长短信"));
+        const QSignalBlocker block(m_chkLong);
+        m_chkLong->setChecked(true);
+        return;
+    }
+    m_nLimit = on ? kMaxLongParts * kConcatPartChars : kMaxChars;
+    static_cast<CContentEdit*>(m_editContent)->SetLimit(m_nLimit);
+    ShowCounter();
 }
 
 void CSmsPage::OnClear() { m_editContent->setPlainText(QString()); }
@@ -352,25 +465,45 @@ void CSmsPage::OnSend() {
         return;
     }
 
+    if (Busy()) // a read of the inbox holds the line
+        return;
+
     // Numbers are plain ASCII once checked.
     m_strCentre = centre.toLatin1();
-    const SubmitPdu pdu = BuildSubmitPdu(m_strCentre, recipient.toLatin1(), *text);
-    m_strBody = pdu.pdu + '\x1A';
-    m_nTpduLength = pdu.tpduLength;
+    if (m_chkLong->isChecked()) {
+        // One reference per message, whatever number of parts it takes.
+        m_parts = BuildConcatSubmitPdus(m_strCentre, recipient.toLatin1(), *text, m_nConcatRef);
+        if (m_parts.size() > 1)
+            m_nConcatRef = (m_nConcatRef + 1) % 256;
+    } else {
+        m_parts = {BuildSubmitPdu(m_strCentre, recipient.toLatin1(), *text)};
+    }
+    UsePart(0);
 
     // The step is armed only once every check has passed, so a refused send
     // leaves stray replies without effect.
     m_nStep = 0;
+    m_bSending = true;
     EnableButtons(false);
     SendMessage(WM_RSP_OK);
+}
+
+void CSmsPage::UsePart(int part) {
+    m_nPart = part;
+    m_strBody = m_parts[part].pdu + '\x1A';
+    m_nTpduLength = m_parts[part].tpduLength;
 }
 
 void CSmsPage::EnableButtons(bool enable) {
     m_btnSend->setEnabled(enable);
     m_btnClear->setEnabled(enable);
+    for (QPushButton* b : {m_btnRead, m_btnDelete, m_btnDeleteAll})
+        b->setEnabled(enable);
 }
 
 void CSmsPage::OnRspOk() {
+    if (FeedStoreReply())
+        return;
     switch (m_nStep) {
     case 0:
         m_nStep = 1;
@@ -393,23 +526,82 @@ void CSmsPage::OnRspOk() {
         Transmit(m_strBody);
         break;
     case kStepDone:
+        if (m_bSending && m_nPart + 1 < m_parts.size()) {
+            // The next part of a long message: its own AT+CMGS exchange.
+            UsePart(m_nPart + 1);
+            m_nStep = 4;
+            Transmit("AT+CMGS=" + QByteArray::number(m_nTpduLength) + "\r\n");
+            break;
+        }
+        m_bSending = false;
         EnableButtons(true);
+        RunOwedWork();
+        break;
+    case kStepListStart:
+        m_nStep = kStepList;
+        Transmit(QByteArrayLiteral("AT+CMGF=0\r\n"));
+        break;
+    case kStepList:
+        m_nStep = kStepListing;
+        m_reader.Reset();
+        m_listing.clear();
+        Transmit(QByteArrayLiteral("AT+CMGL=4\r\n"));
+        break;
+    case kStepReadStart:
+        m_nStep = kStepRead;
+        Transmit(QByteArrayLiteral("AT+CMGF=0\r\n"));
+        break;
+    case kStepRead:
+        m_nStep = kStepReading;
+        m_reader.Reset();
+        Transmit("AT+CMGR=" + QByteArray::number(m_nReadIndex) + "\r\n");
+        break;
+    case kStepDeleted:
+        m_inbox.Remove(m_nDeleting);
+        ShowInbox();
+        [[fallthrough]];
+    case kStepDeleteNext:
+        if (m_deleteQueue.empty()) {
+            EndInboxSequence(QString());
+            break;
+        }
+        m_nDeleting = m_deleteQueue.front();
+        m_deleteQueue.erase(m_deleteQueue.begin());
+        m_nStep = kStepDeleted;
+        Transmit("AT+CMGD=" + QByteArray::number(m_nDeleting) + "\r\n");
+        break;
+    case kStepDeleteAll:
+        m_nStep = kStepDeletedAll;
+        Transmit(QByteArrayLiteral("AT+CMGD=1,4\r\n"));
+        break;
+    case kStepDeletedAll:
+        m_inbox.Clear();
+        m_pendingReads.clear();
+        EndInboxSequence(QString());
         break;
     default:
         break;
     }
 }
 
-void CSmsPage::Transmit(const QByteArray& text) {
-    // A command the port refused gets no reply, so the send ends here rather
-    // than leaving the buttons disabled for good.
-    if (!SendText(text)) {
-        m_nStep = kStepIdle;
-        EnableButtons(true);
-    }
+bool CSmsPage::Transmit(const QByteArray& text) {
+    // A command the port refused gets no reply, so the sequence ends here
+    // rather than leaving the buttons disabled for good.
+    if (SendText(text))
+        return true;
+    m_nStep = kStepIdle;
+    m_bSending = false;
+    // What a notice left owed would only be refused again.
+    m_pendingReads.clear();
+    m_bListOwed = false;
+    m_deleteQueue.clear();
+    EnableButtons(true);
+    return false;
 }
 
 void CSmsPage::OnRspPrompt() {
+    if (FeedStoreReply() || IsInboxStep(m_nStep))
+        return; // no body is owed while the inbox is read or cleared
     // The module waits for the body whenever it prompts; before the first
     // send there is no body to give it.
     if (m_strBody.isEmpty())
@@ -419,14 +611,216 @@ void CSmsPage::OnRspPrompt() {
 }
 
 void CSmsPage::OnRspError() {
+    if (FeedStoreReply())
+        return;
+    if (IsInboxStep(m_nStep)) {
+        EndInboxSequence(tr("模块返回错误"));
+        return;
+    }
     // Idle rather than 0: at 0 a later stray OK would start the sequence
     // again and send the old message unasked. A new send sets 0 itself.
     m_nStep = kStepIdle;
+    m_bSending = false;
     EnableButtons(true);
+    RunOwedWork();
 }
 
 void CSmsPage::OnRspNewSms() {
-    // A hidden page opens no box: the window announces the message.
+    // Before the router existed the notice came in the chunk it shared with
+    // a store reply; the reader then finds it there.
+    if (!FeedStoreReply())
+        NoteNewMessages(ReplyText());
+    // A hidden page opens no box: the window marks its tab.
     if (IsShownPage())
         platform::MessageBox(this, QStringLiteral("收到新信短信息"));
+    RunOwedWork();
+}
+
+void CSmsPage::OnRspOther() { FeedStoreReply(); }
+
+void CSmsPage::NoteNewMessages(const QByteArray& text) {
+    bool found = false;
+    for (const QByteArray& raw : text.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (const auto notice = SmsReplyReader::ParseNewMessage(line)) {
+            m_pendingReads.insert(notice->index);
+            found = true;
+        }
+    }
+    // A notice cut between two reads lost its index: read the whole store.
+    if (!found && text.contains("+CMTI"))
+        m_bListOwed = true;
+    if (found || m_bListOwed)
+        m_labelInbox->setText(tr("收件箱: 有新短信"));
+}
+
+bool CSmsPage::FeedStoreReply() {
+    if (!IsStoreReplyStep(m_nStep))
+        return false;
+    std::vector<SmsReplyEvent> events;
+    m_reader.Feed(ReplyBytes(), events);
+    std::optional<bool> final;
+    for (const SmsReplyEvent& e : events) {
+        switch (e.kind) {
+        case SmsReplyEvent::Entry:
+            if (final) {
+                break; // after the final result: belongs to nobody here
+            } else if (m_nStep == kStepListing) {
+                m_listing.push_back(e.entry);
+            } else {
+                SmsStoreEntry entry = e.entry;
+                entry.index = m_nReadIndex;
+                m_inbox.Put(entry);
+            }
+            break;
+        case SmsReplyEvent::Notice:
+            m_pendingReads.insert(e.index);
+            break;
+        case SmsReplyEvent::Final:
+            if (!final)
+                final = e.ok;
+            break;
+        case SmsReplyEvent::Line:
+            break; // the command's echo, noise
+        }
+    }
+    if (!final)
+        return true;
+    if (m_nStep == kStepListing) {
+        if (*final) {
+            m_inbox.ReplaceAll(m_listing);
+            // What the listing held needs no read of its own.
+            for (const SmsStoreEntry& entry : m_listing)
+                m_pendingReads.erase(entry.index);
+            m_bListOwed = false;
+        }
+        m_listing.clear();
+    } else {
+        m_pendingReads.erase(m_nReadIndex);
+    }
+    EndInboxSequence(*final ? QString() : tr("读取失败"));
+    return true;
+}
+
+bool CSmsPage::Busy() const { return m_bSending || IsInboxStep(m_nStep); }
+
+void CSmsPage::StartInboxSequence(int step) {
+    m_nStep = step;
+    EnableButtons(false);
+    SendMessage(WM_RSP_OK);
+}
+
+void CSmsPage::EndInboxSequence(const QString& status) {
+    m_nStep = kStepIdle;
+    EnableButtons(true);
+    ShowInbox();
+    if (!status.isEmpty())
+        m_labelInbox->setText(m_labelInbox->text() + QStringLiteral(" - ") + status);
+    RunOwedWork();
+}
+
+void CSmsPage::RunOwedWork() {
+    // Never in the middle of a sequence, this page's or another's; a hidden
+    // page's work waits until the user opens it.
+    if (Busy() || !IsShownPage() || !LineIdle())
+        return;
+    if (m_bListOwed) {
+        StartInboxSequence(kStepListStart);
+        return;
+    }
+    if (!m_pendingReads.empty()) {
+        m_nReadIndex = *m_pendingReads.begin();
+        StartInboxSequence(kStepReadStart);
+    }
+}
+
+void CSmsPage::OnPageShown() {
+    // Replies that came while another page was shown went to that page: an
+    // inbox sequence left waiting with the line free will get no more.
+    if (IsInboxStep(m_nStep) && LineIdle()) {
+        m_deleteQueue.clear();
+        EndInboxSequence(tr("未完成, 请重试"));
+        return;
+    }
+    RunOwedWork();
+}
+
+void CSmsPage::OnLineIdle() { RunOwedWork(); }
+
+void CSmsPage::OnRead() {
+    IPageHost* host = Host();
+    if (!host || Busy())
+        return;
+    if (!host->ModuleReady()) {
+        platform::MessageBox(this, QStringLiteral("模块尚未被初始化"));
+        return;
+    }
+    StartInboxSequence(kStepListStart);
+}
+
+void CSmsPage::OnDelete() {
+    const QList<QTreeWidgetItem*> selected = m_listInbox->selectedItems();
+    if (Busy() || selected.isEmpty()) {
+        if (selected.isEmpty())
+            platform::MessageBox(this, tr("请先在收件箱中选择要删除的短信"));
+        return;
+    }
+    m_deleteQueue.clear();
+    for (const QVariant& v : selected.first()->data(0, Qt::UserRole).toList())
+        m_deleteQueue.push_back(v.toInt());
+    StartInboxSequence(kStepDeleteNext);
+}
+
+void CSmsPage::OnDeleteAll() {
+    if (Busy())
+        return;
+    StartInboxSequence(kStepDeleteAll);
+}
+
+void CSmsPage::ShowInbox() {
+    const std::vector<SmsInbox::Row> rows = m_inbox.Rows();
+    const QSignalBlocker block(m_listInbox);
+    m_listInbox->clear();
+    int unread = 0;
+    for (const SmsInbox::Row& r : rows) {
+        auto* item = new QTreeWidgetItem(m_listInbox);
+        item->setText(ColState, r.unread ? tr("未读") : tr("已读"));
+        item->setText(ColSender, r.sender);
+        // "24-05-01 16:05:03 +08:00" shows as "05-01 16:05".
+        item->setText(ColTime, r.time.mid(3, 11));
+        // The list shows the start of the text; the box below all of it.
+        QString head = r.text.left(80);
+        head.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        item->setText(ColText, head);
+        // The text first: the box is short, the details can scroll.
+        QString detail = r.text + tr("\n\n发件人: %1\n时间: %2").arg(r.sender, r.time);
+        if (r.parts > 1)
+            detail += r.missing ? tr("\n长短信: %1部分, 缺%2部分").arg(r.parts).arg(r.missing)
+                                : tr("\n长短信: %1部分").arg(r.parts);
+        QStringList where;
+        for (const int index : r.indexes)
+            where << QString::number(index);
+        detail += tr("\nSIM卡位置: %1").arg(where.join(QLatin1Char(',')));
+        item->setData(ColText, Qt::UserRole, detail);
+        item->setToolTip(ColText, r.text.left(500));
+        QVariantList indexes;
+        for (const int index : r.indexes)
+            indexes << index;
+        item->setData(0, Qt::UserRole, indexes);
+        if (r.unread) {
+            ++unread;
+            QFont bold = item->font(0);
+            bold.setBold(true);
+            for (int c = ColState; c <= ColText; ++c)
+                item->setFont(c, bold);
+        }
+    }
+    m_labelInbox->setText(tr("收件箱: %1条短信, %2条未读").arg(rows.size()).arg(unread));
+    m_editMessage->clear();
+}
+
+void CSmsPage::OnSelectMessage() {
+    const QList<QTreeWidgetItem*> selected = m_listInbox->selectedItems();
+    m_editMessage->setPlainText(selected.isEmpty() ? QString()
+                                                   : selected.first()->data(ColText, Qt::UserRole).toString());
 }

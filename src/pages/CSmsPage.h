@@ -1,20 +1,31 @@
 #pragma once
 
+#include "codec/SmsInbox.h"
+#include "codec/SmsReplyReader.h"
+#include "codec/SubmitPdu.h"
 #include "pages/CPageDialog.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <set>
+#include <vector>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTreeWidget;
 
 // The SMS page: sends one short message as a UCS-2 SMS-SUBMIT PDU through
 // ATE0, AT+CSCA, AT+CMGF=0, AT+CMGS and the PDU, one command per reply, and
-// announces incoming-message notices.
+// announces incoming-message notices. Opt-in, a longer text goes as the
+// parts of a concatenated message, each with its own AT+CMGS exchange.
+// Below, the inbox: the SIM's messages read in PDU mode (AT+CMGL=4), a
+// message announced by "+CMTI" read by its index (AT+CMGR) when the page is
+// shown and the line is free, and deleted one by one or all (AT+CMGD).
 class CSmsPage : public CPageDialog {
     Q_OBJECT
 public:
@@ -23,6 +34,11 @@ public:
     // Most characters a message may hold: 70 UCS-2 characters are the 140
     // octets of user data that one SMS-SUBMIT carries.
     static constexpr int kMaxChars = 70;
+    // Most parts a long message may take when the user opts in.
+    static constexpr int kMaxLongParts = 10;
+
+    void OnPageShown() override;
+    void OnLineIdle() override;
 
 protected:
     void OnInitDialog() override;
@@ -35,12 +51,35 @@ private:
     void OnRspPrompt();
     void OnRspError();
     void OnRspNewSms();
+    // Any reply code while the store's reply is being read.
+    void OnRspOther();
+
+    void OnLongToggled(bool on);
+    void OnRead();
+    void OnDelete();
+    void OnDeleteAll();
+    void OnSelectMessage();
+
+    // Whether a sequence of this page waits for a reply.
+    bool Busy() const;
+    // Starts what a notice or the user left owed (a read, a listing) when
+    // the page is shown, idle and the line is free.
+    void RunOwedWork();
+    void StartInboxSequence(int step);
+    void EndInboxSequence(const QString& status);
+    // Feeds the reply in the shared buffer to the store's reader; true when
+    // it was taken (a store reply is being read).
+    bool FeedStoreReply();
+    void NoteNewMessages(const QByteArray& text);
+    void ShowInbox();
+    void ShowCounter();
 
     // Keeps the text to kMaxChars by cutting what is new since the last change.
     void KeepToLimit();
     void Cut(int start, int end);
     void EnableButtons(bool enable);
-    void Transmit(const QByteArray& text);
+    bool Transmit(const QByteArray& text);
+    void UsePart(int part);
 
     QLineEdit* m_editCounter = nullptr;
     QLineEdit* m_editCentre = nullptr;
@@ -48,6 +87,13 @@ private:
     QPlainTextEdit* m_editContent = nullptr;
     QPushButton* m_btnClear = nullptr;
     QPushButton* m_btnSend = nullptr;
+    QCheckBox* m_chkLong = nullptr;
+    QLabel* m_labelInbox = nullptr;
+    QPushButton* m_btnRead = nullptr;
+    QPushButton* m_btnDelete = nullptr;
+    QPushButton* m_btnDeleteAll = nullptr;
+    QTreeWidget* m_listInbox = nullptr;
+    QPlainTextEdit* m_editMessage = nullptr;
 
     QByteArray m_strCentre;         // as typed, first character included, for AT+CSCA
     QByteArray m_strBody;           // the PDU followed by Ctrl-Z
@@ -55,4 +101,19 @@ private:
 
     QString m_strContent; // the message text after the last change, for KeepToLimit
     bool m_bCutting = false;
+    int m_nLimit = kMaxChars; // characters the message box takes
+
+    QList<SubmitPdu> m_parts; // the message being sent, one PDU per part
+    int m_nPart = 0;          // the part being sent
+    bool m_bSending = false;
+    int m_nConcatRef = 0; // reference of the next long message
+
+    SmsReplyReader m_reader;
+    SmsInbox m_inbox;
+    std::vector<SmsStoreEntry> m_listing; // entries of the listing being read
+    std::set<int> m_pendingReads;         // announced, not yet read
+    bool m_bListOwed = false;             // a notice whose index was lost: list all
+    int m_nReadIndex = 0;                 // the index being read
+    std::vector<int> m_deleteQueue;
+    int m_nDeleting = 0;
 };

@@ -72,7 +72,7 @@ TEST(SmsPdu, DeliverPduCarriesTimeStampAndPicksTheAlphabet)
     EXPECT_TRUE(ucs2->hex.contains("0581" "0180F6")); // national number, 5 digits
 
     EXPECT_FALSE(sim::BuildDeliverPdu(QStringLiteral("+86138"), QStringLiteral("+86"), QString(71, QChar(0x4E2D)), sent));
-    EXPECT_FALSE(sim::BuildDeliverPdu(QStringLiteral("+86138"), QStringLiteral("12a4x"), QStringLiteral("x"), sent));
+    EXPECT_FALSE(sim::BuildDeliverPdu(QStringLiteral("+86138"), QStringLiteral("12a4x\u4E2D"), QStringLiteral("x"), sent));
 }
 
 } // namespace

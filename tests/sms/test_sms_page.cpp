@@ -9,6 +9,8 @@
 #include "sim/SimulatorHost.h"
 
 #include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QTreeWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -35,6 +37,9 @@ QByteArray SendSequence(int tpduLength, const QByteArray& pdu) {
            "AT+CMGS=" +
            QByteArray::number(tpduLength) + "\r\n" + pdu + '\x1A';
 }
+
+// Two UCS-2 parts: 67 characters and 23.
+const QString kLongText = QStringLiteral("长短信测试").repeated(18);
 
 constexpr int kWaitMs = 20000; // generous: every reply waits out the port's settle time
 
@@ -71,6 +76,11 @@ private Q_SLOTS:
     void shouldResendTheBodyOnAPromptAfterTheSend();
     void shouldAnnounceNewMessageWithoutDisturbingASend();
 
+    void shouldListTheSimsMessagesJoiningTheParts();
+    void shouldReadANewMessageWhenItArrives();
+    void shouldSendALongMessageAsPartsThatJoin();
+    void shouldReadAMessageThatCameWhileHiddenWhenOpened();
+
 private:
     void OpenPort();
     void TypeContent(const QString& text);
@@ -89,12 +99,17 @@ private:
     QPushButton* m_btnSend = nullptr;
     QPushButton* m_btnClear = nullptr;
     QTableView* m_log = nullptr;
+    int m_nSmsTab = -1;
 };
 
 void TestSmsPage::init() {
     sim::SimOptions options;
     options.replyDelayMs = 5;
     options.smsSendDelayMs = 20;
+    // Three messages in the store, one of them in two parts.
+    options.inbox = {{QStringLiteral("+8613800138000"), QStringLiteral("你好，明天见。"), false},
+                     {QStringLiteral("Quillet"), QStringLiteral("Code [42] {ok} ~5€"), true},
+                     {QStringLiteral("+8610086"), kLongText, false}};
     m_sim = std::make_unique<sim::SimulatorHost>(options);
     QString error;
     QVERIFY2(m_sim->Start(&error), qPrintable(error));
@@ -110,6 +125,7 @@ void TestSmsPage::init() {
         if (bar->tabText(i) == QStringLiteral("短信"))
             smsTab = i;
     QVERIFY(smsTab >= 0);
+    m_nSmsTab = smsTab;
     f->ClickTab(smsTab);
     m_page = qobject_cast<CSmsPage*>(f->dlg->m_tab->m_pPages[f->dlg->m_tab->m_nCurPage]);
     QVERIFY(m_page);
@@ -562,17 +578,128 @@ void TestSmsPage::shouldAnnounceNewMessageWithoutDisturbingASend() {
     QTRY_VERIFY_WITH_TIMEOUT(
         m_sim->Received().endsWith(QByteArrayLiteral("AT+CSCA=\"+8613800100500\"\r\n")), kWaitMs);
 
-    QVERIFY(m_sim->DeliverSms(QStringLiteral("+8613912345678"), QStringLiteral("你好")) >= 0);
+    const int index = m_sim->DeliverSms(QStringLiteral("+8613912345678"), QStringLiteral("你好"));
+    QVERIFY(index > 0);
     QTRY_COMPARE_WITH_TIMEOUT(f->messages, QStringList{QStringLiteral("收到新信短信息")}, kWaitMs);
     QVERIFY(!m_btnSend->isEnabled());
     QVERIFY(!m_btnClear->isEnabled());
 
-    // The late answer to AT+CSCA moves the send on from where it stood.
+    // The late answer to AT+CSCA moves the send on from where it stood;
+    // the announced message is read once the send is over.
     m_sim->SendUnsolicited(QByteArrayLiteral("\r\nOK\r\n"));
     QTRY_COMPARE_WITH_TIMEOUT(m_sim->Submitted().size(), 1, kWaitMs);
-    QCOMPARE(m_sim->Received(), SendSequence(16, kHiPdu));
+    const QByteArray read = "AT+CMGF=0\r\nAT+CMGR=" + QByteArray::number(index) + "\r\n";
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim->Received().endsWith(read), kWaitMs);
+    QCOMPARE(m_sim->Received(), SendSequence(16, kHiPdu) + read);
     WaitUntilIdle();
     QCOMPARE(f->messages.size(), 1);
+}
+
+void TestSmsPage::shouldListTheSimsMessagesJoiningTheParts() {
+    OpenPort();
+    auto* list = m_page->findChild<QTreeWidget*>(QStringLiteral("m_listInbox"));
+    QVERIFY(list);
+    QTest::mouseClick(m_page->findChild<QPushButton*>(QStringLiteral("m_btnRead")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), 3, kWaitMs);
+    WaitUntilIdle();
+    QStringList senders;
+    QStringList states;
+    for (int i = 0; i < 3; ++i) {
+        senders << list->topLevelItem(i)->text(1);
+        states << list->topLevelItem(i)->text(0);
+    }
+    QCOMPARE(senders, (QStringList{QStringLiteral("+8613800138000"), QStringLiteral("Quillet"),
+                                   QStringLiteral("+8610086")}));
+    QCOMPARE(states, (QStringList{QStringLiteral("未读"), QStringLiteral("已读"), QStringLiteral("未读")}));
+    QCOMPARE(list->topLevelItem(1)->text(3), QStringLiteral("Code [42] {ok} ~5€"));
+    // The long message, whole, in the box below when chosen.
+    list->setCurrentItem(list->topLevelItem(2));
+    QVERIFY(m_page->findChild<QPlainTextEdit*>(QStringLiteral("m_editMessage"))->toPlainText().startsWith(kLongText));
+    QVERIFY(m_sim->Received().endsWith("AT+CMGF=0\r\nAT+CMGL=4\r\n"));
+
+    // The listing's reads explain their PDUs in the table.
+    // A PDU cut between two reads is explained in both rows: count each once.
+    QSet<QString> notes;
+    for (int row = 0; row < f->Model()->rowCount(); ++row) {
+        const QString note = f->Model()->index(row, TrafficLogModel::ColData).data(Qt::ToolTipRole).toString();
+        for (const QString& one : note.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts))
+            notes.insert(one);
+    }
+    const QString all = QStringList(notes.values()).join(QLatin1Char('\n'));
+    QCOMPARE(all.count(QStringLiteral("SMS-DELIVER")), 4);
+    QVERIFY(all.contains(QStringLiteral("发件人: Quillet (字母数字)")));
+    QVERIFY(all.contains(QStringLiteral("长短信: 第 2/2 部分")));
+}
+
+void TestSmsPage::shouldReadANewMessageWhenItArrives() {
+    OpenPort();
+    auto* list = m_page->findChild<QTreeWidget*>(QStringLiteral("m_listInbox"));
+    const int index = m_sim->DeliverSms(QStringLiteral("+8613912345678"), QStringLiteral("新短信"));
+    QVERIFY(index > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), 1, kWaitMs);
+    QCOMPARE(f->messages, QStringList{QStringLiteral("收到新信短信息")});
+    QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("新短信"));
+    QVERIFY(m_sim->Received().endsWith("AT+CMGR=" + QByteArray::number(index) + "\r\n"));
+    WaitUntilIdle();
+}
+
+void TestSmsPage::shouldSendALongMessageAsPartsThatJoin() {
+    OpenPort();
+    m_page->findChild<QCheckBox*>(QStringLiteral("m_chkLong"))->setChecked(true);
+    const QString text = QStringLiteral("长消息分段发送,") + QString(140, QChar(0x6C49));
+    m_editContent->setPlainText(text);
+    QCOMPARE(m_editCounter->text(), QStringLiteral("3条[53]"));
+    ClickSend();
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->Submitted().size(), 3, kWaitMs);
+    WaitUntilIdle();
+    // Joined by their headers, as a phone does: 05 00 03 <ref> <total> <seq>.
+    QMap<int, QString> parts;
+    QSet<int> references;
+    for (const sim::SubmittedSms& sms : m_sim->Submitted()) {
+        QCOMPARE(sms.udh.size(), 6);
+        QCOMPARE(sms.udh.left(3), QByteArray("\x05\x00\x03", 3));
+        QCOMPARE(static_cast<int>(sms.udh[4]), 3);
+        references.insert(static_cast<unsigned char>(sms.udh[3]));
+        parts.insert(sms.udh[5], sms.text);
+        QCOMPARE(sms.destination, QStringLiteral("+8610086"));
+    }
+    QCOMPARE(references.size(), 1);
+    QCOMPARE(parts.keys(), (QList<int>{1, 2, 3}));
+    QCOMPARE(parts.values().join(QString()), text);
+    QCOMPARE(m_sim->Received().count("AT+CMGS="), 3);
+    QCOMPARE(f->messages, QStringList());
+
+    // A sent part explains itself in the table.
+    QString note;
+    for (int row = 0; row < f->Model()->rowCount(); ++row)
+        if (f->Model()->IsWrite(row) && f->Model()->Bytes(row).endsWith('\x1A'))
+            note = f->Model()->index(row, TrafficLogModel::ColData).data(Qt::ToolTipRole).toString();
+    QVERIFY(note.contains(QStringLiteral("SMS-SUBMIT")));
+    QVERIFY(note.contains(QStringLiteral("长短信: 第 3/3 部分")));
+}
+
+void TestSmsPage::shouldReadAMessageThatCameWhileHiddenWhenOpened() {
+    // Only a window that routes unsolicited codes to their page tells a
+    // hidden page; its foot carries the notice.
+    auto* notice = f->dlg->findChild<QLabel*>(QStringLiteral("labelNotice"));
+    if (!notice)
+        QSKIP("this window hands every reply to the page shown");
+    OpenPort();
+    f->ClickTab(0);
+    auto* list = m_page->findChild<QTreeWidget*>(QStringLiteral("m_listInbox"));
+    const int index = m_sim->DeliverSms(QStringLiteral("+8613912345678"), QStringLiteral("藏起来时收到"));
+    QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible() && !notice->text().isEmpty(), kWaitMs);
+    // No box, and nothing read while the page is hidden.
+    QCOMPARE(f->messages, QStringList());
+    QVERIFY(!m_sim->Received().contains("AT+CMGR"));
+    QCOMPARE(list->topLevelItemCount(), 0);
+
+    f->ClickTab(m_nSmsTab);
+    QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), 1, kWaitMs);
+    QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("藏起来时收到"));
+    QVERIFY(m_sim->Received().endsWith("AT+CMGR=" + QByteArray::number(index) + "\r\n"));
+    WaitUntilIdle();
+    QCOMPARE(f->messages, QStringList());
 }
 
 QTEST_MAIN(TestSmsPage)
