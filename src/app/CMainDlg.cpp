@@ -483,14 +483,20 @@ void CMainDlg::OnModuleReports(const QByteArray& bytes) {
         const QByteArray line = part.trimmed();
         if (line.isEmpty())
             continue;
-        if (EndsIdentification(line))
+        if (EndsIdentification(line)) {
             m_bModuleReady = 0;
+            m_strRestart = DescribeReport(line);
+        }
+        // The reports that follow a restart do not hide that it happened.
+        QString text = DescribeReport(line);
+        if (!m_strRestart.isEmpty() && !EndsIdentification(line))
+            text = tr("%1; %2").arg(m_strRestart, text);
         const LogStamp t = Now();
         m_labelStatus->setText(QStringLiteral("[%1:%2:%3] %4")
                                    .arg(t.hour, 2, 10, QLatin1Char('0'))
                                    .arg(t.minute, 2, 10, QLatin1Char('0'))
                                    .arg(t.second, 2, 10, QLatin1Char('0'))
-                                   .arg(DescribeReport(line)));
+                                   .arg(text));
         m_labelStatus->setToolTip(QString::fromLatin1(line));
         for (int i = 0; i < m_tab->m_nPageCount; ++i)
             m_tab->m_pPages[i]->OnModuleReport(line);

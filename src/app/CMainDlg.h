@@ -91,7 +91,11 @@ public:
 
     // IPageHost
     int ModuleReady() const override { return m_bModuleReady; }
-    void SetModuleReady(int ready) override { m_bModuleReady = ready; }
+    void SetModuleReady(int ready) override {
+        m_bModuleReady = ready;
+        if (ready)
+            m_strRestart.clear();
+    }
     std::uint8_t* CmdBuf() override { return m_pCmdBuf; }
     std::size_t ReplyLength() const override { return m_nReplyLength; }
     int LineRate() const override { return m_nBaud; }
@@ -168,5 +172,6 @@ private:
     QLabel* m_labelNotice = nullptr;
     QPushButton* m_btnNoticeGo = nullptr;
     Notice m_notice = Notice::None;
+    QString m_strRestart; // why the module must be identified again, until it is
     std::map<const QWidget*, LineWatch> m_lineWatches;
 };

@@ -129,6 +129,8 @@ void TestEventsE2e::shouldAskForIdentificationAgainAfterTheModuleRestarted() {
     m_sim->PowerOn();
     QVERIFY(WaitUntil([&] { return f->dlg->ModuleStatus().contains(QStringLiteral("通话功能就绪")); }, kWaitMs));
     QCOMPARE(f->dlg->m_bModuleReady, 0);
+    // The reports after RDY do not hide the restart.
+    QVERIFY(f->dlg->ModuleStatus().contains(QStringLiteral("模块已重启")));
     QCOMPARE(f->messages, QStringList());
     QVERIFY(!f->dlg->m_tab->IsMarked(kConfigTab));
 
