@@ -31,8 +31,6 @@ TrafficActions::PathChooser& Chooser() {
     return chooser;
 }
 
-QString Tr(const char* text) { return QCoreApplication::translate("TrafficActions", text); }
-
 } // namespace
 
 QByteArray TrafficTextLine(const LogStamp& stamp, bool transmit, QByteArrayView bytes) {
@@ -152,7 +150,7 @@ TrafficActions::TrafficActions(QWidget* window, QTableView* table, QPlainTextEdi
                                TrafficLogModel* model)
     : QObject(window), m_window(window), m_table(table), m_model(model) {
     setObjectName(QStringLiteral("trafficActions"));
-    m_copy = new QAction(Tr("复制所选行"), this);
+    m_copy = new QAction(tr("复制所选行"), this);
     m_copy->setObjectName(QStringLiteral("actionCopyRows"));
     m_copy->setShortcut(QKeySequence::Copy);
     m_copy->setShortcutContext(Qt::WidgetShortcut);
@@ -165,10 +163,10 @@ TrafficActions::TrafficActions(QWidget* window, QTableView* table, QPlainTextEdi
         connect(action, &QAction::triggered, this, [this, kind] { Save(kind); });
         return action;
     };
-    m_saveText = makeSave(Tr("保存记录为文本..."), "actionSaveText", TrafficFileKind::Text);
-    m_saveRaw = makeSave(Tr("保存接收的原始数据..."), "actionSaveRaw", TrafficFileKind::RawReceived);
+    m_saveText = makeSave(tr("保存记录为文本..."), "actionSaveText", TrafficFileKind::Text);
+    m_saveRaw = makeSave(tr("保存接收的原始数据..."), "actionSaveRaw", TrafficFileKind::RawReceived);
     m_saveTranscript =
-        makeSave(Tr("保存会话 (可用模拟器回放)..."), "actionSaveTranscript", TrafficFileKind::Transcript);
+        makeSave(tr("保存会话 (可用模拟器回放)..."), "actionSaveTranscript", TrafficFileKind::Transcript);
 
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -217,25 +215,25 @@ void TrafficActions::CopySelectedRows() {
 
 bool TrafficActions::Save(TrafficFileKind kind) {
     if (m_job) {
-        platform::MessageBox(m_window, Tr("上一次保存还没有完成。"));
+        platform::MessageBox(m_window, tr("上一次保存还没有完成。"));
         return false;
     }
     QString caption, name, filter;
     switch (kind) {
     case TrafficFileKind::Text:
-        caption = Tr("保存通信记录为文本");
+        caption = tr("保存通信记录为文本");
         name = QStringLiteral("quillet-traffic.txt");
-        filter = Tr("文本文件 (*.txt);;所有文件 (*)");
+        filter = tr("文本文件 (*.txt);;所有文件 (*)");
         break;
     case TrafficFileKind::RawReceived:
-        caption = Tr("保存接收的原始数据");
+        caption = tr("保存接收的原始数据");
         name = QStringLiteral("quillet-received.bin");
-        filter = Tr("二进制文件 (*.bin);;所有文件 (*)");
+        filter = tr("二进制文件 (*.bin);;所有文件 (*)");
         break;
     case TrafficFileKind::Transcript:
-        caption = Tr("保存会话记录");
+        caption = tr("保存会话记录");
         name = QStringLiteral("quillet-session.transcript");
-        filter = Tr("会话记录 (*.transcript);;所有文件 (*)");
+        filter = tr("会话记录 (*.transcript);;所有文件 (*)");
         break;
     }
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -247,13 +245,13 @@ bool TrafficActions::Save(TrafficFileKind kind) {
     QString error;
     if (!job->Start(&error)) {
         delete job;
-        platform::MessageBox(m_window, Tr("保存失败: %1").arg(error));
+        platform::MessageBox(m_window, tr("保存失败: %1").arg(error));
         return false;
     }
     m_job = job;
     // Shown only when the save takes a while.
-    auto* progress = new QProgressDialog(Tr("正在保存 %1").arg(QDir::toNativeSeparators(path)),
-                                         Tr("取消"), 0, std::max(1, job->Total()), m_window);
+    auto* progress = new QProgressDialog(tr("正在保存 %1").arg(QDir::toNativeSeparators(path)),
+                                         tr("取消"), 0, std::max(1, job->Total()), m_window);
     progress->setObjectName(QStringLiteral("saveProgress"));
     // Not modal: the window goes on logging and can be used while it saves.
     progress->setWindowModality(Qt::NonModal);
@@ -271,7 +269,7 @@ bool TrafficActions::Save(TrafficFileKind kind) {
         job->deleteLater();
         m_job = nullptr;
         if (!ok && !why.isEmpty())
-            platform::MessageBox(m_window, Tr("保存失败: %1").arg(why));
+            platform::MessageBox(m_window, tr("保存失败: %1").arg(why));
         Q_EMIT SaveFinished(ok, path);
     });
     return true;
