@@ -7,7 +7,6 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("SmsInbox", text); }
 
 SmsInbox::Stored Decode(const SmsStoreEntry& entry) {
     SmsInbox::Stored s;
@@ -28,7 +27,7 @@ QString SenderOf(const DecodedSms& sms) {
 
 QString TextOf(const DecodedSms& sms) {
     if (sms.alphabet == SmsAlphabet::EightBit)
-        return Tr("[8位数据] %1").arg(QString::fromLatin1(sms.data.toHex(' ').toUpper()));
+        return QCoreApplication::translate("SmsInbox", "[8位数据] %1").arg(QString::fromLatin1(sms.data.toHex(' ').toUpper()));
     return sms.text;
 }
 
@@ -38,7 +37,7 @@ using GroupKey = std::tuple<QString, int, bool, int, int>;
 
 } // namespace
 
-QString SmsInbox::MissingPartText(int sequence) { return Tr("[第%1部分缺失]").arg(sequence); }
+QString SmsInbox::MissingPartText(int sequence) { return QCoreApplication::translate("SmsInbox", "[第%1部分缺失]").arg(sequence); }
 
 void SmsInbox::ReplaceAll(const std::vector<SmsStoreEntry>& entries) {
     m_stored.clear();
@@ -72,8 +71,8 @@ std::vector<SmsInbox::Row> SmsInbox::Rows() const {
             r.broken = true;
             r.unread = s.entry.stat == 0;
             r.text = !s.decoded.ok()
-                         ? Tr("PDU无法解码: %1").arg(SmsPduErrorText(s.decoded.error))
-                         : Tr("PDU长度与+CMGL/+CMGR中的长度 %1 不符").arg(s.entry.length);
+                         ? QCoreApplication::translate("SmsInbox", "PDU无法解码: %1").arg(SmsPduErrorText(s.decoded.error))
+                         : QCoreApplication::translate("SmsInbox", "PDU长度与+CMGL/+CMGR中的长度 %1 不符").arg(s.entry.length);
             rows.push_back(r);
             continue;
         }

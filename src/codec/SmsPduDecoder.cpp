@@ -7,7 +7,6 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("SmsPdu", text); }
 
 // GSM 03.38 default alphabet; 0x1B escapes to the extension table.
 constexpr std::array<char16_t, 128> kGsm7 = {
@@ -271,33 +270,33 @@ bool ReadUserData(Cursor& c, DecodedSms& sms, SmsPduError& error) {
 
 QString AddressLine(const SmsAddress& a) {
     if (a.alphanumeric)
-        return Tr("%1 (字母数字)").arg(a.text);
+        return QCoreApplication::translate("SmsPdu", "%1 (字母数字)").arg(a.text);
     const int ton = (a.type >> 4) & 0x07;
-    const char* kind = ton == 1 ? "国际号码" : ton == 2 ? "国内号码" : ton == 3 ? "网络专用号码"
-                                                     : ton == 4 ? "用户号码" : ton == 6 ? "缩位号码"
-                                                                                        : "未知类型";
+    const char* kind = ton == 1 ? QT_TRANSLATE_NOOP("SmsPdu", "国际号码") : ton == 2 ? QT_TRANSLATE_NOOP("SmsPdu", "国内号码") : ton == 3 ? QT_TRANSLATE_NOOP("SmsPdu", "网络专用号码")
+                                                     : ton == 4 ? QT_TRANSLATE_NOOP("SmsPdu", "用户号码") : ton == 6 ? QT_TRANSLATE_NOOP("SmsPdu", "缩位号码")
+                                                                                        : QT_TRANSLATE_NOOP("SmsPdu", "未知类型");
     return QStringLiteral("%1 (%2, %3)")
-        .arg(a.text, Tr(kind), QStringLiteral("%1").arg(a.type, 2, 16, QLatin1Char('0')).toUpper());
+        .arg(a.text, QCoreApplication::translate("SmsPdu", kind), QStringLiteral("%1").arg(a.type, 2, 16, QLatin1Char('0')).toUpper());
 }
 
 QString ValidityText(const DecodedSms& sms) {
     if (sms.validityFormat == 2 && sms.validity.size() == 1) {
         const int minutes = RelativeValidityMinutes(static_cast<unsigned char>(sms.validity[0]));
         if (minutes % (24 * 60) == 0)
-            return Tr("%1 天").arg(minutes / (24 * 60));
+            return QCoreApplication::translate("SmsPdu", "%1 天").arg(minutes / (24 * 60));
         if (minutes % 60 == 0)
-            return Tr("%1 小时").arg(minutes / 60);
-        return Tr("%1 分钟").arg(minutes);
+            return QCoreApplication::translate("SmsPdu", "%1 小时").arg(minutes / 60);
+        return QCoreApplication::translate("SmsPdu", "%1 分钟").arg(minutes);
     }
     if (sms.validityFormat == 3 && sms.validity.size() == 7) {
         Cursor c(sms.validity);
         SmsTimestamp t;
         if (TakeTimestamp(c, t))
-            return Tr("至 %1").arg(t.Text());
+            return QCoreApplication::translate("SmsPdu", "至 %1").arg(t.Text());
     }
     if (sms.validityFormat == 1)
-        return Tr("增强格式 %1").arg(QString::fromLatin1(sms.validity.toHex(' ').toUpper()));
-    return Tr("无");
+        return QCoreApplication::translate("SmsPdu", "增强格式 %1").arg(QString::fromLatin1(sms.validity.toHex(' ').toUpper()));
+    return QCoreApplication::translate("SmsPdu", "无");
 }
 
 } // namespace
@@ -472,14 +471,14 @@ SmsDecodeResult DecodeSmsPdu(QByteArrayView hex, SmsDirection direction) {
 
 QString SmsPduErrorText(SmsPduError error) {
     switch (error) {
-    case SmsPduError::None: return Tr("无错误");
-    case SmsPduError::NotHex: return Tr("不是十六进制PDU");
-    case SmsPduError::Truncated: return Tr("PDU不完整(字段超出末尾)");
-    case SmsPduError::BadAddress: return Tr("地址长度无效");
-    case SmsPduError::UnsupportedType: return Tr("不支持的消息类型");
-    case SmsPduError::Compressed: return Tr("压缩编码,无法解码");
-    case SmsPduError::BadLength: return Tr("用户数据长度与内容不符");
-    case SmsPduError::TrailingData: return Tr("用户数据之后还有多余字节");
+    case SmsPduError::None: return QCoreApplication::translate("SmsPdu", "无错误");
+    case SmsPduError::NotHex: return QCoreApplication::translate("SmsPdu", "不是十六进制PDU");
+    case SmsPduError::Truncated: return QCoreApplication::translate("SmsPdu", "PDU不完整(字段超出末尾)");
+    case SmsPduError::BadAddress: return QCoreApplication::translate("SmsPdu", "地址长度无效");
+    case SmsPduError::UnsupportedType: return QCoreApplication::translate("SmsPdu", "不支持的消息类型");
+    case SmsPduError::Compressed: return QCoreApplication::translate("SmsPdu", "压缩编码,无法解码");
+    case SmsPduError::BadLength: return QCoreApplication::translate("SmsPdu", "用户数据长度与内容不符");
+    case SmsPduError::TrailingData: return QCoreApplication::translate("SmsPdu", "用户数据之后还有多余字节");
     }
     return {};
 }
@@ -488,65 +487,65 @@ QString DescribeSms(const DecodedSms& sms) {
     QStringList lines;
     switch (sms.kind) {
     case SmsKind::Deliver:
-        lines << Tr("SMS-DELIVER (收到的短信)");
+        lines << QCoreApplication::translate("SmsPdu", "SMS-DELIVER (收到的短信)");
         break;
     case SmsKind::Submit:
-        lines << Tr("SMS-SUBMIT (发出的短信), 参考号 %1").arg(sms.messageReference);
+        lines << QCoreApplication::translate("SmsPdu", "SMS-SUBMIT (发出的短信), 参考号 %1").arg(sms.messageReference);
         break;
     case SmsKind::StatusReport:
-        lines << Tr("SMS-STATUS-REPORT (状态报告), 参考号 %1").arg(sms.messageReference);
+        lines << QCoreApplication::translate("SmsPdu", "SMS-STATUS-REPORT (状态报告), 参考号 %1").arg(sms.messageReference);
         break;
     }
     if (sms.centre)
-        lines << Tr("短消息中心: %1").arg(AddressLine(*sms.centre));
+        lines << QCoreApplication::translate("SmsPdu", "短消息中心: %1").arg(AddressLine(*sms.centre));
     else
-        lines << Tr("短消息中心: 模块中保存的号码");
+        lines << QCoreApplication::translate("SmsPdu", "短消息中心: 模块中保存的号码");
     switch (sms.kind) {
     case SmsKind::Deliver:
-        lines << Tr("发件人: %1").arg(AddressLine(sms.address));
+        lines << QCoreApplication::translate("SmsPdu", "发件人: %1").arg(AddressLine(sms.address));
         break;
     case SmsKind::Submit:
     case SmsKind::StatusReport:
-        lines << Tr("收件人: %1").arg(AddressLine(sms.address));
+        lines << QCoreApplication::translate("SmsPdu", "收件人: %1").arg(AddressLine(sms.address));
         break;
     }
     if (sms.timestamp)
-        lines << Tr("时间: %1").arg(sms.timestamp->Text());
+        lines << QCoreApplication::translate("SmsPdu", "时间: %1").arg(sms.timestamp->Text());
     if (sms.kind == SmsKind::StatusReport) {
         if (sms.discharge)
-            lines << Tr("处理时间: %1").arg(sms.discharge->Text());
-        lines << Tr("状态: %1 (%2)")
+            lines << QCoreApplication::translate("SmsPdu", "处理时间: %1").arg(sms.discharge->Text());
+        lines << QCoreApplication::translate("SmsPdu", "状态: %1 (%2)")
                      .arg(sms.status)
-                     .arg(sms.status == 0 ? Tr("已送达") : sms.status < 0x20 ? Tr("已完成")
-                                                         : sms.status < 0x40 ? Tr("仍在尝试")
-                                                                             : Tr("失败"));
+                     .arg(sms.status == 0 ? QCoreApplication::translate("SmsPdu", "已送达") : sms.status < 0x20 ? QCoreApplication::translate("SmsPdu", "已完成")
+                                                         : sms.status < 0x40 ? QCoreApplication::translate("SmsPdu", "仍在尝试")
+                                                                             : QCoreApplication::translate("SmsPdu", "失败"));
     }
     if (sms.kind == SmsKind::Submit)
-        lines << Tr("有效期: %1").arg(ValidityText(sms));
-    const char* alphabet = sms.alphabet == SmsAlphabet::Gsm7       ? "GSM 7位默认字母表"
-                           : sms.alphabet == SmsAlphabet::EightBit ? "8位数据"
+        lines << QCoreApplication::translate("SmsPdu", "有效期: %1").arg(ValidityText(sms));
+    const char* alphabet = sms.alphabet == SmsAlphabet::Gsm7       ? QT_TRANSLATE_NOOP("SmsPdu", "GSM 7位默认字母表")
+                           : sms.alphabet == SmsAlphabet::EightBit ? QT_TRANSLATE_NOOP("SmsPdu", "8位数据")
                                                                    : "UCS-2";
-    QString coding = Tr("编码: %1 (DCS %2)")
-                         .arg(Tr(alphabet))
+    QString coding = QCoreApplication::translate("SmsPdu", "编码: %1 (DCS %2)")
+                         .arg(QCoreApplication::translate("SmsPdu", alphabet))
                          .arg(QStringLiteral("%1").arg(sms.dcs, 2, 16, QLatin1Char('0')).toUpper());
     if (sms.messageClass >= 0)
-        coding += Tr(", %1 类").arg(sms.messageClass);
+        coding += QCoreApplication::translate("SmsPdu", ", %1 类").arg(sms.messageClass);
     lines << coding;
-    lines << Tr("用户数据长度: %1 %2")
+    lines << QCoreApplication::translate("SmsPdu", "用户数据长度: %1 %2")
                  .arg(sms.userDataLength)
-                 .arg(sms.alphabet == SmsAlphabet::Gsm7 ? Tr("个7位字符") : Tr("字节"));
+                 .arg(sms.alphabet == SmsAlphabet::Gsm7 ? QCoreApplication::translate("SmsPdu", "个7位字符") : QCoreApplication::translate("SmsPdu", "字节"));
     if (sms.concat)
-        lines << Tr("长短信: 第 %1/%2 部分, %3位参考号 %4")
+        lines << QCoreApplication::translate("SmsPdu", "长短信: 第 %1/%2 部分, %3位参考号 %4")
                      .arg(sms.concat->sequence)
                      .arg(sms.concat->total)
                      .arg(sms.concat->reference16 ? 16 : 8)
                      .arg(sms.concat->reference);
     else if (!sms.header.isEmpty())
-        lines << Tr("用户数据头: %1").arg(QString::fromLatin1(sms.header.toHex(' ').toUpper()));
+        lines << QCoreApplication::translate("SmsPdu", "用户数据头: %1").arg(QString::fromLatin1(sms.header.toHex(' ').toUpper()));
     if (sms.alphabet == SmsAlphabet::EightBit)
-        lines << Tr("数据: %1").arg(QString::fromLatin1(sms.data.toHex(' ').toUpper()));
+        lines << QCoreApplication::translate("SmsPdu", "数据: %1").arg(QString::fromLatin1(sms.data.toHex(' ').toUpper()));
     else
-        lines << Tr("内容: %1").arg(sms.text);
+        lines << QCoreApplication::translate("SmsPdu", "内容: %1").arg(sms.text);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -580,7 +579,7 @@ QString ExplainSmsTraffic(QByteArrayView bytes, bool transmit, qsizetype maxByte
                                     line.startsWith("+CMT:"));
         if (line.size() < 16 || line.size() % 2 != 0 || !IsHexDigits(line)) {
             if (announced && !afterHeader && IsHexDigits(line))
-                notes << Tr("PDU无法解码: %1").arg(SmsPduErrorText(SmsPduError::NotHex));
+                notes << QCoreApplication::translate("SmsPdu", "PDU无法解码: %1").arg(SmsPduErrorText(SmsPduError::NotHex));
             continue;
         }
         SmsDecodeResult r =
@@ -594,7 +593,7 @@ QString ExplainSmsTraffic(QByteArrayView bytes, bool transmit, qsizetype maxByte
         if (r.ok())
             notes << DescribeSms(r.sms);
         else if (announced)
-            notes << Tr("PDU无法解码: %1").arg(SmsPduErrorText(r.error));
+            notes << QCoreApplication::translate("SmsPdu", "PDU无法解码: %1").arg(SmsPduErrorText(r.error));
     }
     return notes.join(QStringLiteral("\n\n"));
 }

@@ -14,7 +14,6 @@ SystemView& View() {
     return view;
 }
 
-QString Tr(const char* text) { return QCoreApplication::translate("OpenFailure", text); }
 
 QString ReadSmallFile(const QString& path, qint64 max = 256) {
     QFile f(path);
@@ -151,7 +150,7 @@ QString OpenFailureMessage(const OpenFailure& failure) {
                                   ? QStringLiteral("dialout")
                                   : failure.group;
         return head + QLatin1Char('\n') +
-               Tr("没有权限使用 %1。请把当前用户加入 %2 组:\n"
+               QCoreApplication::translate("OpenFailure", "没有权限使用 %1。请把当前用户加入 %2 组:\n"
                   "    sudo usermod -aG %2 $USER\n"
                   "然后注销并重新登录 (新的组在重新登录后才生效)。")
                    .arg(failure.device, group);
@@ -159,10 +158,10 @@ QString OpenFailureMessage(const OpenFailure& failure) {
     case OpenFailure::Kind::Busy: {
         QStringList who;
         for (const PortHolder& h : failure.holders)
-            who << (h.name.isEmpty() ? Tr("进程 %1").arg(h.pid)
-                                     : Tr("%1 (进程 %2)").arg(h.name).arg(h.pid));
+            who << (h.name.isEmpty() ? QCoreApplication::translate("OpenFailure", "进程 %1").arg(h.pid)
+                                     : QCoreApplication::translate("OpenFailure", "%1 (进程 %2)").arg(h.name).arg(h.pid));
         return head + QLatin1Char('\n') +
-               Tr("%1 正被其他程序占用: %2。请先关闭该程序或让它释放串口。")
+               QCoreApplication::translate("OpenFailure", "%1 正被其他程序占用: %2。请先关闭该程序或让它释放串口。")
                    .arg(failure.device, who.join(QStringLiteral(", ")));
     }
     case OpenFailure::Kind::Missing:
@@ -185,7 +184,7 @@ bool MayBeProbedByModemManager(const QString& portName) {
 }
 
 QString ModemManagerWarning() {
-    return Tr("ModemManager 服务正在运行: 它可能会打开新接入的调制解调器串口并向模块发送 AT 命令, "
+    return QCoreApplication::translate("OpenFailure", "ModemManager 服务正在运行: 它可能会打开新接入的调制解调器串口并向模块发送 AT 命令, "
               "使回复错乱。如遇此问题, 请停止它 (sudo systemctl stop ModemManager), "
               "或用 udev 规则为该设备设置 ENV{ID_MM_DEVICE_IGNORE}=\"1\"。");
 }
