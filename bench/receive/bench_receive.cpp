@@ -10,6 +10,7 @@
 // Run it with a display (or QT_QPA_PLATFORM=offscreen); the window is shown.
 #include "app/CMainDlg.h"
 #include "app/TrafficLog.h"
+#include "app/TrafficLogView.h"
 #include "platform/MessageBox.h"
 #include "serial/ReplyCodes.h"
 
@@ -251,16 +252,16 @@ int main(int argc, char** argv) {
         const bool all = RunUntil([&] { return table.Bytes() >= payload.size(); }, 600000);
         const auto tTable = Clock::now();
         // Shown: the log's last line is the payload's.
-        const QTextDocument* doc = dlg.findChild<QPlainTextEdit*>(QStringLiteral("richLog"))->document();
+        const TrafficLogView* log = dlg.findChild<TrafficLogView*>(QStringLiteral("richLog"));
         QByteArray lastLine = payload.endsWith("\r\n") ? payload.chopped(2) : payload;
         lastLine = lastLine.mid(lastLine.lastIndexOf('\n') + 1);
         const QString expected = QString::fromLatin1(lastLine);
         const bool shown = RunUntil(
             [&] {
-                QTextBlock b = doc->lastBlock();
-                if (b.text().isEmpty())
-                    b = b.previous();
-                return b.text() == expected;
+                int line = log->LineCount() - 1;
+                if (line > 0 && log->LineText(line).isEmpty())
+                    --line;
+                return log->LineText(line) == expected;
             },
             600000);
         const auto tShown = Clock::now();

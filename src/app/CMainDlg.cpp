@@ -4,6 +4,7 @@
 #include "app/CPageTabCtrl.h"
 #include "app/SystemMenu.h"
 #include "app/TrafficLog.h"
+#include "app/TrafficLogView.h"
 #include "app/TrafficSaving.h"
 #include "pages/CAtCmdPage.h"
 #include "pages/CConfigPage.h"
@@ -24,8 +25,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTimer>
 
 #include <algorithm>
@@ -126,11 +125,9 @@ CMainDlg::CMainDlg(QWidget* parent)
     m_listLog->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_listLog->horizontalHeader()->setStretchLastSection(false);
 
-    m_richLog = new QPlainTextEdit(this);
+    m_richLog = new TrafficLogView(kLogMaxChars, this);
     m_richLog->setObjectName(QStringLiteral("richLog"));
     m_richLog->setAccessibleName(QStringLiteral("通信记录"));
-    m_richLog->setUndoRedoEnabled(false);
-    m_richLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Copying rows and saving the traffic, on both views' context menus.
     new TrafficActions(this, m_listLog, m_richLog, m_logModel);
 
@@ -213,7 +210,7 @@ CMainDlg::CMainDlg(QWidget* parent)
     m_viewTimer = new QTimer(this);
     m_viewTimer->setSingleShot(true);
     m_viewTimer->setInterval(kViewFrameMs);
-    connect(m_viewTimer, &QTimer::timeout, this, [this] { UpdateViews(false); });
+    connect(m_viewTimer, &QTimer::timeout, this, [this] { UpdateViews(); });
 
     resize(1000, 700);
     LayoutControls();
@@ -272,35 +269,9 @@ void CMainDlg::LayoutControls() {
 }
 
 void CMainDlg::AppendLogEntry(bool transmit, const LogStamp& stamp, const QString& text) {
-    AppendLogEntries({LogEntry{transmit, stamp, text}});
-}
-
-void CMainDlg::AppendLogEntries(const std::vector<LogEntry>& entries) {
-    if (entries.empty())
-        return;
-    QTextCursor cursor(m_richLog->document());
-    // One edit: the view lays out and repaints once for all of them. A run
-    // of entries in one direction goes in as one text of one colour.
-    cursor.beginEditBlock();
-    cursor.movePosition(QTextCursor::End);
-    QString run;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const LogEntry& e = entries[i];
-        run += LogHeader(e.transmit, e.stamp);
-        run += e.text;
-        if (i + 1 < entries.size() && entries[i + 1].transmit == e.transmit)
-            continue;
-        QTextCharFormat format;
-        format.setForeground(e.transmit ? kTxColour : kRxColour);
-        format.setFontWeight(QFont::Normal);
-        format.setFontUnderline(false);
-        cursor.setCharFormat(format);
-        cursor.insertText(run);
-        run.clear();
-    }
-    cursor.endEditBlock();
-    TrimLog();
-    m_richLog->verticalScrollBar()->setValue(m_richLog->verticalScrollBar()->maximum());
+    const QColor& colour = transmit ? kTxColour : kRxColour;
+    m_richLog->Append(LogHeader(transmit, stamp), colour);
+    m_richLog->Append(text, colour);
 }
 
 void CMainDlg::ScheduleViewUpdate() {
@@ -311,61 +282,41 @@ void CMainDlg::ScheduleViewUpdate() {
     m_viewTimer->start();
 }
 
-void CMainDlg::UpdateViews(bool all) {
+void CMainDlg::UpdateViews() {
     m_viewTimer->stop();
-    // A slice per frame, unless everything is needed now: a burst bigger
-    // than a slice is shown over the next frames, never in one long stop,
-    // and each frame paints once.
-    std::size_t take = 0;
-    qsizetype chars = 0;
-    while (take < m_pendingLog.size() && (all || chars < kViewSliceChars))
-        chars += m_pendingLog[take++].text.size() + 20;
-    const auto end = m_pendingLog.begin() + static_cast<std::ptrdiff_t>(take);
-    std::vector<LogEntry> entries(std::make_move_iterator(m_pendingLog.begin()),
-                                  std::make_move_iterator(end));
-    m_pendingLog.erase(m_pendingLog.begin(), end);
-    AppendLogEntries(entries);
+    const int rows = m_logModel->rowCount();
+    // Entries the log's bound would drop at once are never made: a burst
+    // costs the log only what it keeps.
+    int first = rows;
+    for (qsizetype chars = 0; first > m_nLogShownRow && chars < kLogMaxChars;)
+        chars += m_logModel->Length(--first) + 20;
+    for (int row = first; row < rows; ++row) {
+        const LogStamp stamp = m_logModel->Stamp(row);
+        m_richLog->Append(LogHeader(false, stamp), kRxColour);
+        const QByteArrayView bytes = m_logModel->View(row);
+        const QByteArrayView head = bytes.first(std::min<qsizetype>(bytes.size(), kLogEntryShowMax));
+        // Replies are mostly ASCII, which GBK leaves as it is: no converter needed.
+        const bool ascii = std::all_of(head.begin(), head.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii)
+            m_richLog->AppendLatin1(head, kRxColour);
+        else
+            m_richLog->Append(platform::FromGbk(head), kRxColour);
+        if (head.size() < bytes.size())
+            m_richLog->Append(tr("…(其余 %1 字节未显示, 全部字节见下方列表)").arg(bytes.size() - head.size()),
+                              kRxColour);
+    }
+    m_nLogShownRow = rows;
     if (!m_listLog->updatesEnabled()) {
         m_listLog->scrollToBottom();
         m_listLog->setUpdatesEnabled(true); // one repaint for the whole frame
-        // More is waiting and the table's updates go off again at once:
-        // paint this frame now, or a long burst would show no rows at all.
-        if (!m_pendingLog.empty() && m_listLog->isVisible())
-            m_listLog->repaint();
     }
-    if (!m_pendingLog.empty())
-        ScheduleViewUpdate();
 }
 
 void CMainDlg::LogReceived(const LogStamp& stamp, const char* bytes, std::size_t n) {
-    const std::size_t shown = std::min(n, kLogEntryShowMax);
-    const QByteArrayView head(bytes, static_cast<qsizetype>(shown));
-    // Replies are mostly ASCII, which GBK leaves as it is: no converter needed.
-    const bool ascii = std::all_of(head.begin(), head.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    QString text = ascii ? QString::fromLatin1(head) : platform::FromGbk(head);
-    if (shown < n)
-        text += QStringLiteral("…(其余 %1 字节未显示, 全部字节见下方列表)").arg(n - shown);
-    m_pendingLog.push_back({false, stamp, std::move(text)});
     m_logModel->Append(false, stamp, bytes, n);
     ++m_nLogRow;
     ScheduleViewUpdate();
-}
-
-void CMainDlg::TrimLog() {
-    QTextDocument* doc = m_richLog->document();
-    const int count = doc->characterCount();
-    if (count <= kLogMaxChars)
-        return;
-    // Drop whole lines from the top, a little more than the excess so that
-    // trimming does not run on every entry, and little enough that one trim
-    // never holds the window up.
-    QTextCursor cursor(doc);
-    cursor.setPosition(count - (kLogMaxChars - kLogMaxChars / 16));
-    if (!cursor.movePosition(QTextCursor::NextBlock))
-        cursor.movePosition(QTextCursor::End);
-    cursor.setPosition(0, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
 }
 
 namespace {
@@ -390,13 +341,14 @@ bool CMainDlg::OnSerialTx(std::uint32_t wParam) {
     const LogStamp stamp = Now();
     // Received entries still waiting for the frame go first: the log reads
     // in order, and the entry is there before any box.
-    UpdateViews(true);
+    UpdateViews();
     const std::size_t shown = std::min(n, kLogEntryShowMax);
     const QByteArray head = binary ? RenderBinary(buf, shown)
                                    : QByteArray(buf, static_cast<qsizetype>(shown));
     AppendLogEntry(true, stamp, ShownText(head, n));
     m_logModel->Append(true, stamp, buf, n);
     ++m_nLogRow;
+    m_nLogShownRow = m_logModel->rowCount();
     m_listLog->scrollToBottom();
     const bool accepted = !oversize && m_port.Write(buf, static_cast<std::uint32_t>(n));
     if (accepted)
@@ -545,8 +497,8 @@ void CMainDlg::OnPageShown() {
 }
 
 int CMainDlg::OnClearLog() {
-    m_pendingLog.clear(); // they came before the clearing
-    m_richLog->setPlainText(QString());
+    m_nLogShownRow = m_logModel->rowCount(); // entries waiting came before the clearing
+    m_richLog->Clear();
     return 0;
 }
 
@@ -569,22 +521,15 @@ void CMainDlg::AbandonFetch(const QString& note) {
 }
 
 void CMainDlg::AppendNote(const QString& text) {
-    UpdateViews(true); // after what was received before it
+    UpdateViews(); // after what was received before it
     const LogStamp t = Now();
-    QTextCursor cursor(m_richLog->document());
-    cursor.movePosition(QTextCursor::End);
-    QTextCharFormat format;
-    format.setForeground(QColor(96, 96, 96));
-    format.setFontWeight(QFont::Normal);
-    format.setFontUnderline(false);
-    cursor.setCharFormat(format);
-    cursor.insertText(QStringLiteral("\n[-- %1:%2:%3:%4] %5")
+    m_richLog->Append(QStringLiteral("\n[-- %1:%2:%3:%4] %5")
                           .arg(t.hour, 2, 10, QLatin1Char('0'))
                           .arg(t.minute, 2, 10, QLatin1Char('0'))
                           .arg(t.second, 2, 10, QLatin1Char('0'))
                           .arg(t.msec, 3, 10, QLatin1Char('0'))
-                          .arg(text));
-    m_richLog->verticalScrollBar()->setValue(m_richLog->verticalScrollBar()->maximum());
+                          .arg(text),
+                      QColor(96, 96, 96));
 }
 
 void CMainDlg::TellPortChanged(bool open) {

@@ -22,6 +22,7 @@ class CTcpIpPage;
 class CPhonePage;
 class CAtCmdPage;
 class QPlainTextEdit;
+class TrafficLogView;
 class QTableView;
 class QLabel;
 class QPushButton;
@@ -78,9 +79,6 @@ public:
     // Received entries reach the views at most once per this many ms, so
     // that a burst of chunks costs one repaint, not one per chunk.
     static constexpr int kViewFrameMs = 16;
-    // At most about this many characters reach the log in one frame; the
-    // rest follows in the next frames.
-    static constexpr qsizetype kViewSliceChars = 128 * 1024;
 
     CPageTabCtrl* m_tab = nullptr;
     CSerialPort m_port;
@@ -115,21 +113,14 @@ protected:
 
 private:
     void LayoutControls();
-    struct LogEntry {
-        bool transmit;
-        LogStamp stamp;
-        QString text;
-    };
     void AppendLogEntry(bool transmit, const LogStamp& stamp, const QString& text);
-    void AppendLogEntries(const std::vector<LogEntry>& entries);
-    void TrimLog();
     // Records a received transfer: its row at once, its log entry with the
     // next view update.
     void LogReceived(const LogStamp& stamp, const char* bytes, std::size_t n);
     void ScheduleViewUpdate();
-    // Brings both views up to date: pending entries (all, or one frame's
-    // slice of them), trimming, scrolling.
-    void UpdateViews(bool all);
+    // Brings both views up to date: the log takes the received rows it has
+    // not shown yet, the table repaints once.
+    void UpdateViews();
     LogStamp Now() const;
     // The port closed or was lost: no rate, and the watching pages hear it.
     void LineEnded();
@@ -153,7 +144,7 @@ private:
     QPlainTextEdit* m_editInfo = nullptr;
     QTableView* m_listLog = nullptr;
     TrafficLogModel* m_logModel = nullptr;
-    QPlainTextEdit* m_richLog = nullptr;
+    TrafficLogView* m_richLog = nullptr;
 
     CAtCmdPage* m_pageAtCmd = nullptr;
     CTcpIpPage* m_pageTcpIp = nullptr;
@@ -163,7 +154,7 @@ private:
     CConfigPage* m_pageConfig = nullptr;
     int m_nLogRow = 0;
     Clock m_clock;
-    std::vector<LogEntry> m_pendingLog; // received, not yet in m_richLog
+    int m_nLogShownRow = 0; // the first table row whose entry m_richLog does not show yet
     QTimer* m_viewTimer = nullptr;
 
     UrcRouter m_router;

@@ -108,6 +108,17 @@ QByteArray TrafficLogModel::Bytes(int row) const {
     return QByteArray(RowData(r), static_cast<qsizetype>(r.length));
 }
 
+QByteArrayView TrafficLogModel::View(int row) const {
+    if (row < 0 || row >= rowCount())
+        return {};
+    const Row& r = m_rows[static_cast<std::size_t>(row)];
+    return QByteArrayView(RowData(r), static_cast<qsizetype>(r.length));
+}
+
+qsizetype TrafficLogModel::Length(int row) const {
+    return row < 0 || row >= rowCount() ? 0 : static_cast<qsizetype>(m_rows[static_cast<std::size_t>(row)].length);
+}
+
 bool TrafficLogModel::IsWrite(int row) const {
     return row >= 0 && row < rowCount() && (m_rows[static_cast<std::size_t>(row)].stamp & kWriteBit);
 }

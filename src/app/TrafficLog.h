@@ -53,6 +53,9 @@ public:
     void Append(bool write, const LogStamp& stamp, const char* bytes, std::size_t n);
 
     QByteArray Bytes(int row) const;
+    // The row's bytes where the model keeps them: valid until the next Append.
+    QByteArrayView View(int row) const;
+    qsizetype Length(int row) const;
     bool IsWrite(int row) const;
     LogStamp Stamp(int row) const;
     // The whole hex dump of the row, however long.

@@ -1,4 +1,5 @@
 #include "app/TrafficSaving.h"
+#include "app/TrafficLogView.h"
 
 #include "app/TrafficLog.h"
 #include "platform/MessageBox.h"
@@ -12,7 +13,6 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QStandardPaths>
 #include <QTableView>
@@ -146,7 +146,7 @@ TrafficActions::PathChooser TrafficActions::SetPathChooser(PathChooser chooser) 
     return previous;
 }
 
-TrafficActions::TrafficActions(QWidget* window, QTableView* table, QPlainTextEdit* log,
+TrafficActions::TrafficActions(QWidget* window, QTableView* table, TrafficLogView* log,
                                TrafficLogModel* model)
     : QObject(window), m_window(window), m_table(table), m_model(model) {
     setObjectName(QStringLiteral("trafficActions"));
@@ -180,8 +180,8 @@ TrafficActions::TrafficActions(QWidget* window, QTableView* table, QPlainTextEdi
     });
     log->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(log, &QWidget::customContextMenuRequested, this, [this, log](const QPoint& pos) {
-        // The editor's own entries (copy, select all) stay first.
-        std::unique_ptr<QMenu> menu(log->createStandardContextMenu(pos));
+        // The view's own entries (copy, select all) stay first.
+        std::unique_ptr<QMenu> menu(log->CreateContextMenu(nullptr));
         menu->addSeparator();
         menu->addActions({m_saveText, m_saveRaw, m_saveTranscript});
         menu->exec(log->viewport()->mapToGlobal(pos));

@@ -10,7 +10,7 @@
 #include <functional>
 
 class QAction;
-class QPlainTextEdit;
+class TrafficLogView;
 class QProgressDialog;
 class QTableView;
 class QWidget;
@@ -72,7 +72,7 @@ private:
 class TrafficActions : public QObject {
     Q_OBJECT
 public:
-    TrafficActions(QWidget* window, QTableView* table, QPlainTextEdit* log, TrafficLogModel* model);
+    TrafficActions(QWidget* window, QTableView* table, TrafficLogView* log, TrafficLogModel* model);
 
     // Asks where to save; tests put a function of their own here. Returns
     // the previous one; an empty result means the user cancelled.

@@ -13,6 +13,10 @@
 #include <cstring>
 #include <utility>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 // Lives on the thread that constructed the port (the UI thread) and hands
 // the worker's deliveries to the owner there.
 class SerialRelay : public QObject {
@@ -156,26 +160,59 @@ private:
     }
 
     void ReadChunks() {
+        std::uint64_t last = 0;
+        int batch = 0;
         for (bool first = true;; first = false) {
             // What the driver has taken in since the last read counts as
             // waiting too.
             if (!first && m_serial->bytesAvailable() < static_cast<qint64>(RX_CHUNK_MAX)) {
                 m_serial->waitForReadyRead(0);
                 if (!m_serial) // it went away meanwhile
-                    return;
+                    break;
             }
             const QByteArray chunk = m_serial->read(static_cast<qint64>(RX_CHUNK_MAX));
             if (chunk.isEmpty())
-                return;
-            m_port->WorkerChunk(chunk); // blocks until the owner has handled it
-            if (!m_running || !m_serial || !m_port->IsRunning())
+                break;
+            last = m_port->WorkerChunk(chunk);
+            if (!m_running || !m_port->IsRunning())
                 return;
             // A whole chunk means more had arrived during the pause: the rest
             // of it is read at once, one chunk at a time. After a part chunk
             // the next byte starts a new pause.
             if (chunk.size() < static_cast<qsizetype>(RX_CHUNK_MAX))
-                return;
+                break;
+            if (++batch == CSerialPort::kBatchChunks) {
+                WaitHandled(last); // the owner keeps pace with a flood
+                last = 0;
+                batch = 0;
+                if (!m_running || !m_serial || !m_port->IsRunning())
+                    return;
+            }
         }
+        if (last)
+            WaitHandled(last);
+    }
+
+    // Waits until the owner has handled the chunk with this ticket. Meanwhile
+    // the device object goes on taking in what the line brings (up to its
+    // read buffer), so that the driver's small buffer never holds the
+    // sender up while the owner works.
+    void WaitHandled(std::uint64_t ticket) {
+        m_port->SetWaitFor(ticket);
+        while (!m_port->Handled(ticket)) {
+            const bool room = m_serial && m_serial->bytesAvailable() < static_cast<qint64>(CMD_BUF_SIZE);
+            pollfd fds[2] = {{m_port->m_wakeFd, POLLIN, 0},
+                             {room ? static_cast<int>(m_serial->handle()) : -1, POLLIN, 0}};
+            if (::poll(fds, room ? 2 : 1, -1) < 0)
+                continue; // a signal
+            if (fds[0].revents) {
+                std::uint64_t count;
+                [[maybe_unused]] const ssize_t n = ::read(m_port->m_wakeFd, &count, sizeof count);
+            }
+            if (room && fds[1].revents)
+                m_serial->waitForReadyRead(0); // takes in what is there; an error drops the device
+        }
+        m_port->SetWaitFor(UINT64_MAX);
     }
 
     // What the device object still holds for the line goes unwritten: the
@@ -225,12 +262,15 @@ private:
     bool m_bReading = false; // in the read after a pause
 };
 
-CSerialPort::CSerialPort() : m_pRelay(std::make_unique<SerialRelay>(this)) {
+CSerialPort::CSerialPort()
+    : m_pRelay(std::make_unique<SerialRelay>(this)), m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     m_rxBuf.reserve(4096);
 }
 
 CSerialPort::~CSerialPort() {
     Close();
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
 }
 
 bool CSerialPort::Open(ISerialOwner* owner, const QString& name, int baud) {
@@ -239,6 +279,13 @@ bool CSerialPort::Open(ISerialOwner* owner, const QString& name, int baud) {
         // Queued, never blocking: the worker may be waiting for this thread.
         SerialIo* io = m_pIo;
         PostToIo([io] { io->Purge(); });
+        {
+            // Chunks already handed over go too; their tickets stay, so the
+            // worker waiting for them goes on.
+            std::lock_guard lock(m_waitMutex);
+            for (Delivery& d : m_deliveries)
+                d.bytes.clear();
+        }
         std::lock_guard lock(m_rxMutex);
         m_rxBuf.clear();
         return true;
@@ -337,7 +384,7 @@ bool CSerialPort::StopWorker() {
         std::lock_guard lock(m_waitMutex);
         m_bCancelWait = true; // a worker waiting for this thread goes on
     }
-    m_waitCv.notify_all();
+    WakeWorker();
     SerialIo* io = m_pIo;
     // The worker no longer waits for this thread, so this cannot deadlock.
     RunOnIo([io] { io->SetRunning(false); });
@@ -367,11 +414,19 @@ bool CSerialPort::Close() {
     m_nLineDone = 0;
     m_bOpen = false;
     m_bLost = false;
+    QByteArray queued; // read and handed over, never delivered
     {
-        // Text of a chunk whose notification was dropped comes before what
-        // the device object still held.
+        std::lock_guard lock(m_waitMutex);
+        for (const Delivery& d : m_deliveries)
+            queued += d.bytes;
+        m_deliveries.clear();
+    }
+    {
+        // Text of a chunk whose notification was dropped comes before the
+        // chunks still queued and what the device object still held.
         std::lock_guard lock(m_rxMutex);
         m_undelivered += m_rxBuf;
+        m_undelivered += queued;
         m_undelivered += leftover;
         m_rxBuf.clear();
     }
@@ -395,33 +450,47 @@ void CSerialPort::NoteSettle(qint64 ns) {
     }
 }
 
-void CSerialPort::WorkerChunk(const QByteArray& chunk) {
-    int code;
+std::uint64_t CSerialPort::WorkerChunk(const QByteArray& chunk) {
+    bool post = false;
+    std::uint64_t ticket;
     {
-        std::lock_guard lock(m_rxMutex);
-        AppendReceived(m_rxBuf, chunk, CMD_BUF_SIZE);
-        code = ClassifyReply(std::string_view(m_rxBuf.constData(),
-                                              static_cast<std::size_t>(m_rxBuf.size())));
+        std::lock_guard lock(m_waitMutex);
+        ticket = ++m_nTicket;
+        m_deliveries.push_back({false, ticket, m_nGeneration.load(), chunk});
+        ++m_nPosted;
+        post = !std::exchange(m_bDrainPosted, true);
     }
-    if (!m_bRunning.load())
-        return;
-    std::unique_lock lock(m_waitMutex);
-    const std::uint64_t ticket = ++m_nTicket;
-    m_deliveries.push_back({false, ticket, m_nGeneration.load(), code});
-    ++m_nPosted;
-    QMetaObject::invokeMethod(m_pRelay.get(), "Drain", Qt::QueuedConnection);
-    // The blocking notification: wait until the owner has handled the chunk,
-    // or until StopWorker releases us.
-    m_waitCv.wait(lock, [&] { return m_nAcked >= ticket || m_bCancelWait; });
+    // One wake-up for however many chunks wait.
+    if (post)
+        QMetaObject::invokeMethod(m_pRelay.get(), "Drain", Qt::QueuedConnection);
+    return ticket;
+}
+
+void CSerialPort::SetWaitFor(std::uint64_t ticket) {
+    std::lock_guard lock(m_waitMutex);
+    m_nWaitFor = ticket;
+}
+
+bool CSerialPort::Handled(std::uint64_t ticket) {
+    std::lock_guard lock(m_waitMutex);
+    return m_nAcked >= ticket || m_bCancelWait;
+}
+
+void CSerialPort::WakeWorker() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
 }
 
 void CSerialPort::WorkerLost() {
     m_bLost = true;
+    bool post = false;
     {
         std::lock_guard lock(m_waitMutex);
-        m_deliveries.push_back({true, 0, m_nGeneration.load(), 0});
+        m_deliveries.push_back({true, 0, m_nGeneration.load(), {}});
+        post = !std::exchange(m_bDrainPosted, true);
     }
-    QMetaObject::invokeMethod(m_pRelay.get(), "Drain", Qt::QueuedConnection);
+    if (post)
+        QMetaObject::invokeMethod(m_pRelay.get(), "Drain", Qt::QueuedConnection);
 }
 
 void CSerialPort::WorkerWritten(std::uint64_t n) {
@@ -439,16 +508,33 @@ void CSerialPort::DeliverWritten() {
         m_pOwner->OnSerialWritten();
 }
 
-void CSerialPort::Deliver(std::uint64_t ticket, int generation, int code) {
+void CSerialPort::Deliver(std::uint64_t ticket, int generation, const QByteArray& bytes) {
+    int code;
+    {
+        // The accumulator keeps what the owner has not read out, as before
+        // a chunk of its own; a dropped chunk stays there for the next one.
+        std::lock_guard lock(m_rxMutex);
+        AppendReceived(m_rxBuf, bytes, CMD_BUF_SIZE);
+        code = ClassifyReply(std::string_view(m_rxBuf.constData(),
+                                              static_cast<std::size_t>(m_rxBuf.size())));
+    }
     if (generation == m_nGeneration.load() && m_bRunning.load() && m_pOwner) {
         ++m_nNotified;
         m_pOwner->OnSerialRx(code);
     }
+    Ack(ticket);
+}
+
+void CSerialPort::Ack(std::uint64_t ticket) {
+    bool wake;
     {
         std::lock_guard lock(m_waitMutex);
         m_nAcked = std::max(m_nAcked, ticket);
+        wake = m_nAcked >= m_nWaitFor;
     }
-    m_waitCv.notify_all();
+    // Only the chunk the worker waits for wakes it: a batch costs one switch.
+    if (wake)
+        WakeWorker();
 }
 
 void CSerialPort::DeliverLost(int generation) {
@@ -462,7 +548,7 @@ void CSerialPort::DeliverLost(int generation) {
         std::lock_guard lock(m_waitMutex);
         m_bCancelWait = true;
     }
-    m_waitCv.notify_all();
+    WakeWorker();
     if (m_pOwner)
         m_pOwner->OnSerialLost();
 }
@@ -504,20 +590,28 @@ void CSerialPort::DrainIo() {
 }
 
 void CSerialPort::DrainRelay() {
-    // One delivery per wake-up: a handler may run a nested event loop, and
-    // the next delivery has its own wake-up queued.
-    Delivery item;
-    {
-        std::lock_guard lock(m_waitMutex);
-        if (m_deliveries.empty())
-            return;
-        item = m_deliveries.front();
-        m_deliveries.pop_front();
+    // A handler that runs an event loop of its own (a message box) holds
+    // the next chunk back: the outer call goes on once it returns.
+    if (m_bDraining)
+        return;
+    m_bDraining = true;
+    for (;;) {
+        Delivery item;
+        {
+            std::lock_guard lock(m_waitMutex);
+            if (m_deliveries.empty()) {
+                m_bDrainPosted = false;
+                break;
+            }
+            item = std::move(m_deliveries.front());
+            m_deliveries.pop_front();
+        }
+        if (item.lost)
+            DeliverLost(item.generation);
+        else
+            Deliver(item.ticket, item.generation, item.bytes);
     }
-    if (item.lost)
-        DeliverLost(item.generation);
-    else
-        Deliver(item.ticket, item.generation, item.code);
+    m_bDraining = false;
 }
 
 #include "CSerialPort.moc"

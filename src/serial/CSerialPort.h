@@ -23,8 +23,9 @@ class SerialIo;
 class ISerialOwner {
 public:
     virtual ~ISerialOwner() = default;
-    // One classified chunk; the worker waits until this returns. Call
-    // ReadOut() from here to take the text.
+    // One classified chunk; chunks come one at a time, in order, and the
+    // next never comes while this runs (a message box opened here holds it
+    // back). Call ReadOut() from here to take the text.
     virtual void OnSerialRx(int code) = 0;
     // The device went away while open (a USB adapter pulled). Reported once;
     // the port has stopped its worker and the owner should Close() it.
@@ -37,7 +38,9 @@ public:
 
 // The serial link to the module: one worker thread owns the device while it
 // is open, writes what the UI thread hands it and reports each received chunk
-// with a blocking notification of the owner.
+// to the owner. The worker hands over the chunks of a burst together, with
+// one wake-up of the UI thread, and waits until the owner has handled all
+// of them before it reads on.
 class CSerialPort {
 public:
     CSerialPort();
@@ -73,6 +76,9 @@ public:
     bool IsOpen() const { return m_bOpen.load(); }
     bool IsRunning() const { return m_bRunning.load(); }
 
+    // Most chunks the worker hands over before it waits for the owner.
+    static constexpr int kBatchChunks = 64;
+
     // Test seams: chunks delivered to the owner so far; chunks the worker
     // has handed over (delivered, waiting or dropped).
     std::uint64_t NotificationCount() const { return m_nNotified.load(); }
@@ -92,13 +98,19 @@ private:
     void DrainIo();                                   // I/O thread
     void DrainRelay();                                // UI thread
 
-    // Worker side: called on the I/O thread.
-    void WorkerChunk(const QByteArray& chunk);
+    // Worker side: called on the I/O thread. A chunk is queued for the
+    // owner at once and gets a ticket; the worker then waits until the
+    // ticket is handled (or the worker is stopped), woken through m_wakeFd.
+    std::uint64_t WorkerChunk(const QByteArray& chunk);
+    void SetWaitFor(std::uint64_t ticket);
+    bool Handled(std::uint64_t ticket);
+    void WakeWorker();
     void WorkerLost();
     // The device wrote (or dropped) n bytes of the requests.
     void WorkerWritten(std::uint64_t n);
     void DeliverWritten(); // UI thread
-    void Deliver(std::uint64_t ticket, int generation, int code);
+    void Deliver(std::uint64_t ticket, int generation, const QByteArray& bytes);
+    void Ack(std::uint64_t ticket);
     void DeliverLost(int generation);
     void NoteSettle(qint64 ns);
 
@@ -106,7 +118,7 @@ private:
         bool lost;
         std::uint64_t ticket;
         int generation;
-        int code;
+        QByteArray bytes;
     };
 
     ISerialOwner* m_pOwner = nullptr;
@@ -137,11 +149,14 @@ private:
     QByteArray m_rxBuf;
     QByteArray m_undelivered; // UI thread only
 
-    // Handshake of the blocking notification.
+    // Handshake of the hand-over, under m_waitMutex.
     std::mutex m_waitMutex;
-    std::condition_variable m_waitCv;
+    int m_wakeFd = -1; // an eventfd: the worker polls it beside the device
     std::uint64_t m_nTicket = 0;  // last ticket posted (worker)
     std::uint64_t m_nAcked = 0;   // last ticket handled (UI)
+    std::uint64_t m_nWaitFor = UINT64_MAX; // the ticket the worker waits for
     bool m_bCancelWait = false;   // StopWorker releases a waiting worker
-    std::deque<Delivery> m_deliveries; // for the UI thread, under m_waitMutex
+    bool m_bDrainPosted = false;  // a wake-up of the UI thread is on its way
+    std::deque<Delivery> m_deliveries; // for the UI thread
+    bool m_bDraining = false;     // UI thread: a chunk's handler is running
 };

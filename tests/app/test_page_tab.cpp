@@ -181,7 +181,7 @@ void TestPageTab::shouldNameEveryControlForAccessibility() {
     const auto widgets = f.dlg->findChildren<QWidget*>();
     for (QWidget* w : widgets) {
         const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
-                             qobject_cast<QComboBox*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                             qobject_cast<QComboBox*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<TrafficLogView*>(w) ||
                              qobject_cast<QTableView*>(w) || qobject_cast<QProgressBar*>(w) ||
                              qobject_cast<QTabBar*>(w);
         // Parts of composite widgets (a combo box's own edit field) are

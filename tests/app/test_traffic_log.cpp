@@ -2,8 +2,6 @@
 
 #include "serial/ReplyCodes.h"
 
-#include <QTextBlock>
-#include <QTextCursor>
 
 class TestTrafficLog : public QObject {
     Q_OBJECT
@@ -60,11 +58,10 @@ void TestTrafficLog::shouldLogATextCommandInRedWithItsRow() {
     AppFixture f;
     f.SendText("AT\r\n");
     QCOMPARE(f.Log()->toPlainText(), QStringLiteral("\n[TX 16:05:03:042]AT\n"));
-    QTextCursor c(f.Log()->document()->findBlockByNumber(1));
-    c.movePosition(QTextCursor::NextCharacter);
-    QCOMPARE(c.charFormat().foreground().color(), QColor(200, 0, 0));
-    QVERIFY(!c.charFormat().fontUnderline());
-    QCOMPARE(c.charFormat().fontWeight(), int(QFont::Normal));
+    QCOMPARE(f.Log()->LineColour(1), QColor(200, 0, 0));
+    // Plain text in the window's font: neither bold nor underlined.
+    QCOMPARE(f.Log()->font().weight(), QFont::Normal);
+    QVERIFY(!f.Log()->font().underline());
     QCOMPARE(f.Model()->rowCount(), 1);
     QCOMPARE(f.Cell(0, 0), QStringLiteral("0"));
     QCOMPARE(f.Cell(0, 1), QStringLiteral("16:05:03:042"));
@@ -81,9 +78,7 @@ void TestTrafficLog::shouldLogAReceivedChunkInGreen() {
     f.dlg->OnSerialRx(WM_RSP_OTHER);
     // Received entries reach the log with the next frame.
     QTRY_COMPARE(f.Log()->toPlainText(), QStringLiteral("\n[RX 16:05:03:042]"));
-    QTextCursor c(f.Log()->document()->findBlockByNumber(1));
-    c.movePosition(QTextCursor::NextCharacter);
-    QCOMPARE(c.charFormat().foreground().color(), QColor(0, 186, 0));
+    QCOMPARE(f.Log()->LineColour(1), QColor(0, 186, 0));
     QCOMPARE(f.Cell(0, 2), QStringLiteral("IRP_MJ_READ"));
     QCOMPARE(f.Cell(0, 3), QString());
     QCOMPARE(f.dlg->m_pCmdBuf[0], std::uint8_t(0));
@@ -131,13 +126,9 @@ void TestTrafficLog::shouldKeepEntriesInOrderWithTheirColoursWhenReceivedOnesWai
     const QList<QColor> colours{QColor(200, 0, 0), QColor(0, 186, 0), QColor(0, 186, 0),
                                 QColor(200, 0, 0), QColor(0, 186, 0)};
     QList<QColor> seen;
-    for (QTextBlock b = f.Log()->document()->begin(); b.isValid(); b = b.next()) {
-        if (!b.text().startsWith(QLatin1Char('[')))
-            continue;
-        QTextCursor c(b);
-        c.movePosition(QTextCursor::NextCharacter);
-        seen << c.charFormat().foreground().color();
-    }
+    for (int line = 0; line < f.Log()->LineCount(); ++line)
+        if (f.Log()->LineText(line).startsWith(QLatin1Char('[')))
+            seen << f.Log()->LineColour(line);
     QCOMPARE(seen, colours);
     QCOMPARE(f.Model()->rowCount(), 5);
     QVERIFY(f.Model()->IsWrite(3));

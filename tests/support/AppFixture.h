@@ -3,6 +3,7 @@
 #include "app/CMainDlg.h"
 #include "app/CPageTabCtrl.h"
 #include "app/TrafficLog.h"
+#include "app/TrafficLogView.h"
 #include "platform/MessageBox.h"
 
 #include <QPlainTextEdit>
@@ -57,7 +58,7 @@ struct AppFixture {
         return qobject_cast<TrafficLogModel*>(
             dlg->findChild<QTableView*>(QStringLiteral("listLog"))->model());
     }
-    QPlainTextEdit* Log() const { return dlg->findChild<QPlainTextEdit*>(QStringLiteral("richLog")); }
+    TrafficLogView* Log() const { return dlg->findChild<TrafficLogView*>(QStringLiteral("richLog")); }
     QString Cell(int row, int column) const {
         return Model()->index(row, column).data().toString();
     }
