@@ -135,7 +135,7 @@ public:
     qint64 Bytes() {
         for (; m_row < m_model->rowCount(); ++m_row)
             if (!m_model->IsWrite(m_row))
-                m_bytes += m_model->Bytes(m_row).size();
+                m_bytes += m_model->Length(m_row);
         return m_bytes;
     }
 
@@ -232,6 +232,12 @@ int main(int argc, char** argv) {
     // Flood: written as fast as the terminal takes it.
     if (floodMib > 0) {
         const QByteArray payload = Lines(std::size_t(floodMib * 1024 * 1024));
+        // Worked out before the clock starts: a copy of a big payload would
+        // count as the window's stall.
+        QByteArrayView lastLine(payload);
+        if (lastLine.endsWith("\r\n"))
+            lastLine.chop(2);
+        const QString expected = QString::fromLatin1(lastLine.sliced(lastLine.lastIndexOf('\n') + 1));
         Writer w;
         const double rss0 = RssMb();
         const double cpu0 = ProcessCpuExcept(0);
@@ -253,9 +259,6 @@ int main(int argc, char** argv) {
         const auto tTable = Clock::now();
         // Shown: the log's last line is the payload's.
         const TrafficLogView* log = dlg.findChild<TrafficLogView*>(QStringLiteral("richLog"));
-        QByteArray lastLine = payload.endsWith("\r\n") ? payload.chopped(2) : payload;
-        lastLine = lastLine.mid(lastLine.lastIndexOf('\n') + 1);
-        const QString expected = QString::fromLatin1(lastLine);
         const bool shown = RunUntil(
             [&] {
                 int line = log->LineCount() - 1;

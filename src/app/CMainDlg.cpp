@@ -15,6 +15,7 @@
 #include "platform/DialogLook.h"
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
+#include "platform/PlainHeader.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,6 +29,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 static void InitQuilletResources() { Q_INIT_RESOURCE(quillet); }
@@ -90,8 +92,9 @@ QString CMainDlg::WindowTitle() {
 CMainDlg::CMainDlg(QWidget* parent)
     : QDialog(parent), m_clock([] { return QDateTime::currentDateTimeUtc(); }) {
     InitQuilletResources();
-    m_pCmdBuf = new std::uint8_t[CMD_BUF_SIZE];
-    std::memset(m_pCmdBuf, 0, CMD_BUF_SIZE);
+    // Zeroed pages from the system: a megabyte that costs no memory until a
+    // page of it is written.
+    m_pCmdBuf = static_cast<std::uint8_t*>(std::calloc(CMD_BUF_SIZE, 1));
 
     setObjectName(QStringLiteral("mainDlg"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -112,6 +115,7 @@ CMainDlg::CMainDlg(QWidget* parent)
     m_listLog = new QTableView(this);
     m_listLog->setObjectName(QStringLiteral("listLog"));
     m_listLog->setAccessibleName(QStringLiteral("通信记录表"));
+    m_listLog->setHorizontalHeader(new platform::PlainHeader(Qt::Horizontal, m_listLog));
     m_listLog->setModel(m_logModel);
     m_listLog->setItemDelegate(new TrafficCellDelegate(m_listLog));
     m_listLog->setShowGrid(true);
@@ -154,7 +158,6 @@ CMainDlg::CMainDlg(QWidget* parent)
     m_labelNotice = new QLabel(m_noticeBar);
     m_labelNotice->setObjectName(QStringLiteral("labelNotice"));
     m_labelNotice->setTextFormat(Qt::PlainText);
-    m_labelNotice->setStyleSheet(QStringLiteral("QLabel { color: rgb(200, 0, 0); font-weight: bold; }"));
     m_btnNoticeGo = new QPushButton(tr("转到电话页"), m_noticeBar);
     m_btnNoticeGo->setAccessibleName(m_btnNoticeGo->text());
     m_btnNoticeGo->setObjectName(QStringLiteral("btnNoticeGo"));
@@ -221,7 +224,7 @@ CMainDlg::~CMainDlg() {
     m_port.Close();
     delete m_tab;
     m_tab = nullptr;
-    delete[] m_pCmdBuf;
+    std::free(m_pCmdBuf);
     m_pCmdBuf = nullptr;
 }
 
@@ -466,6 +469,10 @@ void CMainDlg::ShowNotice(Notice notice, const QString& text) {
     if (notice == Notice::Sms && m_notice == Notice::Call)
         return;
     m_notice = notice;
+    // Styled when first needed: a bold face loads a second CJK font
+    // (megabytes) that a window without notices never uses.
+    if (notice != Notice::None && m_labelNotice->styleSheet().isEmpty())
+        m_labelNotice->setStyleSheet(QStringLiteral("QLabel { color: rgb(200, 0, 0); font-weight: bold; }"));
     m_labelNotice->setText(text);
     m_btnNoticeGo->setText(notice == Notice::Call ? tr("转到电话页") : tr("转到短信页"));
     m_btnNoticeGo->setAccessibleName(m_btnNoticeGo->text());

@@ -69,7 +69,7 @@ void TrafficLogModel::Append(bool write, const LogStamp& stamp, const char* byte
     if (n > kBlockSize / 4) {
         // Large transfers get a block of their own so small rows stay packed.
         Block b;
-        b.data = std::make_unique<char[]>(n);
+        b.data.reset(new char[n]); // no zero-filling: every byte is copied in
         b.size = b.used = static_cast<std::uint32_t>(n);
         std::memcpy(b.data.get(), bytes, n);
         r.block = static_cast<std::uint32_t>(m_blocks.size());
@@ -79,7 +79,7 @@ void TrafficLogModel::Append(bool write, const LogStamp& stamp, const char* byte
         if (m_nCurrentSmallBlock == SIZE_MAX ||
             m_blocks[m_nCurrentSmallBlock].size - m_blocks[m_nCurrentSmallBlock].used < n) {
             Block b;
-            b.data = std::make_unique<char[]>(kBlockSize);
+            b.data.reset(new char[kBlockSize]); // filled as rows come
             b.size = kBlockSize;
             m_nCurrentSmallBlock = m_blocks.size();
             m_blocks.push_back(std::move(b));
@@ -241,3 +241,4 @@ void TrafficCellDelegate::initStyleOption(QStyleOptionViewItem* option,
     if (option->text.size() > keep)
         option->text.truncate(keep);
 }
+

@@ -113,8 +113,11 @@ int main(int argc, char* argv[]) {
         ArmScreenshot(dlg, shot);
 
     // A Qt without ICU has no GBK converter: say so once, plainly, rather
-    // than let every message be refused as if its text were at fault.
-    if (const std::optional<QString> problem = platform::GbkConverterProblem()) {
+    // than let every message be refused as if its text were at fault. A Qt
+    // with ICU is taken at its word until text needs converting (the pages
+    // check again then).
+    if (const std::optional<QString> problem =
+            platform::QtHasIcu() ? std::nullopt : platform::GbkConverterProblem()) {
         std::fprintf(stderr, "quillet: %s\n", qPrintable(*problem));
         platform::MessageBox(&dlg, *problem);
     }

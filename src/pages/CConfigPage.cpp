@@ -495,9 +495,8 @@ void CConfigPage::BuildHealthView() {
     m_labelDiagnosis->setFrameShape(QFrame::Box);
     m_labelDiagnosis->setMargin(2);
     m_labelDiagnosis->setAccessibleName(tr("诊断"));
-    QFont bold = m_labelDiagnosis->font();
-    bold.setBold(true);
-    m_labelDiagnosis->setFont(bold);
+    // The frame sets it apart; a bold face would load a second CJK font
+    // (megabytes) for one line.
     place(m_labelDiagnosis, 24, 241, 138, 20);
 
     m_healthTimer = new QTimer(this);

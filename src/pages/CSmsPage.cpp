@@ -5,6 +5,7 @@
 #include "platform/DialogLook.h"
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
+#include "platform/PlainHeader.h"
 #include "serial/ReplyCodes.h"
 
 #include <QCheckBox>
@@ -292,6 +293,7 @@ void CSmsPage::OnInitDialog() {
     m_listInbox->setObjectName(QStringLiteral("m_listInbox"));
     m_listInbox->setGeometry(platform::DluToPixels(this, 4, 160, 160, 58));
     m_listInbox->setAccessibleName(tr("收件箱"));
+    m_listInbox->setHeader(new platform::PlainHeader(Qt::Horizontal, m_listInbox));
     m_listInbox->setRootIsDecorated(false);
     m_listInbox->setUniformRowHeights(true);
     m_listInbox->setHeaderLabels({tr("状态"), tr("发件人"), tr("时间"), tr("内容")});

@@ -1,5 +1,9 @@
 #include "platform/Gbk.h"
 
+#include <cstring>
+
+#include <link.h>
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -41,6 +45,18 @@ QString FromGbk(QByteArrayView bytes) {
         return text;
     }
     return decoder.decode(bytes);
+}
+
+bool QtHasIcu() {
+    int found = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "libicuuc"))
+                *static_cast<int*>(data) = 1;
+            return 0;
+        },
+        &found);
+    return found != 0;
 }
 
 bool GbkAvailable() {

@@ -21,6 +21,10 @@ QString FromGbk(QByteArrayView bytes);
 // Whether Qt has a GBK converter; it has one only when built with ICU.
 bool GbkAvailable();
 
+// Whether the Qt in use was built with ICU (its library is loaded), found
+// without opening a converter, which maps about a megabyte of ICU.
+bool QtHasIcu();
+
 // What the user is told once at start-up when the converter is missing, or
 // nothing when it is there.
 std::optional<QString> GbkConverterProblem();

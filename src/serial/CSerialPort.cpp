@@ -595,12 +595,19 @@ void CSerialPort::DrainRelay() {
     if (m_bDraining)
         return;
     m_bDraining = true;
-    for (;;) {
+    // At most a batch per wake-up: the worker may queue the next one while
+    // this runs, and the window must get back to its events (paints,
+    // timers) between batches.
+    for (int n = 0;; ++n) {
         Delivery item;
         {
             std::lock_guard lock(m_waitMutex);
             if (m_deliveries.empty()) {
                 m_bDrainPosted = false;
+                break;
+            }
+            if (n == kBatchChunks) {
+                QMetaObject::invokeMethod(m_pRelay.get(), "Drain", Qt::QueuedConnection);
                 break;
             }
             item = std::move(m_deliveries.front());

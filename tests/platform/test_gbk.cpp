@@ -34,6 +34,9 @@ protected:
 };
 
 TEST(Gbk, HasNoProblemToReportWithTheConverter) {
+    // The start-up check reads the loaded libraries instead of opening a
+    // converter; with this Qt both must agree.
+    EXPECT_TRUE(platform::QtHasIcu());
     EXPECT_TRUE(platform::GbkAvailable());
     EXPECT_FALSE(platform::GbkConverterProblem().has_value());
 }
