@@ -183,7 +183,7 @@ void CMmsPage::OnOpenPicture() {
     QFileDialog dialog(this);
     dialog.setFileMode(QFileDialog::AnyFile); // a typed name need not exist
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilter(QStringLiteral("Image (*.jpg *.gif)"));
+    dialog.setNameFilter(tr("Image (*.jpg *.gif)"));
     dialog.setDefaultSuffix(QStringLiteral("jpg"));
     dialog.setSizeGripEnabled(true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

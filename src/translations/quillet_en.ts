@@ -611,6 +611,10 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
         <source>%1中有不能放进 AT 命令的字符: %2, 请删除后再发送</source>
         <translation>%1 has a character that cannot go into an AT command: %2; please remove it and send again</translation>
     </message>
+    <message>
+        <source>Image (*.jpg *.gif)</source>
+        <translation>Image (*.jpg *.gif)</translation>
+    </message>
 </context>
 <context>
     <name>CModemApp</name>
