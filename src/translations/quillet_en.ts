@@ -577,15 +577,15 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
     </message>
     <message>
         <source>串口已关闭, 未收到彩信发送的结果, 彩信可能未发出</source>
-        <translation>The serial port closed before the result of the MMS send came; the MMS may not have gone out</translation>
+        <translation>The port closed before the result came; the MMS may not have gone out</translation>
     </message>
     <message>
         <source>串口已关闭, 彩信发送已中止: %1 写出 %2/%3 字节, 其余已丢弃</source>
-        <translation>The serial port closed and the MMS send stopped: %1 wrote %2/%3 bytes, the rest was dropped</translation>
+        <translation>Port closed, MMS stopped: %1 wrote %2/%3 bytes, the rest dropped</translation>
     </message>
     <message>
         <source>串口已关闭, 彩信发送已中止: %1 未得到回复</source>
-        <translation>The serial port closed and the MMS send stopped: %1 got no reply</translation>
+        <translation>Port closed, MMS stopped: %1 got no reply</translation>
     </message>
     <message>
         <source>双引号 &quot;</source>
