@@ -130,9 +130,12 @@ int main(int argc, char* argv[]) {
     const SettingsStore store(&dlg);
     if (settings)
         store.Restore(*settings);
-    // A port named on the command line wins over the remembered one.
-    if (args.size() == 2)
-        dlg.AddPortName(args.at(1));
+    // A port named on the command line wins over the remembered one. Qt's
+    // own options (-platform ...) are gone from the application's list.
+    QStringList portArgs = QApplication::arguments();
+    platform::TakeLanguageOption(portArgs, &forced);
+    if (portArgs.size() == 2)
+        dlg.AddPortName(portArgs.at(1));
 
     if (!shot.isEmpty())
         ArmScreenshot(dlg, shot);
