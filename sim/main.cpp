@@ -5,12 +5,14 @@
 #include "SimulatorHost.h"
 #include "SimNet.h"
 #include "SimReplay.h"
+#include "platform/UiLanguage.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <atomic>
 #include <chrono>
@@ -30,59 +32,66 @@ namespace {
 volatile std::sig_atomic_t g_signalled = 0;
 void OnSignal(int) { g_signalled = 1; }
 
-const char kUsage[] =
-    "usage: quillet-sim [--baud N] [--no-sim] [--reply-delay MS] [--sms-delay MS]\n"
-    "                   [--esc-silent] [--no-stdin] [--quiet] [--inbox-demo]\n"
-    "                   [--far-end OUTCOME] [--far-end-delay MS] [--hang-up-after MS]\n"
-    "                   [--mms-dir DIR] [--bearer-delay MS] [--mms-send-delay MS] [--echo-port N]\n"
-    "                   [--power-on] [--urc TEXT]...\n"
-    "                   [--sim ready|pin|none] [--csq N] [--creg N] [--cgatt 0|1] [--cops NAME]\n"
-    "       quillet-sim --replay FILE [--no-stdin]\n"
-    "  --replay FILE     play the module's side of a saved session (a transcript)\n"
-    "  --baud N          pace the line at N baud (default: the rate the host sets)\n"
-    "  --no-sim          no SIM card: AT+CIMI answers ERROR\n"
-    "  --no-stdin        ignore standard input; stop on SIGINT/SIGTERM only\n"
-    "  --inbox-demo      the SIM holds four messages at power-up, one of them in two parts\n"
-    "  --far-end OUTCOME what the far end does with a dialled call: answer (default),\n"
+// The help in the user's language (see platform/UiLanguage.h); the option
+// names and the commands themselves are the same in every language.
+const char* const kUsage = QT_TRANSLATE_NOOP("SimUsage",
+    "用法: quillet-sim [--baud N] [--no-sim] [--reply-delay MS] [--sms-delay MS]\n"
+    "                  [--esc-silent] [--no-stdin] [--quiet] [--inbox-demo]\n"
+    "                  [--far-end OUTCOME] [--far-end-delay MS] [--hang-up-after MS]\n"
+    "                  [--mms-dir DIR] [--bearer-delay MS] [--mms-send-delay MS] [--echo-port N]\n"
+    "                  [--power-on] [--urc TEXT]...\n"
+    "                  [--sim ready|pin|none] [--csq N] [--creg N] [--cgatt 0|1] [--cops NAME]\n"
+    "                  [--lang zh|en]\n"
+    "     quillet-sim --replay FILE [--no-stdin]\n"
+    "  --replay FILE     回放保存的会话 (会话记录) 中模块一方的回复\n"
+    "  --baud N          按 N 波特控制线路速度 (默认: 跟随主机设置的波特率)\n"
+    "  --no-sim          没有 SIM 卡: AT+CIMI 回复 ERROR\n"
+    "  --no-stdin        不读标准输入; 只在 SIGINT/SIGTERM 时停止\n"
+    "  --inbox-demo      开机时 SIM 卡中有四条短信, 其中一条分两部分\n"
+    "  --far-end OUTCOME 对方如何处理拨出的电话: answer (默认),\n"
     "                    busy, no-answer, no-carrier, no-dialtone\n"
-    "  --far-end-delay MS  after the OK to ATD (default 3000)\n"
-    "  --hang-up-after MS  the far end ends an answered call after MS (default: never)\n"
-    "  --echo-port N     serve TCP and UDP echo on 127.0.0.1:N for AT+CIPSTART to reach\n"
-    "  --power-on        greet with the power-on codes (RDY, +CFUN: 1, +CPIN: READY,\n"
-    "                    Call Ready) once the port is ready\n"
-    "  --urc TEXT        send \\r\\nTEXT\\r\\n once the port is ready (repeatable)\n"
-    "  --mms-dir DIR     write each MMS sent into DIR (default: a new temporary\n"
-    "                    folder, named on the second line of output)\n"
-    "  --sim STATE       the SIM card: ready (default), pin (waits for PIN 1234), none\n"
-    "  --csq N           signal: rssi 0..31, 99 no signal (default 24)\n"
-    "  --creg N          registration once the SIM is usable: 0 idle, 1 home (default),\n"
-    "                    2 searching, 3 denied, 5 roaming\n"
-    "  --cgatt 0|1       GPRS attached while registered (default 1)\n"
-    "  --cops NAME       operator name (default CHINA MOBILE)\n"
-    "commands on standard input:\n"
-    "  sms <from> <text>      deliver an incoming SMS (+CMTI); a long text comes\n"
-    "                         in parts, each stored and announced; <from> may be a name\n"
-    "  error <command>        answer ERROR to that command\n"
-    "  silent <command>       never answer that command\n"
-    "  split <command> <at> <gap-ms>   split its reply in two\n"
-    "  clear                  drop every fault\n"
-    "  noise [hex]            send noise bytes (default: a few random-looking ones)\n"
-    "  send <text>            send text as it stands, \\r and \\n understood\n"
-    "  urc <text>             send an unsolicited code, framed: \\r\\n<text>\\r\\n\n"
-    "  power-on               the module restarts: echo on, RDY, +CFUN: 1, +CPIN: READY, Call Ready\n"
-    "  baud <N>               fixed line rate (0: follow the port)\n"
-    "  far-end <outcome> [ms] [hang-up-after-ms]   the far end's answer to the next calls\n"
-    "  answer                 the far end answers the call being dialled, now\n"
-    "  hangup                 the far end ends the call now (NO CARRIER)\n"
-    "  ring <number> [interval-ms] [count]   an incoming call (RING, +CLIP after AT+CLIP=1)\n"
-    "  pdp-deact              the network drops the GPRS context (+PDP: DEACT)\n"
-    "  sim ready|pin|none     the SIM card (pulling a usable one says +CPIN: NOT READY)\n"
-    "  csq <rssi>             signal level, 0..31 or 99 (no signal)\n"
-    "  creg <stat>            registration: 0 idle, 1 home, 2 searching, 3 denied, 5 roaming\n"
-    "  cgatt 0|1              GPRS attach\n"
-    "  cops <name>            operator name\n"
-    "  vanish                 make the device disappear and quit\n"
-    "  quit                   stop\n";
+    "  --far-end-delay MS  在 ATD 的 OK 之后多久 (默认 3000)\n"
+    "  --hang-up-after MS  接通后对方在 MS 毫秒后挂断 (默认: 不挂断)\n"
+    "  --echo-port N     在 127.0.0.1:N 上提供 TCP 和 UDP 回显服务, 供 AT+CIPSTART 连接\n"
+    "  --power-on        串口就绪后发送开机代码 (RDY, +CFUN: 1, +CPIN: READY,\n"
+    "                    Call Ready)\n"
+    "  --urc TEXT        串口就绪后发送一次 \\r\\nTEXT\\r\\n (可重复)\n"
+    "  --mms-dir DIR     把每条发出的彩信写入 DIR (默认: 新建的临时\n"
+    "                    文件夹, 其名称在输出的第二行)\n"
+    "  --sim STATE       SIM 卡: ready (默认), pin (等待 PIN 1234), none\n"
+    "  --csq N           信号: rssi 0..31, 99 表示无信号 (默认 24)\n"
+    "  --creg N          SIM 卡可用后的注册状态: 0 空闲, 1 本地网 (默认),\n"
+    "                    2 搜索中, 3 被拒绝, 5 漫游\n"
+    "  --cgatt 0|1       注册后是否附着 GPRS (默认 1)\n"
+    "  --cops NAME       运营商名称 (默认 CHINA MOBILE)\n"
+    "  --lang zh|en      帮助的语言 (默认: 跟随系统语言)\n"
+    "标准输入上的命令:\n"
+    "  sms <from> <text>      送来一条短信 (+CMTI); 长文本分几部分到达,\n"
+    "                         每部分各自保存并通知; <from> 可以是名称\n"
+    "  error <command>        对该命令回复 ERROR\n"
+    "  silent <command>       对该命令不回复\n"
+    "  split <command> <at> <gap-ms>   把它的回复分成两段\n"
+    "  clear                  清除所有故障\n"
+    "  noise [hex]            发送杂乱字节 (默认: 几个随机样子的字节)\n"
+    "  send <text>            原样发送文本, 可用 \\r 和 \\n\n"
+    "  urc <text>             发送一个主动上报代码, 加上框定: \\r\\n<text>\\r\\n\n"
+    "  power-on               模块重启: 回显打开, RDY, +CFUN: 1, +CPIN: READY, Call Ready\n"
+    "  baud <N>               固定线路速度 (0: 跟随串口)\n"
+    "  far-end <outcome> [ms] [hang-up-after-ms]   对方对之后的电话如何应答\n"
+    "  answer                 对方立即接听正在拨出的电话\n"
+    "  hangup                 对方立即挂断电话 (NO CARRIER)\n"
+    "  ring <number> [interval-ms] [count]   来电 (RING, AT+CLIP=1 之后还有 +CLIP)\n"
+    "  pdp-deact              网络断开 GPRS 上下文 (+PDP: DEACT)\n"
+    "  sim ready|pin|none     SIM 卡 (拔出可用的卡时上报 +CPIN: NOT READY)\n"
+    "  csq <rssi>             信号强度, 0..31 或 99 (无信号)\n"
+    "  creg <stat>            注册状态: 0 空闲, 1 本地网, 2 搜索中, 3 被拒绝, 5 漫游\n"
+    "  cgatt 0|1              GPRS 附着\n"
+    "  cops <name>            运营商名称\n"
+    "  vanish                 让设备消失并退出\n"
+    "  quit                   停止\n");
+
+std::string g_usage = kUsage;
+const char* Usage() { return g_usage.c_str(); }
 
 std::mutex g_outMutex;
 
@@ -372,11 +381,34 @@ int main(int argc, char** argv)
     QList<QByteArray> urcs;
     int echoPort = -1;
     QString replayFile;
+    {
+        QStringList args;
+        for (int i = 0; i < argc; ++i)
+            args << QString::fromLocal8Bit(argv[i]);
+        std::optional<platform::UiLanguage> forced;
+        if (!platform::TakeLanguageOption(args, &forced)) {
+            std::fprintf(stderr, "--lang needs zh or en\n%s", Usage());
+            return 2;
+        }
+        QTranslator translator;
+        if (platform::LoadUiCatalogue(platform::ChooseUiLanguage(platform::CurrentLocaleEnvironment(), forced),
+                                      translator)) {
+            const QString help = translator.translate("SimUsage", kUsage);
+            if (!help.isEmpty())
+                g_usage = help.toLocal8Bit().toStdString();
+        }
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--lang") { // taken above
+            ++i;
+            continue;
+        }
+        if (arg.rfind("--lang=", 0) == 0)
+            continue;
         auto value = [&](int& out) {
             if (i + 1 >= argc || !ToInt(argv[i + 1], out)) {
-                std::fprintf(stderr, "%s needs a number\n%s", arg.c_str(), kUsage);
+                std::fprintf(stderr, "%s needs a number\n%s", arg.c_str(), Usage());
                 std::exit(2);
             }
             ++i;
@@ -387,7 +419,7 @@ int main(int argc, char** argv)
             powerOn = true;
         } else if (arg == "--urc") {
             if (i + 1 >= argc) {
-                std::fprintf(stderr, "--urc needs a text\n%s", kUsage);
+                std::fprintf(stderr, "--urc needs a text\n%s", Usage());
                 std::exit(2);
             }
             urcs << QByteArray(argv[++i]);
@@ -409,7 +441,7 @@ int main(int argc, char** argv)
             quiet = true;
         } else if (arg == "--far-end") {
             if (i + 1 >= argc || !ParseFarEnd(QString::fromUtf8(argv[i + 1]), g_farEnd.outcome)) {
-                std::fprintf(stderr, "--far-end needs an outcome\n%s", kUsage);
+                std::fprintf(stderr, "--far-end needs an outcome\n%s", Usage());
                 return 2;
             }
             ++i;
@@ -419,7 +451,7 @@ int main(int argc, char** argv)
             value(g_farEnd.hangUpAfterMs);
         } else if (arg == "--mms-dir") {
             if (i + 1 >= argc) {
-                std::fprintf(stderr, "--mms-dir needs a folder\n%s", kUsage);
+                std::fprintf(stderr, "--mms-dir needs a folder\n%s", Usage());
                 return 2;
             }
             options.mms.saveDir = QString::fromLocal8Bit(argv[++i]);
@@ -429,7 +461,7 @@ int main(int argc, char** argv)
             value(options.mms.sendDelayMs);
         } else if (arg == "--sim") {
             if (i + 1 >= argc || !ParseSimCard(QString::fromUtf8(argv[i + 1]), options.radio.sim)) {
-                std::fprintf(stderr, "--sim needs ready, pin or none\n%s", kUsage);
+                std::fprintf(stderr, "--sim needs ready, pin or none\n%s", Usage());
                 return 2;
             }
             ++i;
@@ -440,27 +472,27 @@ int main(int argc, char** argv)
         } else if (arg == "--csq") {
             value(options.radio.rssi);
             if (!ValidRssi(options.radio.rssi)) {
-                std::fprintf(stderr, "--csq needs 0..31 or 99\n%s", kUsage);
+                std::fprintf(stderr, "--csq needs 0..31 or 99\n%s", Usage());
                 return 2;
             }
         } else if (arg == "--creg") {
             value(options.radio.creg);
             if (!ValidCreg(options.radio.creg)) {
-                std::fprintf(stderr, "--creg needs 0, 1, 2, 3 or 5\n%s", kUsage);
+                std::fprintf(stderr, "--creg needs 0, 1, 2, 3 or 5\n%s", Usage());
                 return 2;
             }
         } else if (arg == "--cgatt") {
             int on = 0;
             value(on);
             if (on > 1) {
-                std::fprintf(stderr, "--cgatt needs 0 or 1\n%s", kUsage);
+                std::fprintf(stderr, "--cgatt needs 0 or 1\n%s", Usage());
                 return 2;
             }
             options.radio.attached = on == 1;
         } else if (arg == "--cops") {
             const QByteArray name = i + 1 < argc ? QByteArray(argv[i + 1]) : QByteArray();
             if (name.isEmpty() || name.size() > 32 || name.contains('"') || name.contains('\r') || name.contains('\n')) {
-                std::fprintf(stderr, "--cops needs a name of at most 32 bytes without a double quote\n%s", kUsage);
+                std::fprintf(stderr, "--cops needs a name of at most 32 bytes without a double quote\n%s", Usage());
                 return 2;
             }
             options.radio.operatorName = name;
@@ -468,10 +500,10 @@ int main(int argc, char** argv)
         } else if (arg == "--replay" && i + 1 < argc) {
             replayFile = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
+            std::fputs(Usage(), stdout);
             return 0;
         } else {
-            std::fprintf(stderr, "unknown option %s\n%s", arg.c_str(), kUsage);
+            std::fprintf(stderr, "unknown option %s\n%s", arg.c_str(), Usage());
             return 2;
         }
     }
@@ -526,7 +558,7 @@ int main(int argc, char** argv)
         else
             Say("echo service on 127.0.0.1:" + std::to_string(net->EchoPort()));
     }
-    if (!quiet) std::fputs(kUsage, stderr);
+    if (!quiet) std::fputs(Usage(), stderr);
 
     auto queue = std::make_shared<LineQueue>();
     if (readStdin) {

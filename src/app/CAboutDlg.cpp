@@ -7,17 +7,17 @@
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("aboutDlg"));
-    setWindowTitle(QStringLiteral("关于 Quillet For SIM900 MMS V1.0"));
+    setWindowTitle(tr("关于 Quillet For SIM900 MMS V1.0"));
     setFont(platform::DialogFont());
 
     m_editNotice = new QPlainTextEdit(this);
     m_editNotice->setObjectName(QStringLiteral("editNotice"));
     m_editNotice->setReadOnly(true);
-    m_editNotice->setAccessibleName(QStringLiteral("说明"));
+    m_editNotice->setAccessibleName(tr("说明"));
     m_editNotice->setPlainText(NoticeText());
     m_editNotice->setGeometry(platform::DluToPixels(this, 7, 7, 167, 68));
 
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
+    auto* ok = new QPushButton(tr("确定"), this);
     ok->setObjectName(QStringLiteral("btnAboutOk"));
     ok->setAccessibleName(ok->text());
     ok->setDefault(true);
@@ -28,7 +28,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
 }
 
 QString CAboutDlg::NoticeText() {
-    return QStringLiteral(
+    return tr(
         "Quillet For SIM900 MMS V1.0\n"
         "Quillet 是一个开源的 SIM900 GSM/GPRS 模块测试工具。\n"
         "用法: 在\"配置\"页选择串口和波特率, 打开串口并初始化, 然后使用其他页面的功能。"

@@ -107,14 +107,15 @@ CMainDlg::CMainDlg(QWidget* parent)
 
     m_editInfo = new QPlainTextEdit(this);
     m_editInfo->setObjectName(QStringLiteral("editInfo"));
-    m_editInfo->setAccessibleName(QStringLiteral("信息"));
+    m_editInfo->setAccessibleName(tr("信息"));
     m_editInfo->setReadOnly(true);
-    m_editInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Wrapped: the longer lines do not fit the box beside the pages.
+    m_editInfo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
     m_logModel = new TrafficLogModel(this);
     m_listLog = new QTableView(this);
     m_listLog->setObjectName(QStringLiteral("listLog"));
-    m_listLog->setAccessibleName(QStringLiteral("通信记录表"));
+    m_listLog->setAccessibleName(tr("通信记录表"));
     m_listLog->setHorizontalHeader(new platform::PlainHeader(Qt::Horizontal, m_listLog));
     m_listLog->setModel(m_logModel);
     m_listLog->setItemDelegate(new TrafficCellDelegate(m_listLog));
@@ -131,7 +132,7 @@ CMainDlg::CMainDlg(QWidget* parent)
 
     m_richLog = new TrafficLogView(kLogMaxChars, this);
     m_richLog->setObjectName(QStringLiteral("richLog"));
-    m_richLog->setAccessibleName(QStringLiteral("通信记录"));
+    m_richLog->setAccessibleName(tr("通信记录"));
     // Copying rows and saving the traffic, on both views' context menus.
     new TrafficActions(this, m_listLog, m_richLog, m_logModel);
 
@@ -139,7 +140,7 @@ CMainDlg::CMainDlg(QWidget* parent)
     m_tab->setObjectName(QStringLiteral("pageTab"));
     connect(m_tab, &CPageTabCtrl::TabContextMenuRequested, this, [this](const QPoint& pos) {
         QMenu menu(this);
-        menu.addAction(QStringLiteral("关于 Quillet (&A)..."), this, &CMainDlg::ShowAbout);
+        menu.addAction(tr("关于 Quillet (&A)..."), this, &CMainDlg::ShowAbout);
         menu.exec(pos);
     });
 
@@ -183,16 +184,16 @@ CMainDlg::CMainDlg(QWidget* parent)
     m_pageConfig = new CConfigPage;
 
     // OnInitDialog: system menu, pages, table columns, information text.
-    AddAboutToSystemMenu(this, QStringLiteral("关于 Quillet (&A)..."));
+    AddAboutToSystemMenu(this, tr("关于 Quillet (&A)..."));
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, &CMainDlg::ShowAbout);
 
-    m_tab->AddPage(QStringLiteral("配置"), m_pageConfig, 134);
-    m_tab->AddPage(QStringLiteral("短信"), m_pageSms, 135);
-    m_tab->AddPage(QStringLiteral("彩信"), m_pageMms, 139);
+    m_tab->AddPage(tr("配置"), m_pageConfig, 134);
+    m_tab->AddPage(tr("短信"), m_pageSms, 135);
+    m_tab->AddPage(tr("彩信"), m_pageMms, 139);
     m_tab->AddPage(QStringLiteral("TCP/IP"), m_pageTcpIp, 138);
-    m_tab->AddPage(QStringLiteral("电话"), m_pagePhone, 137);
-    m_tab->AddPage(QStringLiteral("AT命令"), m_pageAtCmd, 136);
+    m_tab->AddPage(tr("电话"), m_pagePhone, 137);
+    m_tab->AddPage(tr("AT命令"), m_pageAtCmd, 136);
     m_tab->CreatePages();
 
     const int widths[] = {28, 88, 88, 280};
@@ -204,7 +205,7 @@ CMainDlg::CMainDlg(QWidget* parent)
     for (int i = 0; i < TrafficLogModel::ColumnCount; ++i)
         m_listLog->setColumnWidth(i, std::max(widths[i], fm.horizontalAdvance(widest[i]) + 12));
 
-    m_editInfo->setPlainText(QStringLiteral(
+    m_editInfo->setPlainText(tr(
         "Quillet For SIM900 MMS V1.0, 开源的 SIM900 测试工具\n"
         "没有模块时, 可用模拟器 quillet-sim 代替\n"
         "关于与许可: 按 F1 或在页面标签上点右键\n"
@@ -328,7 +329,7 @@ namespace {
 QString ShownText(const QByteArray& bytes, std::size_t fullLength) {
     QString text = platform::FromGbk(bytes);
     if (static_cast<std::size_t>(bytes.size()) < fullLength)
-        text += QStringLiteral("…(其余 %1 字节未显示, 全部字节见下方列表)")
+        text += CMainDlg::tr("…(其余 %1 字节未显示, 全部字节见下方列表)")
                     .arg(fullLength - static_cast<std::size_t>(bytes.size()));
     return text;
 }
@@ -359,7 +360,7 @@ bool CMainDlg::OnSerialTx(std::uint32_t wParam) {
     // Cleared before the box: replies handled while it is up may send again.
     std::memset(m_pCmdBuf, 0, CMD_BUF_SIZE);
     if (!accepted)
-        platform::MessageBox(this, QStringLiteral("请先打开串口并初始化!"));
+        platform::MessageBox(this, tr("请先打开串口并初始化!"));
     return accepted;
 }
 

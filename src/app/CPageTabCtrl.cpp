@@ -71,7 +71,7 @@ private:
 
 CPageTabCtrl::CPageTabCtrl(QWidget* parent) : QWidget(parent), m_bar(new PageTabBar(this)) {
     m_bar->setObjectName(QStringLiteral("pageTabBar"));
-    m_bar->setAccessibleName(QStringLiteral("页面"));
+    m_bar->setAccessibleName(tr("页面"));
     m_bar->setGeometry(0, 0, width(), kTabHeight);
 }
 

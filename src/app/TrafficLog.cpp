@@ -168,7 +168,7 @@ QVariant TrafficLogModel::data(const QModelIndex& index, int role) const {
             const std::size_t shown = std::min<std::size_t>(r.length, kShownBytes);
             QString text = HexDump(RowData(r), shown);
             if (shown < r.length)
-                text += QStringLiteral("…(共 %1 字节)").arg(r.length);
+                text += tr("…(共 %1 字节)").arg(r.length);
             return text;
         }
         default:

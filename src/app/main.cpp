@@ -2,6 +2,10 @@
 // (the run script passes the simulator's pseudo-terminal), is added to the
 // port list and selected.
 //
+// The window speaks the system's language: Chinese for a Chinese or C/POSIX
+// locale, English for any other (LC_ALL, LC_MESSAGES, LANG, LANGUAGE);
+// "--lang zh|en" overrides it.
+//
 // QUILLET_SCREENSHOT=<file.png>: after start-up, open the selected port, run
 // "初始化", wait until the identification has finished (at most 30 s), save a
 // grab of the window to the file and quit; message boxes are printed on
@@ -15,6 +19,7 @@
 #include "platform/DialogLook.h"
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
+#include "platform/UiLanguage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,6 +28,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -77,20 +83,40 @@ std::unique_ptr<QSettings> OpenSettings() {
     return std::make_unique<QSettings>();
 }
 
+// Start-up messages printed before the application exists, where tr()
+// cannot reach the catalogue yet.
+const char* const kNoDisplay = QT_TRANSLATE_NOOP(
+    "CModemApp", "quillet: 找不到显示器 (DISPLAY/WAYLAND_DISPLAY 未设置); 请在 xvfb-run 下运行, "
+                 "或设置 QT_QPA_PLATFORM=offscreen");
+const char* const kUsage = QT_TRANSLATE_NOOP("CModemApp", "用法: quillet [--lang zh|en] [串口名]");
+
+QString StartText(const QTranslator& translator, const char* source) {
+    const QString text = translator.translate("CModemApp", source);
+    return text.isEmpty() ? QString::fromUtf8(source) : text;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (!HasDisplay()) {
-        std::fprintf(stderr,
-                     "quillet: no display found (DISPLAY/WAYLAND_DISPLAY unset); run it under "
-                     "xvfb-run, or set QT_QPA_PLATFORM=offscreen\n");
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    std::optional<platform::UiLanguage> forced;
+    const bool langOk = platform::TakeLanguageOption(args, &forced);
+    QTranslator translator;
+    platform::LoadUiCatalogue(platform::ChooseUiLanguage(platform::CurrentLocaleEnvironment(), forced),
+                              translator);
+    if (!langOk || args.size() > 2) {
+        std::fprintf(stderr, "%s\n", StartText(translator, kUsage).toLocal8Bit().constData());
         return 2;
     }
-    if (argc > 2) {
-        std::fprintf(stderr, "usage: quillet [port-name]\n");
+    if (!HasDisplay()) {
+        std::fprintf(stderr, "%s\n", StartText(translator, kNoDisplay).toLocal8Bit().constData());
         return 2;
     }
     QApplication app(argc, argv);
+    if (!translator.isEmpty())
+        QApplication::installTranslator(&translator);
     QApplication::setApplicationName(QStringLiteral("Quillet"));
     QApplication::setOrganizationName(QStringLiteral("Quillet"));
     QApplication::setDesktopFileName(QStringLiteral("quillet"));
@@ -104,10 +130,12 @@ int main(int argc, char* argv[]) {
     const SettingsStore store(&dlg);
     if (settings)
         store.Restore(*settings);
-    // A port named on the command line wins over the remembered one.
-    const QStringList args = QApplication::arguments();
-    if (args.size() == 2)
-        dlg.AddPortName(args.at(1));
+    // A port named on the command line wins over the remembered one. Qt's
+    // own options (-platform ...) are gone from the application's list.
+    QStringList portArgs = QApplication::arguments();
+    platform::TakeLanguageOption(portArgs, &forced);
+    if (portArgs.size() == 2)
+        dlg.AddPortName(portArgs.at(1));
 
     if (!shot.isEmpty())
         ArmScreenshot(dlg, shot);

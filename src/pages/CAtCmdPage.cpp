@@ -69,7 +69,7 @@ void CAtCmdPage::OnInitDialog() {
     m_editHex->setText(QStringLiteral("0x1A"));
     place(m_editHex, 92, 135, 38, 12);
 
-    m_btnAllowSpecial = new QCheckBox(QStringLiteral("允许特殊字符"), this);
+    m_btnAllowSpecial = new QCheckBox(tr("允许特殊字符"), this);
     m_btnAllowSpecial->setObjectName(QStringLiteral("chkAllowSpecial"));
     m_btnAllowSpecial->setAccessibleName(m_btnAllowSpecial->text());
     place(m_btnAllowSpecial, 1, 136, 63, 10);
@@ -79,12 +79,12 @@ void CAtCmdPage::OnInitDialog() {
 
     AddLabel(QStringLiteral("HEX:"), 74, 137, 17, 8, Qt::AlignLeft, m_editHex);
     AddLabel(QStringLiteral("[0x00]"), 133, 137, 24, 8, Qt::AlignLeft, nullptr);
-    AddLabel(QStringLiteral("命令缓冲区:"), 2, 10, 37, 8, Qt::AlignRight, m_editCommand);
+    AddLabel(tr("命令缓冲区:"), 2, 10, 37, 8, Qt::AlignRight, m_editCommand);
 
-    m_btnClear = button(QStringLiteral("清空"), "btnClear", 1, 148);
-    m_btnSend = button(QStringLiteral("发送"), "btnSend", 112, 148);
-    m_btnAddSpecial = button(QStringLiteral("添加特殊字符"), "btnAddSpecial", 57, 148);
-    QPushButton* test = button(QStringLiteral("函数测试"), "btnFunctionTest", 0, 211);
+    m_btnClear = button(tr("清空"), "btnClear", 1, 148);
+    m_btnSend = button(tr("发送"), "btnSend", 112, 148);
+    m_btnAddSpecial = button(tr("添加特殊字符"), "btnAddSpecial", 57, 148);
+    QPushButton* test = button(tr("函数测试"), "btnFunctionTest", 0, 211);
     test->hide();
 
     m_editHex->setEnabled(false);
@@ -108,7 +108,7 @@ void CAtCmdPage::OnClear() { m_editCommand->setPlainText(QString()); }
 void CAtCmdPage::OnAddSpecial() {
     const std::optional<unsigned char> parsed = ParseHexField(m_editHex->text());
     if (!parsed) {
-        platform::MessageBox(this, QStringLiteral("错误的HEX数据,格式应为:0x00"));
+        platform::MessageBox(this, tr("错误的HEX数据,格式应为:0x00"));
         return;
     }
     const auto byte = static_cast<char>(*parsed);
@@ -119,7 +119,7 @@ void CAtCmdPage::OnAddSpecial() {
     const QString ch = platform::FromGbk(one);
     if (platform::ToGbk(ch) != std::optional<QByteArray>(one)) {
         // In GBK a byte from 0x81 up only starts a two-byte character.
-        platform::MessageBox(this, QStringLiteral("该字节不能单独加入命令(在GBK编码中它只能作为双字节字符的首字节)"));
+        platform::MessageBox(this, tr("该字节不能单独加入命令(在GBK编码中它只能作为双字节字符的首字节)"));
         return;
     }
     QTextCursor cursor(m_editCommand->document());
@@ -184,13 +184,13 @@ void CAtCmdPage::OnSend() {
     const std::optional<QByteArray> bytes = CommandBytes();
     if (!bytes) {
         platform::MessageBox(this, platform::GbkAvailable()
-                                       ? QStringLiteral("命令中有GBK编码无法表示的字符, 未发送")
-                                       : QStringLiteral("缺少GBK编码转换器(Qt未带ICU支持), 命令中的中文无法编码, 未发送"));
+                                       ? tr("命令中有GBK编码无法表示的字符, 未发送")
+                                       : tr("缺少GBK编码转换器(Qt未带ICU支持), 命令中的中文无法编码, 未发送"));
         return;
     }
     if (static_cast<std::size_t>(bytes->size()) > CMD_BUF_SIZE - 1) {
         platform::MessageBox(
-            this, QStringLiteral("命令太长: 最多 %1 字节, 现有 %2 字节, 未发送")
+            this, tr("命令太长: 最多 %1 字节, 现有 %2 字节, 未发送")
                       .arg(CMD_BUF_SIZE - 1)
                       .arg(bytes->size()));
         return;

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 constexpr int kBaudRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
@@ -115,10 +117,10 @@ void CConfigPage::OnInitDialog() {
         place(button, x, 44, 37, 12);
         return button;
     };
-    m_btnOpen = makeButton(QStringLiteral("打开串口"), "btnOpenPort", 1);
-    m_btnClose = makeButton(QStringLiteral("关闭串口"), "btnClosePort", 43);
-    m_btnInit = makeButton(QStringLiteral("初始化"), "btnInitModule", 84);
-    m_btnClear = makeButton(QStringLiteral("清空显示"), "btnClearDisplay", 125);
+    m_btnOpen = makeButton(tr("打开串口"), "btnOpenPort", 1);
+    m_btnClose = makeButton(tr("关闭串口"), "btnClosePort", 43);
+    m_btnInit = makeButton(tr("初始化"), "btnInitModule", 84);
+    m_btnClear = makeButton(tr("清空显示"), "btnClearDisplay", 125);
 
     auto makeBox = [this, &place](const char* name, int y) {
         auto* box = new QLineEdit(this);
@@ -135,13 +137,13 @@ void CConfigPage::OnInitDialog() {
 
     const auto right = Qt::AlignRight;
     const auto left = Qt::AlignLeft;
-    AddLabel(QStringLiteral("串口号:"), 20, 10, 29, 8, right, m_comboPort);
-    AddLabel(QStringLiteral("波特率:"), 20, 26, 29, 8, right, m_comboBaud);
-    AddLabel(QStringLiteral("模块型号(AT+CGMM):"), 24, 88, 73, 8, left, m_editModel);
-    AddLabel(QStringLiteral("制造商名称(AT+CGMI):"), 24, 62, 81, 8, left, m_editMaker);
-    AddLabel(QStringLiteral("软件版本号(AT+CGMR)"), 24, 114, 77, 8, left, m_editRevision);
-    AddLabel(QStringLiteral("产品序列号IMEI(AT+CGSN):"), 24, 140, 97, 8, left, m_editImei);
-    AddLabel(QStringLiteral("SIM卡IMSI(AT+CIMI):"), 24, 166, 77, 8, left, m_editImsi);
+    AddLabel(tr("串口号:"), 20, 10, 29, 8, right, m_comboPort);
+    AddLabel(tr("波特率:"), 20, 26, 29, 8, right, m_comboBaud);
+    AddLabel(tr("模块型号(AT+CGMM):"), 24, 88, 73, 8, left, m_editModel);
+    AddLabel(tr("制造商名称(AT+CGMI):"), 24, 62, 81, 8, left, m_editMaker);
+    AddLabel(tr("软件版本号(AT+CGMR)"), 24, 114, 77, 8, left, m_editRevision);
+    AddLabel(tr("产品序列号IMEI(AT+CGSN):"), 24, 140, 97, 8, left, m_editImei);
+    AddLabel(tr("SIM卡IMSI(AT+CIMI):"), 24, 166, 77, 8, left, m_editImsi);
     // The labels are a little wider than the template's where the font is
     // not the original one.
     for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
@@ -157,7 +159,7 @@ void CConfigPage::OnInitDialog() {
 
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("progress"));
-    m_progress->setAccessibleName(QStringLiteral("进度"));
+    m_progress->setAccessibleName(tr("进度"));
     m_progress->setTextVisible(false);
     m_progress->setValue(m_progress->minimum());
     m_progress->reset();
@@ -254,18 +256,18 @@ int CConfigPage::SelectedBaudPosition() const {
 
 void CConfigPage::OnOpenPort() {
     if (m_nStep != 0) {
-        platform::MessageBox(this, QStringLiteral("串口已经被打开"));
+        platform::MessageBox(this, tr("串口已经被打开"));
         return;
     }
     // The edit field wins: a typed name is what the user means.
     const QString name = m_comboPort->currentText().trimmed();
     const int position = SelectedBaudPosition();
     if (position < 0 || position > 7) {
-        platform::MessageBox(this, QStringLiteral("错误的波特率"));
+        platform::MessageBox(this, tr("错误的波特率"));
         return;
     }
     if (name.isEmpty()) {
-        platform::MessageBox(this, QStringLiteral("请选择或输入串口号"));
+        platform::MessageBox(this, tr("请选择或输入串口号"));
         return;
     }
     IPageHost* host = Host();
@@ -276,7 +278,7 @@ void CConfigPage::OnOpenPort() {
     if (!host || !host->OpenPort(name, kBaudRates[position])) {
         // The cause and its fix where the system tells them.
         platform::MessageBox(this, host ? OpenFailureMessage(DiagnoseOpenFailure(name))
-                                        : QStringLiteral("打开串口失败"));
+                                        : tr("打开串口失败"));
         return;
     }
     m_nStep = 1;
@@ -310,10 +312,10 @@ void CConfigPage::OnPortLost() {
     if (identifying) {
         if (IPageHost* host = Host())
             host->EnableSwitching(1);
-        platform::MessageBox(this, QStringLiteral("串口设备已断开, 串口已关闭, 模块初始化已中断。请检查连接后重新打开串口。"));
+        platform::MessageBox(this, tr("串口设备已断开, 串口已关闭, 模块初始化已中断。请检查连接后重新打开串口。"));
         return;
     }
-    platform::MessageBox(this, QStringLiteral("串口设备已断开, 串口已关闭。请检查连接后重新打开串口。"));
+    platform::MessageBox(this, tr("串口设备已断开, 串口已关闭。请检查连接后重新打开串口。"));
 }
 
 void CConfigPage::OnInitModule() {
@@ -411,22 +413,22 @@ void CConfigPage::OnRspError() {
     QString text;
     switch (m_nStep) {
     case 4:
-        text = QStringLiteral("获取制造商名称失败");
+        text = tr("获取制造商名称失败");
         break;
     case 5:
-        text = QStringLiteral("获取模块型号失败");
+        text = tr("获取模块型号失败");
         break;
     case 6:
-        text = QStringLiteral("获取软件版本失败");
+        text = tr("获取软件版本失败");
         break;
     case 7:
-        text = QStringLiteral("获取产品序列号IMEI失败");
+        text = tr("获取产品序列号IMEI失败");
         break;
     case 8:
-        text = QStringLiteral("获取IMSI失败");
+        text = tr("获取IMSI失败");
         break;
     default:
-        text = QStringLiteral("初始化模块不成功");
+        text = tr("初始化模块不成功");
         break;
     }
     platform::MessageBox(this, text);
@@ -485,7 +487,44 @@ void CConfigPage::BuildHealthView() {
     m_labelGprs = makeValue("labelGprs", 122, 220, 40);
     AddLabel(tr("GPRS:"), 98, 220, 24, 9, left, m_labelGprs);
     m_labelOperator = makeValue("labelOperator", 50, 230, 112);
-    AddLabel(tr("运营商:"), 24, 230, 26, 9, left, m_labelOperator);
+    QLabel* operatorCaption = AddLabel(tr("运营商:"), 24, 230, 26, 9, left, m_labelOperator);
+
+    // The template suits the Chinese texts; English runs wider. A value is
+    // as wide as its widest text, and each widget of a row moves right as
+    // far as the one before it needs, the last one ending inside the page.
+    const QString unknown = tr("未知");
+    auto widen = [](QLabel* value, const QStringList& texts) {
+        int w = value->width();
+        for (const QString& text : texts)
+            w = std::max(w, value->fontMetrics().horizontalAdvance(text) + 2);
+        value->resize(w, value->height());
+    };
+    widen(m_labelSignal, {unknown, tr("无信号"), tr("%1 dBm").arg(-113)});
+    widen(m_labelSim, {unknown, tr("就绪"), tr("未插入"), tr("需要 PIN"), tr("需要 PUK"), tr("未就绪"),
+                       tr("读取失败")});
+    widen(m_labelReg, {unknown, tr("已注册 (本地)"), tr("已注册 (漫游)"), tr("正在搜索"), tr("被拒绝"),
+                       tr("未注册")});
+    widen(m_labelGprs, {unknown, tr("已附着"), tr("未附着")});
+    const int pageRight = kShownWidth - 2;
+    auto flow = [pageRight](std::initializer_list<QWidget*> row) {
+        QWidget* before = nullptr;
+        for (QWidget* w : row) {
+            if (before && w->x() < before->geometry().right() + 5)
+                w->move(before->geometry().right() + 5, w->y());
+            before = w;
+        }
+        if (before && before->geometry().right() > pageRight)
+            before->resize(pageRight - before->x(), before->height());
+    };
+    auto captionOf = [this](QWidget* value) {
+        for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (label->buddy() == value)
+                return static_cast<QWidget*>(label);
+        return static_cast<QWidget*>(nullptr);
+    };
+    flow({captionOf(m_labelSignal), bars, m_labelSignal, captionOf(m_labelSim), m_labelSim});
+    flow({captionOf(m_labelReg), m_labelReg, captionOf(m_labelGprs), m_labelGprs});
+    flow({operatorCaption, m_labelOperator});
 
     m_labelDiagnosis = new QLabel(this);
     m_labelDiagnosis->setObjectName(QStringLiteral("labelDiagnosis"));

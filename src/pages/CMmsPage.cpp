@@ -58,8 +58,9 @@ QByteArray CommandText(const QString& text) {
     return platform::ToGbk(text).value_or(text.toUtf8());
 }
 
-const QString kUnsendable =
-    QStringLiteral("彩信主题或内容中有无法发送的字符(如表情符号),请删除后再发送");
+QString Unsendable() {
+    return CMmsPage::tr("彩信主题或内容中有无法发送的字符(如表情符号),请删除后再发送");
+}
 
 } // namespace
 
@@ -88,18 +89,18 @@ void CMmsPage::OnInitDialog() {
         return edit;
     };
     m_editMmsc = line("m_editMmsc", 42, 8, 118, 12);
-    AddLabel(QStringLiteral("彩信息中心:"), 1, 10, 38, 8, Qt::AlignRight, m_editMmsc)
+    AddLabel(tr("彩信息中心:"), 1, 10, 38, 8, Qt::AlignRight, m_editMmsc)
         ->setObjectName(QStringLiteral("labelMmsc"));
     m_editRecipient = line("m_editRecipient", 42, 23, 118, 12);
     m_editRecipient->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
-    AddLabel(QStringLiteral("彩信收件人:"), 1, 25, 38, 8, Qt::AlignRight, m_editRecipient)
+    AddLabel(tr("彩信收件人:"), 1, 25, 38, 8, Qt::AlignRight, m_editRecipient)
         ->setObjectName(QStringLiteral("labelRecipient"));
     m_editCc = line("m_editCc", 42, 38, 118, 12);
-    AddLabel(QStringLiteral("抄送:"), 1, 40, 38, 8, Qt::AlignRight, m_editCc)
+    AddLabel(tr("抄送:"), 1, 40, 38, 8, Qt::AlignRight, m_editCc)
         ->setObjectName(QStringLiteral("labelCc"));
     m_editSubject = line("m_editSubject", 42, 53, 118, 12);
-    AddLabel(QStringLiteral("主题:"), 1, 55, 38, 8, Qt::AlignRight, m_editSubject)
+    AddLabel(tr("主题:"), 1, 55, 38, 8, Qt::AlignRight, m_editSubject)
         ->setObjectName(QStringLiteral("labelSubject"));
 
     m_editContent = new QPlainTextEdit(this);
@@ -107,7 +108,7 @@ void CMmsPage::OnInitDialog() {
     m_editContent->setGeometry(platform::DluToPixels(this, 42, 68, 118, 48));
     m_editContent->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_editContent->setTabChangesFocus(true);
-    AddLabel(QStringLiteral("内容:"), 1, 69, 38, 8, Qt::AlignRight, m_editContent)
+    AddLabel(tr("内容:"), 1, 69, 38, 8, Qt::AlignRight, m_editContent)
         ->setObjectName(QStringLiteral("labelContent"));
 
     auto* frame = new QFrame(this);
@@ -121,7 +122,7 @@ void CMmsPage::OnInitDialog() {
     m_rcPicture = platform::DluToPixels(this, 44, 120, 115, 67);
     m_picture->setGeometry(m_rcPicture);
     m_picture->SetPaintRect(QRect(QPoint(0, 0), m_picture->size()));
-    AddLabel(QStringLiteral("图片:"), 24, 119, 16, 8, Qt::AlignLeft, m_picture)
+    AddLabel(tr("图片:"), 1, 119, 39, 8, Qt::AlignRight, m_picture)
         ->setObjectName(QStringLiteral("labelPicture"));
 
     auto button = [this](const char* name, const QString& text, int x, int cx) {
@@ -132,9 +133,9 @@ void CMmsPage::OnInitDialog() {
         b->setAutoDefault(false);
         return b;
     };
-    m_btnClear = button("m_btnClear", QStringLiteral("清空重填"), 42, 36);
-    m_btnOpen = button("m_btnOpen", QStringLiteral("打开图片"), 83, 37);
-    m_btnSend = button("m_btnSend", QStringLiteral("发送信息"), 124, 36);
+    m_btnClear = button("m_btnClear", tr("清空重填"), 42, 36);
+    m_btnOpen = button("m_btnOpen", tr("打开图片"), 83, 37);
+    m_btnSend = button("m_btnSend", tr("发送信息"), 124, 36);
 
     // Where the send stands: the step, and while a payload goes out its bytes
     // and the time left; three lines, for how a send ended.
@@ -143,12 +144,12 @@ void CMmsPage::OnInitDialog() {
     m_labelStatus->setGeometry(platform::DluToPixels(this, 42, 209, 118, 30));
     m_labelStatus->setWordWrap(true);
     m_labelStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_labelStatus->setAccessibleName(QStringLiteral("发送进度"));
+    m_labelStatus->setAccessibleName(tr("发送进度"));
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("progressUpload"));
     m_progress->setGeometry(platform::DluToPixels(this, 42, 241, 118, 8));
     m_progress->setTextVisible(false);
-    m_progress->setAccessibleName(QStringLiteral("上传进度"));
+    m_progress->setAccessibleName(tr("上传进度"));
     m_progress->hide();
 
     // Tab order follows the template.
@@ -182,7 +183,7 @@ void CMmsPage::OnOpenPicture() {
     QFileDialog dialog(this);
     dialog.setFileMode(QFileDialog::AnyFile); // a typed name need not exist
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilter(QStringLiteral("Image (*.jpg *.gif)"));
+    dialog.setNameFilter(tr("Image (*.jpg *.gif)"));
     dialog.setDefaultSuffix(QStringLiteral("jpg"));
     dialog.setSizeGripEnabled(true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -201,7 +202,7 @@ bool CMmsPage::LoadPicture(const QString& path) {
     if (size > qint64{kMaxPictureBytes}) {
         // The whole file must fit the command buffer: a cut picture would be
         // a broken one on the recipient's phone.
-        platform::MessageBox(this, QStringLiteral("图片文件有 %1 字节, 超过了可发送的 %2 字节, "
+        platform::MessageBox(this, tr("图片文件有 %1 字节, 超过了可发送的 %2 字节, "
                                                   "未载入; 原来的图片保持不变")
                                        .arg(size)
                                        .arg(kMaxPictureBytes));
@@ -247,29 +248,29 @@ void CMmsPage::OnSend() {
     if (!host)
         return;
     if (!host->ModuleReady()) {
-        platform::MessageBox(this, QStringLiteral("模块尚未被初始化"));
+        platform::MessageBox(this, tr("模块尚未被初始化"));
         return;
     }
     if (!m_bLineBaudSet && host->LineRate() > 0)
         m_nLineBaud = host->LineRate();
     if (m_editRecipient->text().isEmpty()) {
-        platform::MessageBox(this, QStringLiteral("请输入彩信收件人"));
+        platform::MessageBox(this, tr("请输入彩信收件人"));
         return;
     }
     if (m_editMmsc->text().isEmpty()) {
-        platform::MessageBox(this, QStringLiteral("请输里彩信中心地址"));
+        platform::MessageBox(this, tr("请输里彩信中心地址"));
         return;
     }
     if (m_editSubject->text().isEmpty()) {
-        platform::MessageBox(this, QStringLiteral("请输入彩信主题"));
+        platform::MessageBox(this, tr("请输入彩信主题"));
         return;
     }
     if (m_editContent->toPlainText().isEmpty()) {
-        platform::MessageBox(this, QStringLiteral("请输入彩信文本内容"));
+        platform::MessageBox(this, tr("请输入彩信文本内容"));
         return;
     }
     if (!SendableGbk(m_editSubject->text()) || !SendableGbk(m_editContent->toPlainText())) {
-        platform::MessageBox(this, kUnsendable);
+        platform::MessageBox(this, Unsendable());
         return;
     }
     if (!QuotableOrSay(m_editMmsc->text(), tr("彩信中心地址")) ||
@@ -293,7 +294,7 @@ void CMmsPage::OnRspOk() {
     auto command = [this, step](int next, const QByteArray& text) {
         m_nStep = next;
         m_strWaitingFor = QString::fromLatin1(text.trimmed());
-        ShowStep(QStringLiteral("第 %1 步: %2").arg(step).arg(m_strWaitingFor));
+        ShowStep(tr("第 %1 步: %2").arg(step).arg(m_strWaitingFor));
         Transmit(text);
     };
     switch (step) {
@@ -344,8 +345,8 @@ void CMmsPage::OnRspOk() {
         }
         if (size > kMaxPictureBytes) {
             platform::MessageBox(this,
-                                 QStringLiteral("图片超过 %1 字节, 未发送").arg(kMaxPictureBytes));
-            EndSequence(QStringLiteral("彩信未发送"));
+                                 tr("图片超过 %1 字节, 未发送").arg(kMaxPictureBytes));
+            EndSequence(tr("彩信未发送"));
             break;
         }
         // The bytes announced now are the bytes uploaded next, whatever the
@@ -370,7 +371,7 @@ void CMmsPage::OnRspOk() {
     }
     case 12:
         m_nStep = 13;
-        TransmitPayload(m_payload, QStringLiteral("第 12 步: 图片上传"));
+        TransmitPayload(m_payload, tr("第 12 步: 图片上传"));
         break;
     case 13:
         if (const std::optional<QByteArray> cmd =
@@ -379,7 +380,7 @@ void CMmsPage::OnRspOk() {
         break;
     case 14:
         m_nStep = 15;
-        TransmitPayload(m_payload, QStringLiteral("第 14 步: 文本上传"));
+        TransmitPayload(m_payload, tr("第 14 步: 文本上传"));
         break;
     case 15:
         if (const std::optional<QByteArray> cmd = AnnounceText(m_editSubject->text(), "TITLE"))
@@ -387,7 +388,7 @@ void CMmsPage::OnRspOk() {
         break;
     case 16:
         m_nStep = 17;
-        TransmitPayload(m_payload, QStringLiteral("第 16 步: 主题上传"));
+        TransmitPayload(m_payload, tr("第 16 步: 主题上传"));
         break;
     case 17:
         if (QuotableOrSay(m_editRecipient->text(), tr("彩信收件人")))
@@ -402,7 +403,7 @@ void CMmsPage::OnRspOk() {
         command(21, QByteArrayLiteral("AT+CMMSEDIT=0\r\n"));
         break;
     case 21:
-        EndSequence(QStringLiteral("彩信已发送"));
+        EndSequence(tr("彩信已发送"));
         break;
     default:
         break;
@@ -413,8 +414,8 @@ std::optional<QByteArray> CMmsPage::AnnounceText(const QString& text, const char
     const std::optional<QByteArray> gbk = SendableGbk(text);
     if (!gbk) {
         // Changed since the send was checked.
-        platform::MessageBox(this, kUnsendable);
-        EndSequence(QStringLiteral("彩信未发送"));
+        platform::MessageBox(this, Unsendable());
+        EndSequence(tr("彩信未发送"));
         return std::nullopt;
     }
     const int n = Ucs2ByteCount(*gbk);
@@ -425,8 +426,8 @@ std::optional<QByteArray> CMmsPage::AnnounceText(const QString& text, const char
     }
     if (static_cast<std::size_t>(n) + 2 > CMD_BUF_SIZE) {
         platform::MessageBox(this,
-                             QStringLiteral("彩信文本超过 %1 字节, 未发送").arg(CMD_BUF_SIZE));
-        EndSequence(QStringLiteral("彩信未发送"));
+                             tr("彩信文本超过 %1 字节, 未发送").arg(CMD_BUF_SIZE));
+        EndSequence(tr("彩信未发送"));
         return std::nullopt;
     }
     // The byte-order mark, then the text as UTF-16LE: exactly the size announced.
@@ -466,14 +467,14 @@ void CMmsPage::OnRspError() {
     if (m_nStep < 0 || m_nStep >= kStepOver)
         return; // no send of ours is waiting
     StopProgress();
-    ShowStep(QStringLiteral("彩信发送失败: %1 得到 ERROR").arg(m_strWaitingFor));
-    platform::MessageBox(this, QStringLiteral("彩信发送失败"));
+    ShowStep(tr("彩信发送失败: %1 得到 ERROR").arg(m_strWaitingFor));
+    platform::MessageBox(this, tr("彩信发送失败"));
 }
 
 void CMmsPage::Transmit(const QByteArray& text) {
     // A command the port refused gets no reply: end here rather than wait.
     if (!SendText(text))
-        EndSequence(QStringLiteral("串口未接受命令, 发送已中止"));
+        EndSequence(tr("串口未接受命令, 发送已中止"));
 }
 
 void CMmsPage::TransmitPayload(const QByteArray& payload, const QString& what) {
@@ -488,7 +489,7 @@ void CMmsPage::TransmitPayload(const QByteArray& payload, const QString& what) {
     m_progress->show();
     UpdateProgress();
     if (!SendPayload(payload.constData(), static_cast<std::uint32_t>(payload.size())))
-        EndSequence(QStringLiteral("串口未接受数据, 发送已中止"));
+        EndSequence(tr("串口未接受数据, 发送已中止"));
 }
 
 void CMmsPage::UpdateProgress() {
@@ -498,7 +499,7 @@ void CMmsPage::UpdateProgress() {
     const double bytesPerMs = m_nLineBaud / 10.0 / 1000.0;
     const std::int64_t written = m_nUploadTotal - m_nUploadUnwritten;
     if (written >= m_nUploadTotal) {
-        m_labelStatus->setText(QStringLiteral("%1 %2 字节已写出, 等待模块确认")
+        m_labelStatus->setText(tr("%1 %2 字节已写出, 等待模块确认")
                                    .arg(m_strUploadWhat)
                                    .arg(m_nUploadTotal));
         m_progress->setValue(1000);

@@ -50,7 +50,7 @@ bool CPageDialog::SendText(const QByteArray& text) {
     const auto n = static_cast<std::size_t>(text.size());
     if (n > CMD_BUF_SIZE - 1) {
         // Cutting it would send a different command than the one asked for.
-        platform::MessageBox(this, QStringLiteral("命令长度超过 1 MiB 缓冲区, 未发送"));
+        platform::MessageBox(this, tr("命令长度超过 1 MiB 缓冲区, 未发送"));
         return false;
     }
     std::uint8_t* buf = host->CmdBuf();
@@ -66,7 +66,7 @@ bool CPageDialog::SendPayload(const void* bytes, std::uint32_t count) {
     if (count == 0)
         return false; // wParam 0 would read the buffer as text
     if (count > CMD_BUF_SIZE) {
-        platform::MessageBox(this, QStringLiteral("数据长度超过 1 MiB 缓冲区, 未发送"));
+        platform::MessageBox(this, tr("数据长度超过 1 MiB 缓冲区, 未发送"));
         return false;
     }
     std::memcpy(host->CmdBuf(), bytes, count);

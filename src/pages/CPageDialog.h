@@ -21,6 +21,10 @@ class CPageDialog : public QWidget {
 public:
     explicit CPageDialog(QWidget* parent = nullptr);
 
+    // The width the main window gives a page: narrower than the template's
+    // 180 dialog units, whose right-hand controls run past it.
+    static constexpr int kShownWidth = 286;
+
     // Delivers a reply code (or a message the page sends itself) to its
     // handler; false when the page has none for it.
     bool SendMessage(int msg);

@@ -177,7 +177,7 @@ void CPhonePage::OnInitDialog() {
 
     m_editNumber = new QLineEdit(this);
     m_editNumber->setObjectName(QStringLiteral("m_editNumber"));
-    m_editNumber->setAccessibleName(QStringLiteral("号码"));
+    m_editNumber->setAccessibleName(tr("号码"));
     m_editNumber->setGeometry(platform::DluToPixels(this, 22, 8, 121, 62));
     m_editNumber->setValidator(new CDialStringFilter(m_editNumber));
 
@@ -188,10 +188,10 @@ void CPhonePage::OnInitDialog() {
     m_labelCallStatus->setAlignment(Qt::AlignCenter);
     m_labelCallStatus->setGeometry(platform::DluToPixels(this, 22, 71, 121, 9));
 
-    m_btnCall = button(QStringLiteral("呼叫"), QStringLiteral("btnCall"), 16, 81, 40);
-    m_btnHangUp = button(QStringLiteral("挂断"), QStringLiteral("btnHangUp"), 62, 81, 40);
+    m_btnCall = button(tr("呼叫"), QStringLiteral("btnCall"), 16, 81, 40);
+    m_btnHangUp = button(tr("挂断"), QStringLiteral("btnHangUp"), 62, 81, 40);
     m_btnClear = button(QStringLiteral("C"), QStringLiteral("btnClearDigit"), 108, 81, 40);
-    m_btnClear->setAccessibleName(QStringLiteral("删除"));
+    m_btnClear->setAccessibleName(tr("删除"));
 
     struct Key {
         char ch;
@@ -216,7 +216,7 @@ void CPhonePage::OnInitDialog() {
     m_labelIncoming->setObjectName(QStringLiteral("labelIncoming"));
     m_labelIncoming->setTextFormat(Qt::PlainText);
     m_labelIncoming->setGeometry(platform::DluToPixels(this, 16, 158, 88, 12));
-    m_btnAnswer = button(QStringLiteral("接听"), QStringLiteral("btnAnswer"), 108, 158, 40);
+    m_btnAnswer = button(tr("接听"), QStringLiteral("btnAnswer"), 108, 158, 40);
     m_labelIncoming->setBuddy(m_btnAnswer);
 
     connect(m_btnCall, &QPushButton::clicked, this, &CPhonePage::OnCall);
@@ -274,7 +274,7 @@ void CPhonePage::OnCall() {
     if (!host || InCall())
         return;
     if (!host->ModuleReady()) {
-        platform::MessageBox(this, QStringLiteral("模块尚未被初始化"));
+        platform::MessageBox(this, tr("模块尚未被初始化"));
         return;
     }
     const QString shown = m_editNumber->text();
@@ -282,7 +282,7 @@ void CPhonePage::OnCall() {
         return;
     const QString number = CleanDialString(shown);
     if (number.isEmpty()) {
-        platform::MessageBox(this, QStringLiteral("请先输入电话号码"));
+        platform::MessageBox(this, tr("请先输入电话号码"));
         return;
     }
     if (const qsizetype bad = BadDialChar(number); bad >= 0) {
@@ -501,7 +501,7 @@ void CPhonePage::ShowRinging(bool ringing) {
     if (!ringing)
         m_strCaller.clear();
     m_labelIncoming->setText(!ringing                ? QString()
-                             : m_strCaller.isEmpty() ? QStringLiteral("来电")
-                                                     : QStringLiteral("来电: %1").arg(m_strCaller));
+                             : m_strCaller.isEmpty() ? tr("来电")
+                                                     : tr("来电: %1").arg(m_strCaller));
     m_btnAnswer->setEnabled(ringing);
 }

@@ -20,9 +20,9 @@ public:
     explicit CPhonePage(QWidget* parent = nullptr);
 
     // Display texts.
-    static QString Placeholder() { return QStringLiteral("请拨号......"); }
-    static QString CallingText() { return QStringLiteral("正在呼叫......"); }
-    static QString InCallText() { return QStringLiteral("通话中......"); }
+    static QString Placeholder() { return tr("请拨号......"); }
+    static QString CallingText() { return tr("正在呼叫......"); }
+    static QString InCallText() { return tr("通话中......"); }
 
     // Whether a call rings, is being dialled or is in progress: the codes
     // that end a call are then this page's, whatever tab is shown.

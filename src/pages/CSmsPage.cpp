@@ -219,14 +219,14 @@ void CSmsPage::OnInitDialog() {
     m_editCentre->setObjectName(QStringLiteral("m_editCentre"));
     m_editCentre->setGeometry(platform::DluToPixels(this, 42, 8, 118, 12));
     m_editCentre->setValidator(numberValidator);
-    AddLabel(QStringLiteral("短消息中心:"), 1, 10, 38, 8, Qt::AlignRight, m_editCentre)
+    AddLabel(tr("短消息中心:"), 1, 10, 38, 8, Qt::AlignRight, m_editCentre)
         ->setObjectName(QStringLiteral("labelCentre"));
 
     m_editRecipient = new QLineEdit(this);
     m_editRecipient->setObjectName(QStringLiteral("m_editRecipient"));
     m_editRecipient->setGeometry(platform::DluToPixels(this, 42, 23, 118, 12));
     m_editRecipient->setValidator(numberValidator);
-    AddLabel(QStringLiteral("信息收件人:"), 1, 25, 38, 8, Qt::AlignRight, m_editRecipient)
+    AddLabel(tr("信息收件人:"), 1, 25, 38, 8, Qt::AlignRight, m_editRecipient)
         ->setObjectName(QStringLiteral("labelRecipient"));
 
     m_editContent = new CContentEdit(kMaxChars, this);
@@ -234,7 +234,7 @@ void CSmsPage::OnInitDialog() {
     m_editContent->setGeometry(platform::DluToPixels(this, 42, 38, 118, 77));
     m_editContent->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_editContent->setTabChangesFocus(true);
-    AddLabel(QStringLiteral("短消息内容:"), 1, 40, 38, 8, Qt::AlignRight, m_editContent)
+    AddLabel(tr("短消息内容:"), 1, 40, 38, 8, Qt::AlignRight, m_editContent)
         ->setObjectName(QStringLiteral("labelContent"));
 
     m_editCounter = new QLineEdit(this);
@@ -248,15 +248,15 @@ void CSmsPage::OnInitDialog() {
     m_editCounter->setPalette(counterPalette);
     m_editCounter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_editCounter->setFocusPolicy(Qt::NoFocus);
-    m_editCounter->setAccessibleName(QStringLiteral("剩余字数"));
+    m_editCounter->setAccessibleName(tr("剩余字数"));
 
-    m_btnClear = new QPushButton(QStringLiteral("清空重填"), this);
+    m_btnClear = new QPushButton(tr("清空重填"), this);
     m_btnClear->setObjectName(QStringLiteral("m_btnClear"));
     m_btnClear->setGeometry(platform::DluToPixels(this, 42, 119, 50, 12));
     m_btnClear->setAccessibleName(m_btnClear->text());
     m_btnClear->setAutoDefault(false);
 
-    m_btnSend = new QPushButton(QStringLiteral("发送信息"), this);
+    m_btnSend = new QPushButton(tr("发送信息"), this);
     m_btnSend->setObjectName(QStringLiteral("m_btnSend"));
     m_btnSend->setGeometry(platform::DluToPixels(this, 107, 119, 50, 12));
     m_btnSend->setAccessibleName(m_btnSend->text());
@@ -428,33 +428,33 @@ void CSmsPage::OnSend() {
     if (!host)
         return;
     if (!host->ModuleReady()) {
-        platform::MessageBox(this, QStringLiteral("模块尚未被初始化"));
+        platform::MessageBox(this, tr("模块尚未被初始化"));
         return;
     }
 
     const QString recipient = m_editRecipient->text();
     if (recipient.size() < 4) {
-        platform::MessageBox(this, QStringLiteral("请填写短消息收件人"));
+        platform::MessageBox(this, tr("请填写短消息收件人"));
         return;
     }
     if (!IsPhoneNumber(recipient)) {
-        platform::MessageBox(this, QStringLiteral("收件人号码只能包含数字,开头可以有一个+号"));
+        platform::MessageBox(this, tr("收件人号码只能包含数字,开头可以有一个+号"));
         return;
     }
 
     const QString centre = m_editCentre->text();
     if (centre.size() < 4) {
-        platform::MessageBox(this, QStringLiteral("请填写短消息中心"));
+        platform::MessageBox(this, tr("请填写短消息中心"));
         return;
     }
     if (!IsPhoneNumber(centre)) {
-        platform::MessageBox(this, QStringLiteral("短消息中心号码只能包含数字,开头可以有一个+号"));
+        platform::MessageBox(this, tr("短消息中心号码只能包含数字,开头可以有一个+号"));
         return;
     }
 
     const QString content = m_editContent->toPlainText();
     if (content.isEmpty()) {
-        platform::MessageBox(this, QStringLiteral("请填写短消息内容"));
+        platform::MessageBox(this, tr("请填写短消息内容"));
         return;
     }
     const std::optional<QByteArray> text = SendableGbk(content);
@@ -462,8 +462,8 @@ void CSmsPage::OnSend() {
         // Without a converter the text is not at fault.
         platform::MessageBox(
             this, platform::GbkAvailable()
-                      ? QStringLiteral("短消息内容中有无法发送的字符(如表情符号),请删除后再发送")
-                      : QStringLiteral("缺少GBK编码转换器(Qt未带ICU支持), 短信无法编码, 未发送"));
+                      ? tr("短消息内容中有无法发送的字符(如表情符号),请删除后再发送")
+                      : tr("缺少GBK编码转换器(Qt未带ICU支持), 短信无法编码, 未发送"));
         return;
     }
 
@@ -634,7 +634,7 @@ void CSmsPage::OnRspNewSms() {
         NoteNewMessages(ReplyText());
     // A hidden page opens no box: the window marks its tab.
     if (IsShownPage())
-        platform::MessageBox(this, QStringLiteral("收到新信短信息"));
+        platform::MessageBox(this, tr("收到新信短信息"));
     RunOwedWork();
 }
 
@@ -754,7 +754,7 @@ void CSmsPage::OnRead() {
     if (!host || Busy())
         return;
     if (!host->ModuleReady()) {
-        platform::MessageBox(this, QStringLiteral("模块尚未被初始化"));
+        platform::MessageBox(this, tr("模块尚未被初始化"));
         return;
     }
     StartInboxSequence(kStepListStart);

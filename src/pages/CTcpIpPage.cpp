@@ -76,7 +76,7 @@ void CTcpIpPage::OnInitDialog() {
     m_ipTarget = new CIpAddressEdit(this);
     m_ipTarget->setObjectName(QStringLiteral("m_ipTarget"));
     m_ipTarget->setGeometry(platform::DluToPixels(this, 42, 8, 71, 12));
-    AddLabel(QStringLiteral("目标地址:"), 7, 10, 32, 8, Qt::AlignRight, m_ipTarget->Field(0));
+    AddLabel(tr("目标地址:"), 7, 10, 32, 8, Qt::AlignRight, m_ipTarget->Field(0));
 
     m_editPort = new QLineEdit(this);
     m_editPort->setObjectName(QStringLiteral("m_editPort"));
@@ -85,22 +85,22 @@ void CTcpIpPage::OnInitDialog() {
     // end or extend the command.
     m_editPort->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), this));
-    AddLabel(QStringLiteral("端口:"), 113, 10, 19, 8, Qt::AlignRight, m_editPort);
+    AddLabel(tr("端口:"), 113, 10, 19, 8, Qt::AlignRight, m_editPort);
 
     m_comboProtocol = new QComboBox(this);
     m_comboProtocol->setObjectName(QStringLiteral("m_comboProtocol"));
     m_comboProtocol->setGeometry(platform::DluToPixels(this, 42, 23, 37, 12));
     m_comboProtocol->setEditable(true);
     m_comboProtocol->setInsertPolicy(QComboBox::NoInsert);
-    AddLabel(QStringLiteral("通讯协议:"), 7, 25, 32, 8, Qt::AlignRight, m_comboProtocol);
+    AddLabel(tr("通讯协议:"), 7, 25, 32, 8, Qt::AlignRight, m_comboProtocol);
 
-    m_btnOpenNet = button(QStringLiteral("开启网络"), "m_btnOpenNet", 83, 23, 37, 12);
-    m_btnCloseNet = button(QStringLiteral("关闭网络"), "m_btnCloseNet", 123, 23, 37, 12);
-    m_btnConnect = button(QStringLiteral("建立连接"), "m_btnConnect", 1, 38, 38, 12);
-    m_btnCloseConn = button(QStringLiteral("关闭连接"), "m_btnCloseConn", 42, 38, 37, 12);
-    m_btnSend = button(QStringLiteral("发送数据"), "m_btnSend", 83, 38, 37, 12);
+    m_btnOpenNet = button(tr("开启网络"), "m_btnOpenNet", 83, 23, 37, 12);
+    m_btnCloseNet = button(tr("关闭网络"), "m_btnCloseNet", 123, 23, 37, 12);
+    m_btnConnect = button(tr("建立连接"), "m_btnConnect", 1, 38, 38, 12);
+    m_btnCloseConn = button(tr("关闭连接"), "m_btnCloseConn", 42, 38, 37, 12);
+    m_btnSend = button(tr("发送数据"), "m_btnSend", 83, 38, 37, 12);
     // The receive box now keeps everything received, so this button empties it.
-    m_btnClearRecv = button(QStringLiteral("清空接收"), "m_btnClearRecv", 123, 38, 37, 12);
+    m_btnClearRecv = button(tr("清空接收"), "m_btnClearRecv", 123, 38, 37, 12);
 
     m_chkRecvHex = new QCheckBox(QStringLiteral("HEX"), this);
     m_chkRecvHex->setObjectName(QStringLiteral("m_chkRecvHex"));
@@ -111,7 +111,7 @@ void CTcpIpPage::OnInitDialog() {
     m_editRecv->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_editRecv->setReadOnly(true);
     m_editRecv->setTabChangesFocus(true);
-    AddLabel(QStringLiteral("接收缓冲区:"), 1, 56, 37, 8, Qt::AlignLeft, m_editRecv);
+    AddLabel(tr("接收缓冲区:"), 1, 56, 37, 8, Qt::AlignLeft, m_editRecv);
 
     m_chkSendHex = new QCheckBox(QStringLiteral("HEX"), this);
     m_chkSendHex->setObjectName(QStringLiteral("m_chkSendHex"));
@@ -121,7 +121,7 @@ void CTcpIpPage::OnInitDialog() {
     m_editSend->setGeometry(platform::DluToPixels(this, 1, 140, 158, 59));
     m_editSend->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_editSend->setTabChangesFocus(true);
-    AddLabel(QStringLiteral("发送缓冲区:"), 1, 130, 37, 8, Qt::AlignLeft, m_editSend);
+    AddLabel(tr("发送缓冲区:"), 1, 130, 37, 8, Qt::AlignLeft, m_editSend);
 
     connect(m_btnOpenNet, &QPushButton::clicked, this, &CTcpIpPage::OnOpenNetwork);
     connect(m_btnCloseNet, &QPushButton::clicked, this, &CTcpIpPage::OnCloseNetwork);
@@ -157,7 +157,7 @@ bool CTcpIpPage::Transmit(const QByteArray& text) { return SendText(text); }
 void CTcpIpPage::OnOpenNetwork() {
     IPageHost* host = Host();
     if (!host || !host->ModuleReady()) {
-        platform::MessageBox(this, QStringLiteral("模块尚未被初始化"));
+        platform::MessageBox(this, tr("模块尚未被初始化"));
         return;
     }
     ToIdleLink();
@@ -172,27 +172,27 @@ void CTcpIpPage::OnCloseNetwork() {
 
 void CTcpIpPage::OnConnect() {
     if (m_nStep != kStepOpen) {
-        platform::MessageBox(this, QStringLiteral("请先打开GPRS"));
+        platform::MessageBox(this, tr("请先打开GPRS"));
         return;
     }
     if (m_ipTarget->IsBlank()) {
-        platform::MessageBox(this, QStringLiteral("请输入目标IP地址"));
+        platform::MessageBox(this, tr("请输入目标IP地址"));
         return;
     }
     const QString port = m_editPort->text();
     if (port.isEmpty()) {
-        platform::MessageBox(this, QStringLiteral("请输入目标端口"));
+        platform::MessageBox(this, tr("请输入目标端口"));
         return;
     }
     bool ok = false;
     const int portNumber = port.toInt(&ok);
     if (!ok || portNumber < 1 || portNumber > 65535) {
-        platform::MessageBox(this, QStringLiteral("目标端口应为 1 到 65535 之间的数字"));
+        platform::MessageBox(this, tr("目标端口应为 1 到 65535 之间的数字"));
         return;
     }
     const QString protocol = m_comboProtocol->currentText().trimmed().toUpper();
     if (protocol != QStringLiteral("TCP") && protocol != QStringLiteral("UDP")) {
-        platform::MessageBox(this, QStringLiteral("通讯协议应为 TCP 或 UDP"));
+        platform::MessageBox(this, tr("通讯协议应为 TCP 或 UDP"));
         return;
     }
     m_bUdp = protocol == QStringLiteral("UDP");
@@ -210,24 +210,24 @@ void CTcpIpPage::OnCloseConnection() {
 
 void CTcpIpPage::OnSend() {
     if (m_nStep != kStepConnected) {
-        platform::MessageBox(this, QStringLiteral("请先建立网络连接"));
+        platform::MessageBox(this, tr("请先建立网络连接"));
         return;
     }
     const QString text = m_editSend->toPlainText();
     if (text.isEmpty()) {
-        platform::MessageBox(this, QStringLiteral("发送缓冲区无数据"));
+        platform::MessageBox(this, tr("发送缓冲区无数据"));
         return;
     }
     QByteArray bytes;
     if (m_chkSendHex->isChecked()) {
         const std::optional<QByteArray> parsed = ParseHex(text);
         if (!parsed) {
-            platform::MessageBox(this, QStringLiteral("HEX数据格式错误, 应为成对的十六进制数字, 如: 41 42 1A"));
+            platform::MessageBox(this, tr("HEX数据格式错误, 应为成对的十六进制数字, 如: 41 42 1A"));
             return;
         }
         bytes = *parsed;
         if (bytes.isEmpty()) {
-            platform::MessageBox(this, QStringLiteral("发送缓冲区无数据"));
+            platform::MessageBox(this, tr("发送缓冲区无数据"));
             return;
         }
     } else {
@@ -235,13 +235,13 @@ void CTcpIpPage::OnSend() {
         lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n")); // the line breaks of a Windows edit
         const std::optional<QByteArray> gbk = platform::ToGbk(lines);
         if (!gbk) {
-            platform::MessageBox(this, QStringLiteral("发送缓冲区含有无法用 GBK 表示的字符, 未发送"));
+            platform::MessageBox(this, tr("发送缓冲区含有无法用 GBK 表示的字符, 未发送"));
             return;
         }
         bytes = *gbk;
     }
     if (static_cast<std::size_t>(bytes.size()) > CMD_BUF_SIZE - 4) {
-        platform::MessageBox(this, QStringLiteral("发送数据超过 1 MiB 缓冲区, 未发送"));
+        platform::MessageBox(this, tr("发送数据超过 1 MiB 缓冲区, 未发送"));
         return;
     }
     // A datagram is sent whole or not at all: split, it would reach the
@@ -442,7 +442,7 @@ void CTcpIpPage::HandleLine(const QByteArray& line) {
         // Holds "CONNECT" but is a failure: a new connect stays possible.
         m_nStep = kStepOpen;
         SetButtons(0, 1, 1, 0, 0);
-        Tell(QStringLiteral("连接失败"));
+        Tell(tr("连接失败"));
     } else if (text == "SEND OK") {
         if (m_sendState == SendState::WaitSendOk)
             m_sendState = SendState::Idle;
@@ -451,7 +451,7 @@ void CTcpIpPage::HandleLine(const QByteArray& line) {
     } else if (text == "SEND FAIL") {
         m_sendState = SendState::Idle;
         m_sendQueue.clear();
-        Tell(QStringLiteral("发送失败"));
+        Tell(tr("发送失败"));
         Pump();
     } else if (text == "CLOSE OK" || text == "NO CARRIER" || text == "CLOSED") {
         const bool byPeer = text == "CLOSED" && m_nStep == kStepConnected;
@@ -459,7 +459,7 @@ void CTcpIpPage::HandleLine(const QByteArray& line) {
         ToIdleLink();
         SetButtons(0, 1, 1, 0, 0);
         if (byPeer)
-            Tell(QStringLiteral("连接已被对方关闭"));
+            Tell(tr("连接已被对方关闭"));
     } else if (text == "SHUT OK") {
         m_nStep = kStepShut;
         ToIdleLink();
@@ -472,7 +472,7 @@ void CTcpIpPage::HandleLine(const QByteArray& line) {
         SetButtons(0, 0, 0, 0, 0);
         m_shutOwed = true;
         Pump();
-        Tell(QStringLiteral("GPRS 连接已断开, 网络已关闭, 请重新开启网络"));
+        Tell(tr("GPRS 连接已断开, 网络已关闭, 请重新开启网络"));
     } else if (CipRxGetReader::IsDataNotice(text)) {
         m_fetchWanted = true;
         Pump();

@@ -71,7 +71,7 @@ bool CPictureCtrl::LoadFromFile(const QString& path, std::uint32_t limit) {
         return false;
     const qint64 length = file.size();
     if (limit != 0 && length > qint64{limit}) {
-        platform::MessageBox(this, QString::fromUtf8("图片文件限制大小为:%1Bytes").arg(limit));
+        platform::MessageBox(this, tr("图片文件限制大小为:%1Bytes").arg(limit));
         return false;
     }
     // Byte counts are 32-bit throughout; anything larger cannot be kept whole.
@@ -225,7 +225,7 @@ bool CPictureCtrl::LoadFromMemory(const QByteArray& contents) {
     PlanLoad(contents, plan);
     if (plan.pixels > m_nPixelBudget) {
         // Refused like a file over the byte limit: the previous picture stays.
-        platform::MessageBox(this, QString::fromUtf8("图片太大,无法预览:解码需要%1像素,上限为%2像素")
+        platform::MessageBox(this, tr("图片太大,无法预览:解码需要%1像素,上限为%2像素")
                                        .arg(plan.pixels)
                                        .arg(m_nPixelBudget));
         return false;

@@ -1,13 +1,13 @@
 #include "platform/Gbk.h"
 
-#include <cstring>
-
-#include <link.h>
-
+#include <QCoreApplication>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <atomic>
+#include <cstring>
+
+#include <link.h>
 
 namespace platform {
 
@@ -67,7 +67,7 @@ bool GbkAvailable() {
 std::optional<QString> GbkConverterProblem() {
     if (GbkAvailable())
         return std::nullopt;
-    return QStringLiteral("缺少GBK编码转换器: 本程序使用的Qt库没有ICU支持。"
+    return QCoreApplication::translate("Gbk", "缺少GBK编码转换器: 本程序使用的Qt库没有ICU支持。"
                           "含中文的短信和命令无法发送, 收到的中文无法正确显示。"
                           "请改用带ICU支持的Qt库。");
 }

@@ -141,7 +141,7 @@ OpenFailure DiagnoseOpenFailure(const QString& portName, const SystemView& view)
 }
 
 QString OpenFailureMessage(const OpenFailure& failure) {
-    const QString head = QStringLiteral("打开串口失败");
+    const QString head = QCoreApplication::translate("OpenFailure", "打开串口失败");
     switch (failure.kind) {
     case OpenFailure::Kind::NoAccess: {
         // Serial devices belong to dialout on Debian and its kin; name the
