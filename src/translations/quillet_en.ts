@@ -1541,4 +1541,15 @@ commands on standard input:
         <translation>…(%1 bytes in all)</translation>
     </message>
 </context>
+<context>
+    <name>TrafficLogView</name>
+    <message>
+        <source>复制(&amp;C)</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>全选(&amp;A)</source>
+        <translation>Select &amp;All</translation>
+    </message>
+</context>
 </TS>
