@@ -193,8 +193,8 @@ void TrafficLogView::AppendLatin1(QByteArrayView text, const QColor& colour) {
 void TrafficLogView::NoteAppend() {
     if (m_bPending)
         return;
-    m_bPending = true;
     m_bPendingFollow = AtEnd();
+    m_bPending = true;
     m_pendingLast = m_text.EndLine() - 1;
     QMetaObject::invokeMethod(this, &TrafficLogView::Settle, Qt::QueuedConnection);
 }

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QTimer>
+#include <QEventLoop>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +181,49 @@ TEST_F(SerialPortTest, AFloodOfAMegabyteArrivesWholeInChunksOfAtMostOneKilobyte)
         },
         120000));
     EXPECT_EQ(got, flood);
+}
+
+TEST_F(SerialPortTest, ABurstReachesTheOwnerOneChunkAtATimeInOrderWhileABoxHoldsTheRestBack) {
+    sim.SetLineRate(100'000'000);
+    QByteArray burst;
+    for (int i = 0; burst.size() < 200 * 1024; ++i)
+        burst += QByteArray::number(i).rightJustified(7, '0') + '\n';
+    int depth = 0;
+    bool boxShown = false;
+    std::size_t duringBox = 0;
+    std::uint64_t aheadDuringBox = 0;
+    owner.onRx = [&](int) {
+        ++depth;
+        EXPECT_EQ(depth, 1) << "a chunk came while the last one's handler ran";
+        if (!boxShown) {
+            // As a message box does: an event loop of its own for a while.
+            boxShown = true;
+            const std::size_t before = owner.chunks.size();
+            QEventLoop box;
+            QTimer::singleShot(300, &box, &QEventLoop::quit);
+            box.exec();
+            duringBox = owner.chunks.size() - before;
+            aheadDuringBox = port.PostedCount() - port.NotificationCount();
+        }
+        --depth;
+    };
+    sim.SendUnsolicited(burst);
+    QByteArray got;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            got.clear();
+            for (const Chunk& c : owner.chunks)
+                got += c.text;
+            return got.size() >= burst.size();
+        },
+        120000));
+    EXPECT_EQ(got, burst);
+    for (const Chunk& c : owner.chunks)
+        EXPECT_LE(c.text.size(), static_cast<qsizetype>(RX_CHUNK_MAX));
+    EXPECT_EQ(duringBox, 0u);
+    // The worker read on only as far as one hand-over: it waits for the
+    // owner before it hands over more.
+    EXPECT_LE(aheadDuringBox, static_cast<std::uint64_t>(CSerialPort::kBatchChunks));
 }
 
 TEST_F(SerialPortTest, ReplyBytesReadBeforeCloseAreHandedBackNotDropped) {

@@ -1,0 +1,206 @@
+// The traffic log's text store and its view: line breaks as the log shows
+// them, the bound, selection and copy returning exactly what was logged, and
+// following the end only while it is in view.
+#include "app/TrafficLogView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+const QRgb kRed = qRgb(200, 0, 0);
+const QRgb kGreen = qRgb(0, 186, 0);
+
+QStringList Lines(const TrafficText& t) {
+    QStringList out;
+    for (std::uint64_t l = t.FirstLine(); l < t.EndLine(); ++l)
+        out << t.Line(l).toString();
+    return out;
+}
+} // namespace
+
+class TestTrafficLogView : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void shouldBreakLinesAsTheLogShowsThem_data();
+    void shouldBreakLinesAsTheLogShowsThem();
+    void shouldColourEachLineByTheTextThatStartedIt();
+    void shouldKeepALineWholeWhenItGrowsPastItsPage();
+    void shouldDropWholeOldestLinesPastTheBound();
+    void shouldSelectAndCopyExactlyWhatWasLogged();
+    void shouldSelectWithTheMouseAndCopyWithTheKeyboard();
+    void shouldFollowTheEndOnlyWhileItIsInView();
+};
+
+void TestTrafficLogView::shouldBreakLinesAsTheLogShowsThem_data() {
+    QTest::addColumn<QStringList>("appends");
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("CR LF is one break") << QStringList{QStringLiteral("\r\n[RX]AT\r\n\r\nOK\r\n")}
+                                        << QStringLiteral("\n[RX]AT\n\nOK\n");
+    QTest::newRow("lone CR and lone LF") << QStringList{QStringLiteral("a\rb\nc\n\rd")}
+                                         << QStringLiteral("a\nb\nc\n\nd");
+    QTest::newRow("paragraph separator") << QStringList{QStringLiteral("a") + QChar(0x2029) + QStringLiteral("b")}
+                                         << QStringLiteral("a\nb");
+    // Each append breaks on its own: a CR at the end of one and an LF at the
+    // start of the next are two breaks, as two inserts into a document are.
+    QTest::newRow("CR then LF in two appends") << QStringList{QStringLiteral("a\r"), QStringLiteral("\nb")}
+                                               << QStringLiteral("a\n\nb");
+    QTest::newRow("text continues the last line") << QStringList{QStringLiteral("AT+C"), QStringLiteral("GMI")}
+                                                  << QStringLiteral("AT+CGMI");
+    QTest::newRow("empty") << QStringList{} << QString();
+}
+
+void TestTrafficLogView::shouldBreakLinesAsTheLogShowsThem() {
+    QFETCH(QStringList, appends);
+    QFETCH(QString, plain);
+    TrafficText wide(1000);
+    TrafficText latin(1000);
+    for (const QString& a : appends) {
+        wide.Append(a, kRed);
+        if (!a.contains(QChar(0x2029)))
+            latin.AppendLatin1(a.toLatin1(), kRed);
+        else
+            latin.Append(a, kRed);
+    }
+    QCOMPARE(wide.PlainText(), plain);
+    // The 8-bit path gives the same lines as the wide one.
+    QCOMPARE(latin.PlainText(), plain);
+    QCOMPARE(wide.CharCount(), plain.size());
+}
+
+void TestTrafficLogView::shouldColourEachLineByTheTextThatStartedIt() {
+    TrafficText t(1000);
+    t.Append(u"\r\n[TX]AT\r\n", kRed);
+    t.Append(u"\r\n[RX]AT\r\nOK", kGreen);
+    QCOMPARE(Lines(t), (QStringList{QString(), QStringLiteral("[TX]AT"), QString(),
+                                    QStringLiteral("[RX]AT"), QStringLiteral("OK")}));
+    const QList<QRgb> want{0, kRed, kRed, kGreen, kGreen};
+    for (int i = 1; i < want.size(); ++i)
+        QCOMPARE(t.Colour(t.FirstLine() + i), want[i]);
+}
+
+void TestTrafficLogView::shouldKeepALineWholeWhenItGrowsPastItsPage() {
+    // Lines of 1,000 characters fill a page; the one that does not fit moves
+    // to a new page with what it already had.
+    TrafficText t(10'000'000);
+    QString expected;
+    for (int i = 0; i < 200; ++i) {
+        const QString head = QString::number(i).rightJustified(6, QLatin1Char('0'));
+        const QString body(994, QLatin1Char('a' + i % 26));
+        t.Append(head, kGreen);
+        t.AppendLatin1(body.toLatin1(), kGreen);
+        t.Append(u"\n", kGreen);
+        expected += head + body + QLatin1Char('\n');
+    }
+    QCOMPARE(t.PlainText(), expected);
+}
+
+void TestTrafficLogView::shouldDropWholeOldestLinesPastTheBound() {
+    TrafficText t(10'000);
+    for (int i = 0; i < 1000; ++i)
+        t.Append(QStringLiteral("\n%1:").arg(i, 4, 10, QLatin1Char('0')) + QString(95, QLatin1Char('x')), kGreen);
+    QVERIFY(t.CharCount() <= 10'000);
+    QVERIFY(t.CharCount() > 10'000 / 2);
+    const QStringList lines = Lines(t);
+    // The newest is there, whole lines only, numbered on from the first ever.
+    QVERIFY(lines.last().startsWith(QStringLiteral("0999:")));
+    for (const QString& line : lines)
+        QCOMPARE(line.size(), 100);
+    QCOMPARE(t.FirstLine() + lines.size(), t.EndLine());
+    QCOMPARE(t.Line(t.EndLine() - 1), QStringView(lines.last()));
+    QVERIFY(t.Line(0).isEmpty()); // dropped
+    // A range that starts among dropped lines is cut to what is held.
+    QCOMPARE(t.Text(0, 3, t.EndLine() - 1, 4), t.PlainText().chopped(96));
+    t.Clear();
+    QCOMPARE(t.PlainText(), QString());
+    QVERIFY(t.FirstLine() > 1000); // numbers never come back
+}
+
+void TestTrafficLogView::shouldSelectAndCopyExactlyWhatWasLogged() {
+    TrafficLogView view(1'000'000);
+    view.resize(300, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QString logged = QStringLiteral("\r\n[TX 16:05:03:042]AT+CGMI\r\n") + QStringLiteral("\r\n[RX 16:05:03:042]") +
+                           QStringLiteral("AT+CGMI\r\n\r\nSIMCOM_Ltd 你好 ") + QString(400, QLatin1Char('z')) +
+                           QStringLiteral("\r\n\r\nOK\r\n");
+    view.Append(logged.left(30), QColor(200, 0, 0));
+    view.Append(logged.mid(30), QColor(0, 186, 0));
+    QString shown = logged;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QCOMPARE(view.toPlainText(), shown);
+
+    view.SelectAll();
+    QCOMPARE(view.SelectedText(), shown);
+    view.Copy();
+    QCOMPARE(QApplication::clipboard()->text(), shown);
+
+    // From inside one line to inside another, the long wrapped line whole.
+    const int from = shown.indexOf(QStringLiteral("GMI\n\n[RX"));
+    const int to = shown.indexOf(QStringLiteral("\nOK")) + 2;
+    const QStringList lines = shown.left(from).split(QLatin1Char('\n'));
+    const QStringList toLines = shown.left(to).split(QLatin1Char('\n'));
+    view.Select(lines.size() - 1, lines.last().size(), toLines.size() - 1, toLines.last().size());
+    QCOMPARE(view.SelectedText(), shown.mid(from, to - from));
+    // Backwards is the same text.
+    view.Select(toLines.size() - 1, toLines.last().size(), lines.size() - 1, lines.last().size());
+    QCOMPARE(view.SelectedText(), shown.mid(from, to - from));
+    QVERIFY(view.grab().width() > 0); // paints with a selection over wrapped lines
+}
+
+void TestTrafficLogView::shouldSelectWithTheMouseAndCopyWithTheKeyboard() {
+    TrafficLogView view(1'000'000);
+    view.resize(400, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.Append(u"first line\nsecond line\nthird", QColor(0, 186, 0));
+    view.ScrollToEnd();
+    QWidget* area = view.viewport();
+    const int rowHeight = view.fontMetrics().lineSpacing();
+    // Press left of the first line, drag to the right of the second.
+    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(1, rowHeight / 2));
+    QMouseEvent move(QEvent::MouseMove, QPointF(390, rowHeight + rowHeight / 2), area->mapToGlobal(QPointF(390, rowHeight + rowHeight / 2)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &move);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(390, rowHeight + rowHeight / 2));
+    QCOMPARE(view.SelectedText(), QStringLiteral("first line\nsecond line"));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("first line\nsecond line"));
+    // A double click takes the word under the pointer.
+    QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(view.fontMetrics().horizontalAdvance(QStringLiteral("sec")) + 4,
+                                                        rowHeight + rowHeight / 2));
+    QCOMPARE(view.SelectedText(), QStringLiteral("second"));
+}
+
+void TestTrafficLogView::shouldFollowTheEndOnlyWhileItIsInView() {
+    TrafficLogView view(1'000'000);
+    view.resize(300, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    for (int i = 0; i < 100; ++i)
+        view.Append(QStringLiteral("\nline %1").arg(i), QColor(0, 186, 0));
+    view.Settle();
+    QVERIFY(view.AtEnd());
+    QVERIFY(view.TopLine() > 50);
+    // Scrolled back: new lines do not move the view.
+    QTest::keyClick(&view, Qt::Key_PageUp);
+    QVERIFY(!view.AtEnd());
+    const int top = view.TopLine();
+    for (int i = 100; i < 200; ++i)
+        view.Append(QStringLiteral("\nline %1").arg(i), QColor(0, 186, 0));
+    view.Settle();
+    QCOMPARE(view.TopLine(), top);
+    QVERIFY(!view.AtEnd());
+    // Back at the end, it follows again.
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(view.AtEnd());
+    view.Append(u"\nlast", QColor(0, 186, 0));
+    view.Settle();
+    QVERIFY(view.AtEnd());
+    QCOMPARE(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+}
+
+QTEST_MAIN(TestTrafficLogView)
+#include "test_traffic_log_view.moc"
