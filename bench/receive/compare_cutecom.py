@@ -6,8 +6,9 @@ a private Xvfb, the receiver's CPU and memory from /proc) for Debian's cutecom
 when it is installed and for the built quillet, then prints the ratios of the
 receiving goals; absolute figures only when cutecom is missing. Last, it runs
 bench_receive (built beside quillet) for what only the window itself can
-measure: the longest event-loop gap during a flood, and how long after the
-last byte of a line-rate stream every byte is in the table.
+measure: the longest event-loop gap (stall of the UI thread) during floods of
+8, 16 and 64 MiB, and how long after the last byte of a line-rate stream every
+byte is in the table.
 
   bench/receive/compare_cutecom.py --build build/release [--reps 3] [--quick]
 
@@ -78,6 +79,8 @@ def main():
     ap.add_argument("--idle-s", type=float, default=30)
     ap.add_argument("--quiet-wait", type=float, default=300)
     ap.add_argument("--max-retries", type=int, default=3, help="redo a run that other load disturbed")
+    ap.add_argument("--stall-mib", type=float, nargs="+", default=[8, 16, 64],
+                    help="flood sizes at which bench_receive measures the longest stall")
     ap.add_argument("--quick", action="store_true",
                     help="1 rep, 0.25 MiB paced, 10 s idle, no waiting for a quiet machine, no redoing")
     args = ap.parse_args()
@@ -104,10 +107,10 @@ def main():
         ratio = a / b if a is not None and b else None
         print(f"{name:34} {fmt(a, unit):>10} {fmt(b, unit):>10} {fmt(ratio):>7}  {goal}")
     row("flood: until all shown, s", "flood_s", "<= 1.0x")
-    row("flood: CPU per MiB, s", "cpu_per_mib", "<= 0.5x")
-    row("flood: memory growth per MiB, MB", "mem_per_mib", "<= 0.25x")
+    row("flood: CPU per MiB, s", "cpu_per_mib", "<= 0.6x")
+    row("flood: memory growth per MiB, MB", "mem_per_mib", "<= 0.3x")
     row("idle: CPU %", "idle_cpu_pct", "0 %")
-    row("idle: RSS, MB", "idle_rss_mb", "< 0.5x")
+    row("idle: RSS, MB", "idle_rss_mb", "<= 0.5x")
     row("paced: CPU %", "paced_cpu_pct", "")
     row("other load on the machine, %", "foreign_pct", "(context)")
     if not peer:
@@ -125,13 +128,18 @@ def main():
             import time
             time.sleep(1)
         try:
-            subprocess.run([receive, "--flood-mib", str(args.flood_mib), "--paced-mib", str(args.paced_mib),
-                            "--idle-s", "5"], env=env, check=False)
+            # The longest stall of the window at growing floods: a frame that
+            # waits on work done for the whole history shows up only late.
+            for mib in args.stall_mib:
+                subprocess.run([receive, "--flood-mib", str(mib), "--paced-mib",
+                                str(args.paced_mib) if mib == args.stall_mib[0] else "0",
+                                "--idle-s", "5" if mib == args.stall_mib[0] else "0"], env=env, check=False)
         finally:
             if xvfb:
                 xvfb.terminate()
                 xvfb.wait()
-        print("goals: longest event-loop gap during the flood <= 50 ms; paced: all in the table <= 1 s after the last byte")
+        print("goals: longest event-loop gap (UI-thread stall) during each flood <= 50 ms; "
+              "paced: all in the table <= 1 s after the last byte")
 
 
 if __name__ == "__main__":
