@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -34,6 +35,7 @@ void TrafficText::Clear() {
     m_lines.clear();
     m_firstLine = nextLine;
     m_nChars = 0;
+    m_edited.clear();
     NewLine(0);
 }
 
@@ -43,7 +45,7 @@ void TrafficText::NewLine(QRgb colour) {
         m_pages.back().reserve(kPageChars);
     }
     m_lines.push_back({m_firstPage + m_pages.size() - 1, static_cast<std::uint32_t>(m_pages.back().size()),
-                       0, colour});
+                       0, colour, 0});
 }
 
 QString& TrafficText::PageFor(qsizetype n) {
@@ -73,7 +75,8 @@ void TrafficText::AppendText(View text, QRgb colour) {
         if (end > start) {
             if (m_lines.back().length == 0)
                 m_lines.back().colour = colour;
-            QString& page = PageFor(end - start);
+            // A line the user typed into grows where its text is.
+            QString& page = m_lines.back().edited ? m_edited[m_lines.back().edited] : PageFor(end - start);
             if constexpr (std::is_same_v<View, QByteArrayView>)
                 page.append(QLatin1StringView(text.data() + start, end - start));
             else
@@ -104,6 +107,7 @@ void TrafficText::Trim() {
     const qsizetype target = m_nMax - m_nMax / 16;
     while (m_lines.size() > 1 && CharCount() > target) {
         m_nChars -= m_lines.front().length;
+        Forget(m_lines.front());
         m_lines.pop_front();
         ++m_firstLine;
     }
@@ -117,6 +121,8 @@ QStringView TrafficText::Line(std::uint64_t number) const {
     if (number < m_firstLine || number >= EndLine())
         return {};
     const LineRec& r = m_lines[static_cast<std::size_t>(number - m_firstLine)];
+    if (r.edited)
+        return m_edited.at(r.edited);
     return QStringView(m_pages[static_cast<std::size_t>(r.page - m_firstPage)]).mid(r.offset, r.length);
 }
 
@@ -162,7 +168,78 @@ std::size_t TrafficText::MemoryBytes() const {
     std::size_t total = m_lines.size() * sizeof(LineRec);
     for (const QString& page : m_pages)
         total += static_cast<std::size_t>(page.capacity()) * sizeof(QChar);
+    for (const auto& [key, text] : m_edited)
+        total += static_cast<std::size_t>(text.capacity()) * sizeof(QChar);
     return total;
+}
+
+void TrafficText::SetLineText(LineRec& line, const QString& text) {
+    m_nChars += text.size() - static_cast<qsizetype>(line.length);
+    if (!line.edited)
+        line.edited = ++m_nLastEdit;
+    m_edited[line.edited] = text;
+    line.length = static_cast<std::uint32_t>(text.size());
+}
+
+void TrafficText::Forget(const LineRec& line) {
+    if (line.edited)
+        m_edited.erase(line.edited);
+}
+
+std::pair<std::uint64_t, qsizetype> TrafficText::Insert(std::uint64_t line, qsizetype column,
+                                                        QStringView text) {
+    line = std::clamp(line, m_firstLine, EndLine() - 1);
+    const QString old = Line(line).toString();
+    column = std::clamp<qsizetype>(column, 0, old.size());
+    // The typed text cut into lines as an append would cut it.
+    QStringList pieces(QString{});
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (IsBreak(text[i])) {
+            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            pieces.append(QString());
+        } else {
+            pieces.last().append(text[i]);
+        }
+    }
+    const auto at = static_cast<std::size_t>(line - m_firstLine);
+    const QString tail = old.mid(column);
+    const LineRec model = m_lines[at];
+    SetLineText(m_lines[at], old.left(column) + pieces.first() + (pieces.size() == 1 ? tail : QString()));
+    for (qsizetype k = 1; k < pieces.size(); ++k) {
+        LineRec fresh{model.page, 0, 0, model.colour, 0};
+        const auto it = m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at + k), fresh);
+        SetLineText(*it, pieces[k] + (k + 1 == pieces.size() ? tail : QString()));
+    }
+    const std::uint64_t endLine = line + static_cast<std::uint64_t>(pieces.size() - 1);
+    const qsizetype endColumn = (pieces.size() == 1 ? column : 0) + pieces.last().size();
+    Trim();
+    return {endLine, endColumn};
+}
+
+void TrafficText::Remove(std::uint64_t fromLine, qsizetype fromColumn, std::uint64_t toLine,
+                         qsizetype toColumn) {
+    if (fromLine < m_firstLine) {
+        fromLine = m_firstLine;
+        fromColumn = 0;
+    }
+    if (toLine >= EndLine()) {
+        toLine = EndLine() - 1;
+        toColumn = Line(toLine).size();
+    }
+    if (toLine < fromLine || (toLine == fromLine && toColumn <= fromColumn))
+        return;
+    const QString joined =
+        Line(fromLine).left(fromColumn).toString() + Line(toLine).mid(std::min(toColumn, Line(toLine).size())).toString();
+    const auto from = static_cast<std::size_t>(fromLine - m_firstLine);
+    const auto to = static_cast<std::size_t>(toLine - m_firstLine);
+    for (std::size_t i = from + 1; i <= to; ++i) {
+        m_nChars -= m_lines[i].length;
+        Forget(m_lines[i]);
+    }
+    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(from + 1),
+                  m_lines.begin() + static_cast<std::ptrdiff_t>(to + 1));
+    SetLineText(m_lines[from], joined);
 }
 
 // ---------------------------------------------------------------- the view
@@ -170,6 +247,7 @@ std::size_t TrafficText::MemoryBytes() const {
 TrafficLogView::TrafficLogView(qsizetype maxChars, QWidget* parent)
     : QAbstractScrollArea(parent), m_text(maxChars) {
     setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -485,6 +563,11 @@ void TrafficLogView::paintEvent(QPaintEvent* event) {
             }
             painter.setPen(QColor(m_text.Colour(line)));
             Layout(line)->draw(&painter, QPointF(kMargin, y), ranges);
+            if (line == m_cursor.line && hasFocus()) {
+                painter.setPen(palette().color(QPalette::Text));
+                Layout(line)->drawCursor(&painter, QPointF(kMargin, y),
+                                         static_cast<int>(std::min(m_cursor.column, m_text.Line(line).size())));
+            }
         }
         y += h;
     }
@@ -503,31 +586,164 @@ void TrafficLogView::wheelEvent(QWheelEvent* event) {
 }
 
 void TrafficLogView::keyPressEvent(QKeyEvent* event) {
+    Settle();
     const int step = fontMetrics().lineSpacing();
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const std::uint64_t first = m_text.FirstLine();
+    const std::uint64_t last = m_text.EndLine() - 1;
+    m_cursor.line = std::clamp(m_cursor.line, first, last);
+    m_anchor.line = std::clamp(m_anchor.line, first, last);
+    const qsizetype length = m_text.Line(m_cursor.line).size();
+    m_cursor.column = std::min(m_cursor.column, length);
     if (event->matches(QKeySequence::Copy)) {
         Copy();
     } else if (event->matches(QKeySequence::SelectAll)) {
         SelectAll();
+    } else if (event->matches(QKeySequence::Paste)) {
+        Type(QGuiApplication::clipboard()->text());
+    } else if (event->matches(QKeySequence::Cut)) {
+        Copy();
+        DeleteSelection();
+        AfterEdit();
     } else if (event->matches(QKeySequence::MoveToStartOfDocument)) {
-        m_top = m_text.FirstLine();
+        m_top = first;
         m_topOffset = 0;
         SetScrollBar();
         viewport()->update();
     } else if (event->matches(QKeySequence::MoveToEndOfDocument)) {
         ScrollToEnd();
-    } else if (event->key() == Qt::Key_Up) {
-        ScrollByPixels(-step);
-    } else if (event->key() == Qt::Key_Down) {
-        ScrollByPixels(step);
     } else if (event->key() == Qt::Key_PageUp) {
         ScrollByPixels(-std::max(step, viewport()->height() - step));
     } else if (event->key() == Qt::Key_PageDown) {
         ScrollByPixels(std::max(step, viewport()->height() - step));
+    } else if (event->key() == Qt::Key_Up) {
+        if (m_cursor.line > first)
+            MoveCaret({m_cursor.line - 1, m_cursor.column}, shift);
+    } else if (event->key() == Qt::Key_Down) {
+        if (m_cursor.line < last)
+            MoveCaret({m_cursor.line + 1, m_cursor.column}, shift);
+    } else if (event->key() == Qt::Key_Left) {
+        if (m_cursor.column > 0)
+            MoveCaret({m_cursor.line, m_cursor.column - 1}, shift);
+        else if (m_cursor.line > first)
+            MoveCaret({m_cursor.line - 1, m_text.Line(m_cursor.line - 1).size()}, shift);
+    } else if (event->key() == Qt::Key_Right) {
+        if (m_cursor.column < length)
+            MoveCaret({m_cursor.line, m_cursor.column + 1}, shift);
+        else if (m_cursor.line < last)
+            MoveCaret({m_cursor.line + 1, 0}, shift);
+    } else if (event->key() == Qt::Key_Home) {
+        MoveCaret({m_cursor.line, 0}, shift);
+    } else if (event->key() == Qt::Key_End) {
+        MoveCaret({m_cursor.line, length}, shift);
+    } else if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
+        if (!HasSelection()) {
+            // One character, or the line break, before or after the caret.
+            const bool back = event->key() == Qt::Key_Backspace;
+            Pos other = m_cursor;
+            if (back && m_cursor.column > 0)
+                other.column = m_cursor.column - 1;
+            else if (back && m_cursor.line > first)
+                other = {m_cursor.line - 1, m_text.Line(m_cursor.line - 1).size()};
+            else if (!back && m_cursor.column < length)
+                other.column = m_cursor.column + 1;
+            else if (!back && m_cursor.line < last)
+                other = {m_cursor.line + 1, 0};
+            m_anchor = other;
+        }
+        DeleteSelection();
+        AfterEdit();
+    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Type(u"\n");
+    } else if (const QString text = event->text();
+               !text.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+               (text.front().isPrint() || text.front() == QLatin1Char('\t'))) {
+        Type(text);
     } else {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
     event->accept();
+}
+
+void TrafficLogView::inputMethodEvent(QInputMethodEvent* event) {
+    if (!event->commitString().isEmpty())
+        Type(event->commitString());
+    event->accept();
+}
+
+void TrafficLogView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update(); // the caret shows
+}
+
+void TrafficLogView::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void TrafficLogView::Type(QStringView text) {
+    Settle();
+    DeleteSelection();
+    const auto [line, column] = m_text.Insert(m_cursor.line, m_cursor.column, text);
+    m_anchor = m_cursor = {line, column};
+    AfterEdit();
+    EnsureCaretVisible();
+}
+
+void TrafficLogView::DeleteSelection() {
+    if (!HasSelection())
+        return;
+    const Pos from = std::min(m_anchor, m_cursor);
+    const Pos to = std::max(m_anchor, m_cursor);
+    m_text.Remove(from.line, from.column, to.line, to.column);
+    m_anchor = m_cursor = from;
+}
+
+void TrafficLogView::AfterEdit() {
+    // Lines after an edit are numbered afresh: no layout of them holds.
+    const bool follow = AtEnd();
+    DropLayouts();
+    UpdateRange();
+    if (follow) {
+        m_top = m_maxTop;
+        m_topOffset = m_maxOffset;
+    }
+    ClampPosition();
+    SetScrollBar();
+    viewport()->update();
+}
+
+void TrafficLogView::MoveCaret(Pos to, bool extend) {
+    to.column = std::clamp<qsizetype>(to.column, 0, m_text.Line(to.line).size());
+    m_cursor = to;
+    if (!extend)
+        m_anchor = to;
+    EnsureCaretVisible();
+    viewport()->update();
+}
+
+void TrafficLogView::EnsureCaretVisible() {
+    Settle();
+    const std::uint64_t line = std::clamp(m_cursor.line, m_text.FirstLine(), m_text.EndLine() - 1);
+    if (line < m_top || (line == m_top && m_topOffset > 0)) {
+        m_top = line;
+        m_topOffset = 0;
+    } else if (line - m_top > 1000) {
+        m_top = line; // far below: no need to measure the way there
+        m_topOffset = 0;
+    } else {
+        int bottom = -m_topOffset;
+        for (std::uint64_t l = m_top; l <= line; ++l)
+            bottom += Height(l);
+        if (bottom > viewport()->height()) {
+            ScrollByPixels(bottom - viewport()->height());
+            return;
+        }
+    }
+    ClampPosition();
+    SetScrollBar();
+    viewport()->update();
 }
 
 TrafficLogView::Pos TrafficLogView::HitTest(const QPoint& point) {

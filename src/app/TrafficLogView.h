@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 class QMenu;
 class QTextLayout;
@@ -48,13 +49,23 @@ public:
     // Bytes held for the text (pages and line records).
     std::size_t MemoryBytes() const;
 
+    // What the user types into the log: text put in at (line, column), line
+    // breaks as for Append, in the colour of the line it goes into; returns
+    // the position after it. Lines after it are numbered on from it.
+    std::pair<std::uint64_t, qsizetype> Insert(std::uint64_t line, qsizetype column, QStringView text);
+    // Takes out the text from (line, column) to (line, column).
+    void Remove(std::uint64_t fromLine, qsizetype fromColumn, std::uint64_t toLine, qsizetype toColumn);
+
 private:
     struct LineRec {
         std::uint64_t page;
         std::uint32_t offset;
         std::uint32_t length;
         QRgb colour;
+        std::uint32_t edited; // its text is m_edited[edited] rather than in a page; 0: not edited
     };
+    void SetLineText(LineRec& line, const QString& text);
+    void Forget(const LineRec& line);
     template <typename View>
     void AppendText(View text, QRgb colour);
     // The page that the last line can grow by n characters in.
@@ -69,12 +80,17 @@ private:
     std::deque<LineRec> m_lines;
     std::uint64_t m_firstLine = 0;
     qsizetype m_nChars = 0; // without line breaks
+    // Lines the user has typed into live outside the pages, which only grow
+    // at their end.
+    std::unordered_map<std::uint32_t, QString> m_edited;
+    std::uint32_t m_nLastEdit = 0;
 };
 
-// A read-only view of a TrafficText that lays out only the lines it shows:
-// a log of any length costs a screenful of layout per paint. Lines wrap at
-// the view's width; selection with the mouse or keyboard and copying give
-// the text as logged. While it shows the end of the text it follows what is
+// A view of a TrafficText that lays out only the lines it shows: a log of
+// any length costs a screenful of layout per paint. Lines wrap at the view's
+// width; selection with the mouse or keyboard and copying give the text as
+// logged. What the user types stays where it was typed, and new entries
+// still go to the end. While it shows the end of the text it follows what is
 // appended; scrolled back, it stays where it is.
 class TrafficLogView : public QAbstractScrollArea {
     Q_OBJECT
@@ -123,6 +139,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -146,6 +165,12 @@ private:
     void ClampPosition();
     Pos HitTest(const QPoint& point);
     void ExtendSelection(const QPoint& point);
+    // Typing: the selection (if any) is replaced; the caret is m_cursor.
+    void Type(QStringView text);
+    void DeleteSelection();
+    void AfterEdit();
+    void MoveCaret(Pos to, bool extend);
+    void EnsureCaretVisible();
 
     TrafficText m_text;
     // Scroll position: the top line and how many of its pixels are above

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void shouldSelectAndCopyExactlyWhatWasLogged();
     void shouldSelectWithTheMouseAndCopyWithTheKeyboard();
     void shouldFollowTheEndOnlyWhileItIsInView();
+    void shouldKeepWhatTheUserTypesWhileEntriesGoToTheEnd();
 };
 
 void TestTrafficLogView::shouldBreakLinesAsTheLogShowsThem_data() {
@@ -200,6 +201,44 @@ void TestTrafficLogView::shouldFollowTheEndOnlyWhileItIsInView() {
     view.Settle();
     QVERIFY(view.AtEnd());
     QCOMPARE(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+}
+
+void TestTrafficLogView::shouldKeepWhatTheUserTypesWhileEntriesGoToTheEnd() {
+    TrafficLogView view(1'000'000);
+    view.resize(300, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setFocus();
+    view.Append(u"\r\n[TX]AT\r\n", QColor(200, 0, 0));
+    view.Append(u"\r\n[RX]OK", QColor(0, 186, 0));
+    // Into the middle of a line, in that line's colour.
+    view.Select(1, 4, 1, 4);
+    QTest::keyClicks(&view, QStringLiteral("note "));
+    QCOMPARE(view.toPlainText(), QStringLiteral("\n[TX]note AT\n\n[RX]OK"));
+    QCOMPARE(view.LineColour(1), QColor(200, 0, 0));
+    // A new entry goes to the end, not to the caret; typing goes on at the caret.
+    view.Append(u"\r\n[TX]ATE0", QColor(200, 0, 0));
+    QTest::keyClicks(&view, QStringLiteral("1"));
+    QCOMPARE(view.toPlainText(), QStringLiteral("\n[TX]note 1AT\n\n[RX]OK\n[TX]ATE0"));
+    // Enter splits the line, Backspace joins it again, Delete takes the next.
+    QTest::keyClick(&view, Qt::Key_Return);
+    QCOMPARE(view.LineText(2), QStringLiteral("AT"));
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    QTest::keyClick(&view, Qt::Key_Delete);
+    QCOMPARE(view.toPlainText(), QStringLiteral("\n[TX]note T\n\n[RX]OK\n[TX]ATE0"));
+    // A selection is replaced by what is typed or pasted, across lines too.
+    view.Select(1, 4, 3, 4);
+    QApplication::clipboard()->setText(QStringLiteral("x\ny"));
+    QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(view.toPlainText(), QStringLiteral("\n[TX]x\nyOK\n[TX]ATE0"));
+    // Typing at the end of the last line: later text of that entry follows it.
+    view.Select(3, 8, 3, 8);
+    QTest::keyClicks(&view, QStringLiteral("!"));
+    view.Append(u"\r\n", QColor(200, 0, 0));
+    view.Append(u"\r\n[RX]", QColor(0, 186, 0));
+    QCOMPARE(view.toPlainText(), QStringLiteral("\n[TX]x\nyOK\n[TX]ATE0!\n\n[RX]"));
+    QVERIFY(view.grab().width() > 0); // paints the caret
 }
 
 QTEST_MAIN(TestTrafficLogView)
