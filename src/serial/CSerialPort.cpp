@@ -203,7 +203,8 @@ private:
             const bool room = m_serial && m_serial->bytesAvailable() < static_cast<qint64>(CMD_BUF_SIZE);
             pollfd fds[2] = {{m_port->m_wakeFd, POLLIN, 0},
                              {room ? static_cast<int>(m_serial->handle()) : -1, POLLIN, 0}};
-            if (::poll(fds, room ? 2 : 1, -1) < 0)
+            // Without the eventfd (never seen) the wait falls back on looking again every millisecond.
+            if (::poll(fds, room ? 2 : 1, m_port->m_wakeFd >= 0 ? -1 : 1) < 0)
                 continue; // a signal
             if (fds[0].revents) {
                 std::uint64_t count;
