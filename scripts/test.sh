@@ -28,8 +28,12 @@ seed_costs() { # build dir: the release pass's test times, if it has none
 mark_at=$SECONDS
 mark_cpu=0
 mark() { # name of the pass that ended
-  local cpu
-  cpu=$(times | awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, t, "m"); s += t[1] * 60 + t[2] } } END { printf "%d", s }')
+  local cpu times_file
+  # times in this shell (in $(...) it would count a subshell's children).
+  times_file=$(mktemp)
+  times >"$times_file"
+  cpu=$(awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, t, "m"); s += t[1] * 60 + t[2] } } END { printf "%d", s }' "$times_file")
+  rm -f "$times_file"
   echo "== $1: $((SECONDS - mark_at)) s wall, $((cpu - mark_cpu)) s CPU"
   mark_at=$SECONDS
   mark_cpu=$cpu
