@@ -24,25 +24,56 @@ if(QUILLET_TSAN)
   target_link_options(quillet_options INTERFACE -fsanitize=thread)
 endif()
 
-# quillet_add_test(NAME name LABEL unit|ui|e2e SOURCES ... LIBS ... [QTEST])
+# quillet_add_test(NAME name LABEL unit|ui|e2e SOURCES ... LIBS ... [QTEST]
+#                  [SINGLE_THREAD] [NO_PCH])
 # GoogleTest executables are registered whole (one ctest entry each) so that
 # a suite's shared fixtures start once; Qt Test executables likewise.
+# The ThreadSanitizer pass builds and runs only the tests labelled "threads":
+# every test but those marked SINGLE_THREAD, which start no thread of ours
+# (no open port, simulator host, playing picture or quillet-sim process).
+# NO_PCH: a source whose own macros before its includes matter.
 function(quillet_add_test)
-  cmake_parse_arguments(T "QTEST" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QTEST;SINGLE_THREAD;NO_PCH" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${T_NAME} PRIVATE quillet_options ${T_LIBS})
+  target_link_libraries(${T_NAME} PRIVATE quillet_options quillet_test_common ${T_LIBS})
   if(T_QTEST)
     target_link_libraries(${T_NAME} PRIVATE Qt6::Test)
   else()
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gmock)
   endif()
+  if(QUILLET_PCH AND NOT T_NO_PCH)
+    target_precompile_headers(${T_NAME} REUSE_FROM quillet_test_pch)
+  endif()
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  set(labels ${T_LABEL})
+  if(NOT T_SINGLE_THREAD)
+    list(APPEND labels threads)
+    add_dependencies(quillet_threaded_tests ${T_NAME})
+  endif()
   set_tests_properties(${T_NAME} PROPERTIES
-    LABELS "${T_LABEL}"
+    LABELS "${labels}"
     TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
+
+# Precompiled headers. Most of a build is the compiler reading the Qt Widgets,
+# GoogleTest and standard headers again for each of the many small sources;
+# parsed once per target group instead, a pass builds in far less time.
+# GCC uses a precompiled header only if every macro it tests is defined as
+# when it was made (-Winvalid-pch says when not), so QtTest stays out: its
+# headers test QT_TESTCASE_SOURCEDIR, which differs from folder to folder.
+# Off, every source is compiled on its own includes (a check for a missing one).
+option(QUILLET_PCH "Precompile the Qt, GoogleTest and standard headers" ON)
+set(QUILLET_PCH_CORE
+  <QByteArray> <QByteArrayView> <QString> <QStringList> <QList> <QObject>
+  <QCoreApplication> <QDateTime> <QDir> <QFile> <QRegularExpression> <QTimer>
+  <algorithm> <array> <atomic> <chrono> <cstdint> <cstring> <functional> <map>
+  <memory> <mutex> <optional> <string> <thread> <vector>)
+set(QUILLET_PCH_WIDGETS ${QUILLET_PCH_CORE}
+  <QApplication> <QWidget> <QPushButton> <QLineEdit> <QLabel> <QPlainTextEdit>
+  <QCheckBox> <QComboBox> <QTableView> <QTabBar> <QProgressBar> <QKeyEvent>
+  <QPainter>)
+

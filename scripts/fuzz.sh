@@ -16,32 +16,50 @@
 #   scripts/fuzz.sh 20 all            # every target in turn, 20 s each
 #
 # It configures build-fuzz with CC=clang CXX=clang++ -DQUILLET_BUILD_FUZZ=ON,
-# builds only the target fuzz_<target>, writes the seed corpus with
+# builds only the target fuzz_<target> (with all: every target, in one build
+# on two cores, before the first runs), writes the seed corpus with
 # scripts/make-gif-corpus.sh into fuzz/corpus/<target> (not committed) and
 # runs the target on it in one process (one core). A crash, a sanitizer report or
 # a failed check stops the run with a nonzero status and leaves the input that
 # caused it as build-fuzz/crash-* (replay: build-fuzz/fuzz/fuzz_<target> FILE).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh --fuzz
+[ -n "${QUILLET_FUZZ_BUILT:-}" ] || scripts/install-deps.sh --fuzz
 
 seconds=${1:-600}
 target=${2:-gif_walker}
 dir=build-fuzz
 targets=(gif_walker id_reply picture_ctrl reply_codes ciprxget hex_field module_health transcript sms_pdu)
 
+configure() {
+  local gen=()
+  if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+    gen=(-G Ninja)
+  fi
+  CC=clang CXX=clang++ cmake -S . -B "$dir" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUILLET_BUILD_FUZZ=ON -DQUILLET_BUILD_TESTS=OFF -DQUILLET_BUILD_BENCH=OFF >/dev/null
+}
+
 if [ "$target" = all ]; then
+  configure
+  cmake --build "$dir" -j2 --target "${targets[@]/#/fuzz_}"
   for t in "${targets[@]}"; do
     echo "== fuzz_$t ($seconds s)"
-    "$0" "$seconds" "$t"
+    QUILLET_FUZZ_BUILT=1 "$0" "$seconds" "$t"
   done
   exit 0
 fi
 corpus=fuzz/corpus/$target
 
-CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQUILLET_BUILD_FUZZ=ON -DQUILLET_BUILD_TESTS=OFF -DQUILLET_BUILD_BENCH=OFF >/dev/null
-cmake --build "$dir" -j2 --target "fuzz_$target"
+case " ${targets[*]} " in
+  *" $target "*) ;;
+  *) echo "fuzz.sh: unknown target $target (${targets[*]}, all)" >&2; exit 2 ;;
+esac
+# Set by the run of all targets, which has built them already.
+if [ -z "${QUILLET_FUZZ_BUILT:-}" ]; then
+  configure
+  cmake --build "$dir" -j2 --target "fuzz_$target"
+fi
 mkdir -p "$corpus"
 case "$target" in
   gif_walker | picture_ctrl) scripts/make-gif-corpus.sh "$corpus" ;;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Quillet and runs every test headless. Installs what it needs first.
-#   scripts/test.sh            release build + tests, then ASan+UBSan and TSan runs
+#   scripts/test.sh            release build + tests, then ASan+UBSan (every test)
+#                              and TSan (the tests that start threads) runs
 #   QUILLET_QUICK=1 scripts/test.sh   release build + tests only
 # The full run ends with every fuzz target for a few seconds on its seed
 # corpus (clang, ASan+UBSan), so a parser that crashes on a seed fails here.
@@ -11,24 +12,78 @@ scripts/install-deps.sh
 
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
-
-run_suite() { # name, cmake options...
-  local dir="build/$1"; shift
-  echo "== $dir"
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j"$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j"$jobs"
+# The tests mostly wait (the module's settle times, line rates): a release run
+# uses a tenth of its wall time on the CPU, so more of them run at once than
+# there are cores. ctest starts the longest first where it knows their times.
+test_jobs=$((jobs * 3))
+seed_costs() { # build dir: the release pass's test times, if it has none
+  local costs=Testing/Temporary/CTestCostData.txt
+  if [ ! -f "$1/$costs" ] && [ -f "build/release/$costs" ]; then
+    mkdir -p "$1/Testing/Temporary"
+    cp "build/release/$costs" "$1/$costs"
+  fi
 }
 
-run_suite release
+# Each pass's wall time and the CPU time of its processes, for the log.
+mark_at=$SECONDS
+mark_cpu=0
+mark() { # name of the pass that ended
+  local cpu times_file
+  # times in this shell (in $(...) it would count a subshell's children).
+  times_file=$(mktemp)
+  times >"$times_file"
+  cpu=$(awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, t, "m"); s += t[1] * 60 + t[2] } } END { printf "%d", s }' "$times_file")
+  rm -f "$times_file"
+  echo "== $1: $((SECONDS - mark_at)) s wall, $((cpu - mark_cpu)) s CPU"
+  mark_at=$SECONDS
+  mark_cpu=$cpu
+}
+
+# A fresh build directory gets Ninja when it is there (it schedules the many
+# small targets better than make); an existing one keeps its generator.
+configure() { # dir, cmake options...
+  local dir=$1; shift
+  local gen=()
+  if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+    gen=(-G Ninja)
+  fi
+  cmake -S . -B "$dir" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}
+
+configure build/release
+echo "== build/release"
+cmake --build build/release -j"$jobs"
+ctest --test-dir build/release --output-on-failure -j"$test_jobs"
+mark release
 # What installing gives a user: desktop entry, metadata, install rules, .deb.
 if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
   echo "== package"
   scripts/check-package.sh build/release
+  mark package
 fi
 if [ -z "${QUILLET_QUICK:-}" ]; then
-  run_suite asan -DQUILLET_ASAN=ON -DQUILLET_BUILD_BENCH=OFF
-  run_suite tsan -DQUILLET_TSAN=ON -DQUILLET_BUILD_BENCH=OFF
+  # The sanitizer passes: -O1 (the usual for ASan, and quicker to build than
+  # -O2) and line tables only (-g1), enough for the reports' stack traces.
+  sanitizer_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DQUILLET_BUILD_BENCH=OFF)
+
+  echo "== build/asan: every test under AddressSanitizer and UndefinedBehaviorSanitizer"
+  configure build/asan -DQUILLET_ASAN=ON "${sanitizer_flags[@]}"
+  cmake --build build/asan -j"$jobs"
+  seed_costs build/asan
+  ctest --test-dir build/asan --output-on-failure -j"$test_jobs"
+  mark asan
+
+  # ThreadSanitizer finds nothing where only one thread runs: the tests that
+  # start threads (label "threads": open ports, the simulator host, playing
+  # pictures, quillet-sim processes), and what they need.
+  echo "== build/tsan: the tests that start threads, under ThreadSanitizer"
+  configure build/tsan -DQUILLET_TSAN=ON "${sanitizer_flags[@]}"
+  cmake --build build/tsan -j"$jobs" --target quillet_threaded_tests
+  seed_costs build/tsan
+  ctest --test-dir build/tsan --output-on-failure -j"$test_jobs" -L threads
+  mark tsan
+
   echo "== fuzz targets, 10 s each"
   scripts/fuzz.sh 10 all
+  mark fuzz
 fi
