@@ -74,7 +74,7 @@ void TestReceiveLog::shouldKeepEveryByteOfAMegabyteFloodInTheTable() {
     // each has its own header, so the tail is the last row's bytes.
     QString tail = QString::fromLatin1(f.Model()->Bytes(f.Model()->rowCount() - 1));
     tail.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    // The log takes a burst in slices over several frames; sanitizers slow them.
+    // The log takes a burst with its next frames; sanitizers slow them.
     QTRY_VERIFY_WITH_TIMEOUT(f.Log()->toPlainText().endsWith(tail), 120000);
     f.dlg->ClosePort();
 }
