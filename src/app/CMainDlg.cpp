@@ -79,6 +79,16 @@ QString DescribeReport(const QByteArray& line) {
     return QString::fromLatin1(line);
 }
 
+// What an entry shows of a transfer's bytes: all of them up to the cap, then
+// a note; the table keeps every byte.
+QString ShownText(QByteArrayView bytes, std::size_t fullLength) {
+    QString text = platform::FromGbk(bytes);
+    if (static_cast<std::size_t>(bytes.size()) < fullLength)
+        text += CMainDlg::tr("…(其余 %1 字节未显示, 全部字节见下方列表)")
+                    .arg(fullLength - static_cast<std::size_t>(bytes.size()));
+    return text;
+}
+
 // A module that restarted or switched off must be identified again.
 bool EndsIdentification(const QByteArray& line) {
     return line == "RDY" || line.endsWith("POWER DOWN");
@@ -299,16 +309,15 @@ void CMainDlg::UpdateViews() {
         m_richLog->Append(LogHeader(false, stamp), kRxColour);
         const QByteArrayView bytes = m_logModel->View(row);
         const QByteArrayView head = bytes.first(std::min<qsizetype>(bytes.size(), kLogEntryShowMax));
-        // Replies are mostly ASCII, which GBK leaves as it is: no converter needed.
-        const bool ascii = std::all_of(head.begin(), head.end(),
+        // Replies are mostly ASCII, which GBK leaves as it is: no converter
+        // and no copy needed.
+        const bool ascii = head.size() == bytes.size() &&
+                           std::all_of(head.begin(), head.end(),
                                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
         if (ascii)
             m_richLog->AppendLatin1(head, kRxColour);
         else
-            m_richLog->Append(platform::FromGbk(head), kRxColour);
-        if (head.size() < bytes.size())
-            m_richLog->Append(tr("…(其余 %1 字节未显示, 全部字节见下方列表)").arg(bytes.size() - head.size()),
-                              kRxColour);
+            m_richLog->Append(ShownText(head, static_cast<std::size_t>(bytes.size())), kRxColour);
     }
     m_nLogShownRow = rows;
     if (!m_listLog->updatesEnabled()) {
@@ -322,18 +331,6 @@ void CMainDlg::LogReceived(const LogStamp& stamp, const char* bytes, std::size_t
     ++m_nLogRow;
     ScheduleViewUpdate();
 }
-
-namespace {
-// What an entry shows of a transfer's bytes: all of them up to the cap, then
-// a note; the table keeps every byte.
-QString ShownText(const QByteArray& bytes, std::size_t fullLength) {
-    QString text = platform::FromGbk(bytes);
-    if (static_cast<std::size_t>(bytes.size()) < fullLength)
-        text += CMainDlg::tr("…(其余 %1 字节未显示, 全部字节见下方列表)")
-                    .arg(fullLength - static_cast<std::size_t>(bytes.size()));
-    return text;
-}
-} // namespace
 
 bool CMainDlg::OnSerialTx(std::uint32_t wParam) {
     const char* buf = reinterpret_cast<const char*>(m_pCmdBuf);

@@ -101,12 +101,7 @@ const char* TrafficLogModel::RowData(const Row& r) const {
     return m_blocks[r.block].data.get() + r.offset;
 }
 
-QByteArray TrafficLogModel::Bytes(int row) const {
-    if (row < 0 || row >= rowCount())
-        return {};
-    const Row& r = m_rows[static_cast<std::size_t>(row)];
-    return QByteArray(RowData(r), static_cast<qsizetype>(r.length));
-}
+QByteArray TrafficLogModel::Bytes(int row) const { return View(row).toByteArray(); }
 
 QByteArrayView TrafficLogModel::View(int row) const {
     if (row < 0 || row >= rowCount())

@@ -136,8 +136,8 @@ QString TrafficText::PlainText() const {
     return Text(m_firstLine, 0, EndLine() - 1, Line(EndLine() - 1).size());
 }
 
-QString TrafficText::Text(std::uint64_t fromLine, qsizetype fromColumn, std::uint64_t toLine,
-                          qsizetype toColumn) const {
+bool TrafficText::ClampRange(std::uint64_t& fromLine, qsizetype& fromColumn, std::uint64_t& toLine,
+                             qsizetype& toColumn) const {
     if (fromLine < m_firstLine) {
         fromLine = m_firstLine;
         fromColumn = 0;
@@ -146,7 +146,12 @@ QString TrafficText::Text(std::uint64_t fromLine, qsizetype fromColumn, std::uin
         toLine = EndLine() - 1;
         toColumn = Line(toLine).size();
     }
-    if (toLine < fromLine || (toLine == fromLine && toColumn <= fromColumn))
+    return toLine > fromLine || (toLine == fromLine && toColumn > fromColumn);
+}
+
+QString TrafficText::Text(std::uint64_t fromLine, qsizetype fromColumn, std::uint64_t toLine,
+                          qsizetype toColumn) const {
+    if (!ClampRange(fromLine, fromColumn, toLine, toColumn))
         return {};
     QString out;
     qsizetype size = 0;
@@ -219,15 +224,7 @@ std::pair<std::uint64_t, qsizetype> TrafficText::Insert(std::uint64_t line, qsiz
 
 void TrafficText::Remove(std::uint64_t fromLine, qsizetype fromColumn, std::uint64_t toLine,
                          qsizetype toColumn) {
-    if (fromLine < m_firstLine) {
-        fromLine = m_firstLine;
-        fromColumn = 0;
-    }
-    if (toLine >= EndLine()) {
-        toLine = EndLine() - 1;
-        toColumn = Line(toLine).size();
-    }
-    if (toLine < fromLine || (toLine == fromLine && toColumn <= fromColumn))
+    if (!ClampRange(fromLine, fromColumn, toLine, toColumn))
         return;
     const QString joined =
         Line(fromLine).left(fromColumn).toString() + Line(toLine).mid(std::min(toColumn, Line(toLine).size())).toString();
@@ -282,11 +279,7 @@ void TrafficLogView::Clear() {
     m_text.Clear();
     DropLayouts();
     m_anchor = m_cursor = {};
-    m_top = m_text.FirstLine();
-    m_topOffset = 0;
-    UpdateRange();
-    SetScrollBar();
-    viewport()->update();
+    Reposition(true);
 }
 
 void TrafficLogView::Settle() {
@@ -295,15 +288,7 @@ void TrafficLogView::Settle() {
     m_bPending = false;
     // The line that was last may have grown.
     m_layouts.erase(m_pendingLast);
-    UpdateRange();
-    if (m_bPendingFollow) {
-        m_top = m_maxTop;
-        m_topOffset = m_maxOffset;
-    } else {
-        ClampPosition();
-    }
-    SetScrollBar();
-    viewport()->update();
+    Reposition(m_bPendingFollow);
 }
 
 QString TrafficLogView::LineText(int line) const {
@@ -439,6 +424,18 @@ void TrafficLogView::UpdateRange() {
     }
 }
 
+void TrafficLogView::Reposition(bool follow) {
+    UpdateRange();
+    if (follow) {
+        m_top = m_maxTop;
+        m_topOffset = m_maxOffset;
+    } else {
+        ClampPosition();
+    }
+    SetScrollBar();
+    viewport()->update();
+}
+
 void TrafficLogView::SetScrollBar() {
     m_bSettingBar = true;
     QScrollBar* bar = verticalScrollBar();
@@ -512,15 +509,8 @@ void TrafficLogView::resizeEvent(QResizeEvent* event) {
     Settle();
     const bool follow = AtEnd();
     QAbstractScrollArea::resizeEvent(event);
-    UpdateRange();
-    if (follow) {
-        m_top = m_maxTop;
-        m_topOffset = m_maxOffset;
-    } else {
-        m_topOffset = 0; // the top line may wrap differently now
-        ClampPosition();
-    }
-    SetScrollBar();
+    m_topOffset = 0; // the top line may wrap differently now
+    Reposition(follow);
 }
 
 void TrafficLogView::changeEvent(QEvent* event) {
@@ -529,12 +519,7 @@ void TrafficLogView::changeEvent(QEvent* event) {
         Settle();
         const bool follow = AtEnd();
         DropLayouts();
-        UpdateRange();
-        if (follow)
-            ScrollToEnd();
-        else
-            ClampPosition();
-        SetScrollBar();
+        Reposition(follow);
     }
 }
 
@@ -704,14 +689,7 @@ void TrafficLogView::AfterEdit() {
     // Lines after an edit are numbered afresh: no layout of them holds.
     const bool follow = AtEnd();
     DropLayouts();
-    UpdateRange();
-    if (follow) {
-        m_top = m_maxTop;
-        m_topOffset = m_maxOffset;
-    }
-    ClampPosition();
-    SetScrollBar();
-    viewport()->update();
+    Reposition(follow);
 }
 
 void TrafficLogView::MoveCaret(Pos to, bool extend) {

@@ -65,6 +65,9 @@ private:
         std::uint32_t edited; // its text is m_edited[edited] rather than in a page; 0: not edited
     };
     void SetLineText(LineRec& line, const QString& text);
+    // Cuts a range to the held text; false when nothing of it is left.
+    bool ClampRange(std::uint64_t& fromLine, qsizetype& fromColumn, std::uint64_t& toLine,
+                    qsizetype& toColumn) const;
     void Forget(const LineRec& line);
     template <typename View>
     void AppendText(View text, QRgb colour);
@@ -160,6 +163,9 @@ private:
     void NoteAppend();
     // The last scroll position: the end of the text at the view's foot.
     void UpdateRange();
+    // After the text or the view changed: the end of the text at the foot
+    // again (follow), or the position kept within range.
+    void Reposition(bool follow);
     void SetScrollBar();
     void ScrollByPixels(int dy);
     void ClampPosition();

@@ -452,19 +452,26 @@ void CSerialPort::NoteSettle(qint64 ns) {
 }
 
 std::uint64_t CSerialPort::WorkerChunk(const QByteArray& chunk) {
-    bool post = false;
     std::uint64_t ticket;
     {
         std::lock_guard lock(m_waitMutex);
         ticket = ++m_nTicket;
-        m_deliveries.push_back({false, ticket, m_nGeneration.load(), chunk});
         ++m_nPosted;
+    }
+    Queue({false, ticket, m_nGeneration.load(), chunk});
+    return ticket;
+}
+
+void CSerialPort::Queue(Delivery delivery) {
+    bool post;
+    {
+        std::lock_guard lock(m_waitMutex);
+        m_deliveries.push_back(std::move(delivery));
         post = !std::exchange(m_bDrainPosted, true);
     }
-    // One wake-up for however many chunks wait.
+    // One wake-up for however many deliveries wait.
     if (post)
         QMetaObject::invokeMethod(m_pRelay.get(), "Drain", Qt::QueuedConnection);
-    return ticket;
 }
 
 void CSerialPort::SetWaitFor(std::uint64_t ticket) {
@@ -484,14 +491,7 @@ void CSerialPort::WakeWorker() {
 
 void CSerialPort::WorkerLost() {
     m_bLost = true;
-    bool post = false;
-    {
-        std::lock_guard lock(m_waitMutex);
-        m_deliveries.push_back({true, 0, m_nGeneration.load(), {}});
-        post = !std::exchange(m_bDrainPosted, true);
-    }
-    if (post)
-        QMetaObject::invokeMethod(m_pRelay.get(), "Drain", Qt::QueuedConnection);
+    Queue({true, 0, m_nGeneration.load(), {}});
 }
 
 void CSerialPort::WorkerWritten(std::uint64_t n) {

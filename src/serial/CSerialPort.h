@@ -102,6 +102,8 @@ private:
     // owner at once and gets a ticket; the worker then waits until the
     // ticket is handled (or the worker is stopped), woken through m_wakeFd.
     std::uint64_t WorkerChunk(const QByteArray& chunk);
+    struct Delivery;
+    void Queue(Delivery delivery);
     void SetWaitFor(std::uint64_t ticket);
     bool Handled(std::uint64_t ticket);
     void WakeWorker();
