@@ -40,45 +40,6 @@ const QColor kRxColour(0, 186, 0);
 constexpr int kLeftWidth = 286;
 constexpr int kInfoHeight = 88;
 
-// What the status line says for each of the module's own reports.
-QString DescribeReport(const QByteArray& line) {
-    if (line == "RDY")
-        return CMainDlg::tr("模块已重启, 请重新初始化");
-    if (line == "Call Ready")
-        return CMainDlg::tr("通话功能就绪");
-    if (line == "SMS Ready")
-        return CMainDlg::tr("短信功能就绪");
-    if (line == "NORMAL POWER DOWN")
-        return CMainDlg::tr("模块已关机");
-    if (line == "UNDER-VOLTAGE POWER DOWN")
-        return CMainDlg::tr("电压过低, 模块已关机");
-    if (line.startsWith("UNDER-VOLTAGE"))
-        return CMainDlg::tr("欠压警告: 请检查电源");
-    if (line == "OVER-VOLTAGE POWER DOWN")
-        return CMainDlg::tr("电压过高, 模块已关机");
-    if (line.startsWith("OVER-VOLTAGE"))
-        return CMainDlg::tr("过压警告: 请检查电源");
-    if (line.startsWith("+CPIN:")) {
-        const QByteArray state = line.mid(6).trimmed();
-        if (state == "READY")
-            return CMainDlg::tr("SIM 卡就绪");
-        if (state == "NOT READY" || state == "NOT INSERTED")
-            return CMainDlg::tr("SIM 卡不可用 (%1)").arg(QString::fromLatin1(state));
-        return CMainDlg::tr("SIM 卡状态: %1").arg(QString::fromLatin1(state));
-    }
-    if (line.startsWith("+CFUN:")) {
-        const QByteArray mode = line.mid(6).trimmed();
-        if (mode == "1")
-            return CMainDlg::tr("模块功能: 全功能");
-        if (mode == "0")
-            return CMainDlg::tr("模块功能: 最少功能");
-        if (mode == "4")
-            return CMainDlg::tr("模块功能: 射频关闭");
-        return CMainDlg::tr("模块功能: %1").arg(QString::fromLatin1(mode));
-    }
-    return QString::fromLatin1(line);
-}
-
 // What an entry shows of a transfer's bytes: all of them up to the cap, then
 // a note; the table keeps every byte.
 QString ShownText(QByteArrayView bytes, std::size_t fullLength) {
@@ -89,10 +50,6 @@ QString ShownText(QByteArrayView bytes, std::size_t fullLength) {
     return text;
 }
 
-// A module that restarted or switched off must be identified again.
-bool EndsIdentification(const QByteArray& line) {
-    return line == "RDY" || line.endsWith("POWER DOWN");
-}
 } // namespace
 
 QString CMainDlg::WindowTitle() {
@@ -221,6 +178,11 @@ CMainDlg::CMainDlg(QWidget* parent)
         "关于与许可: 按 F1 或在页面标签上点右键\n"
         "问题与建议请提交到本项目的问题跟踪"));
 
+    m_mono.start();
+    m_exchangeTimer = new QTimer(this);
+    m_exchangeTimer->setSingleShot(true);
+    connect(m_exchangeTimer, &QTimer::timeout, this, &CMainDlg::OnExchangeTimeout);
+
     m_viewTimer = new QTimer(this);
     m_viewTimer->setSingleShot(true);
     m_viewTimer->setInterval(kViewFrameMs);
@@ -332,13 +294,35 @@ void CMainDlg::LogReceived(const LogStamp& stamp, const char* bytes, std::size_t
     ScheduleViewUpdate();
 }
 
-bool CMainDlg::OnSerialTx(std::uint32_t wParam) {
+bool CMainDlg::OnSerialTx(std::uint32_t wParam) { return Transmit(Party::Shown, wParam); }
+
+bool CMainDlg::SerialTxFrom(const QWidget* sender, std::uint32_t wParam) {
+    return Transmit(PartyOf(sender), wParam);
+}
+
+bool CMainDlg::Transmit(Party sender, std::uint32_t wParam) {
     const char* buf = reinterpret_cast<const char*>(m_pCmdBuf);
     const bool binary = wParam != 0;
     // A count beyond the buffer cannot be read, let alone sent.
     const bool oversize = wParam > CMD_BUF_SIZE;
     const std::size_t n = binary ? std::min<std::size_t>(wParam, CMD_BUF_SIZE)
                                  : strnlen(buf, CMD_BUF_SIZE);
+    if (!oversize && m_port.IsOpen() && !m_router.MaySend(sender)) {
+        // Another page's exchange is open: this command waits for the line,
+        // so that neither reads the other's replies.
+        m_heldTx.push_back({sender, QByteArray(buf, static_cast<qsizetype>(n)), binary});
+        std::memset(m_pCmdBuf, 0, CMD_BUF_SIZE);
+        return true;
+    }
+    const bool accepted = SendNow(sender, buf, n, binary, oversize);
+    // Cleared before the box: replies handled while it is up may send again.
+    std::memset(m_pCmdBuf, 0, CMD_BUF_SIZE);
+    if (!accepted)
+        platform::MessageBox(this, tr("请先打开串口并初始化!"));
+    return accepted;
+}
+
+bool CMainDlg::SendNow(Party sender, const char* buf, std::size_t n, bool binary, bool oversize) {
     const LogStamp stamp = Now();
     // Received entries still waiting for the frame go first: the log reads
     // in order, and the entry is there before any box.
@@ -352,12 +336,14 @@ bool CMainDlg::OnSerialTx(std::uint32_t wParam) {
     m_nLogShownRow = m_logModel->rowCount();
     m_listLog->scrollToBottom();
     const bool accepted = !oversize && m_port.Write(buf, static_cast<std::uint32_t>(n));
-    if (accepted)
-        m_router.NoteTransmit(QByteArrayView(buf, static_cast<qsizetype>(n)));
-    // Cleared before the box: replies handled while it is up may send again.
-    std::memset(m_pCmdBuf, 0, CMD_BUF_SIZE);
-    if (!accepted)
-        platform::MessageBox(this, tr("请先打开串口并初始化!"));
+    if (accepted) {
+        // The time-out counts from when the last byte is on the line.
+        const int lineMs = m_nBaud > 0 ? static_cast<int>(std::min<std::uint64_t>(
+                                             std::uint64_t(n) * 10 * 1000 / std::uint64_t(m_nBaud), 3'600'000))
+                                       : 0;
+        m_router.NoteTransmit(sender, QByteArrayView(buf, static_cast<qsizetype>(n)), MonoNow(), lineMs);
+        ArmExchangeTimer();
+    }
     return accepted;
 }
 
@@ -372,41 +358,97 @@ void CMainDlg::OnSerialRx(int code) {
     LogReceived(Now(), area, len);
     if (!m_tab || m_tab->m_nCurPage < 0 || m_tab->m_nCurPage >= m_tab->m_nPageCount)
         return;
-    CPageDialog* shown = m_tab->m_pPages[m_tab->m_nCurPage];
     if (len == 0) {
-        Deliver(shown, QByteArray(), code); // an empty read still reaches the page shown
+        // An empty read holds no line: the page shown hears the read's code.
+        Deliver(m_tab->m_pPages[m_tab->m_nCurPage], QByteArray(), code);
         return;
     }
-    // Unsolicited codes go to the page that owns the call, the link or the
-    // store, shown or not; the rest of the chunk to the page shown.
-    const std::vector<UrcRouter::Delivery> deliveries =
-        m_router.Route(QByteArrayView(area, static_cast<qsizetype>(len)), m_pagePhone->OwnsCallCodes());
-    for (const UrcRouter::Delivery& d : deliveries) {
-        if (d.owner == UrcOwner::Window) {
-            OnModuleReports(d.bytes);
+    HandleEvents(m_router.Route(QByteArrayView(area, static_cast<qsizetype>(len)), MonoNow(),
+                                m_pagePhone->OwnsCallCodes()));
+    AfterRouting();
+}
+
+void CMainDlg::HandleEvents(const std::vector<RouterEvent>& events) {
+    for (const RouterEvent& e : events) {
+        if (e.kind == RouterEvent::Report) {
+            OnModuleReport(e.report);
             continue;
         }
-        CPageDialog* page = d.owner == UrcOwner::Shown ? shown : OwnerPage(d.owner);
-        // The page shown may have changed while an earlier delivery's box
-        // was up.
-        if (d.owner == UrcOwner::Shown)
-            page = m_tab->m_pPages[m_tab->m_nCurPage];
-        const QByteArrayView text(d.bytes.constData(), qstrnlen(d.bytes.constData(), d.bytes.size()));
-        Deliver(page, d.bytes, ClassifyReply(std::string_view(text.data(), static_cast<std::size_t>(text.size()))));
+        // The page shown may change while an earlier event's box is up.
+        CPageDialog* shown = m_tab->m_pPages[m_tab->m_nCurPage];
+        CPageDialog* page = e.owner == Party::Shown ? shown : PageOf(e.owner);
+        if (e.kind == RouterEvent::Ended) {
+            // A closed port explains itself; a time-out or a restart is noted.
+            if (e.end != ExchangeEnd::PortClosed)
+                AppendNote(tr("命令 %1 未得到最终结果: %2")
+                               .arg(platform::FromGbk(e.command), DescribeExchangeEnd(e.end)));
+            if (page && e.owner != Party::Shown)
+                page->OnExchangeEnded(e.end, e.command);
+            continue;
+        }
+        Deliver(page, e.bytes, e.code);
+        if (!page)
+            continue;
         if (page != m_tab->m_pPages[m_tab->m_nCurPage]) {
             m_tab->MarkPage(m_tab->IndexOf(page));
-            if (d.owner == UrcOwner::Phone)
+            if (e.owner == Party::Phone)
                 UpdateCallNotice();
-            else if (d.owner == UrcOwner::Sms && d.bytes.contains("+CMTI:"))
+            else if (e.owner == Party::Sms && e.code == WM_RSP_NEW_SMS)
                 ShowNotice(Notice::Sms, tr("收到新短信"));
-        } else if (d.owner == UrcOwner::Phone) {
+        } else if (e.owner == Party::Phone) {
             UpdateCallNotice();
         }
     }
+}
+
+void CMainDlg::AfterRouting() {
+    // Held-back commands go out in turn once the line is theirs.
+    while (!m_heldTx.empty() && m_router.MaySend(m_heldTx.front().sender)) {
+        const HeldTx tx = std::move(m_heldTx.front());
+        m_heldTx.pop_front();
+        if (!SendNow(tx.sender, tx.bytes.constData(), static_cast<std::size_t>(tx.bytes.size()), tx.binary, false)) {
+            RouterEvent e;
+            e.kind = RouterEvent::Ended;
+            e.owner = tx.sender;
+            e.end = ExchangeEnd::PortClosed;
+            e.command = tx.bytes.left(64);
+            HandleEvents({e});
+        }
+    }
+    ArmExchangeTimer();
     // Background work of hidden pages (a fetch owed) waits for a free line.
-    for (int i = 0; i < m_tab->m_nPageCount && m_port.IsOpen(); ++i)
+    for (int i = 0; m_tab && i < m_tab->m_nPageCount && m_port.IsOpen(); ++i)
         if (LineIdle())
             m_tab->m_pPages[i]->OnLineIdle();
+}
+
+void CMainDlg::ArmExchangeTimer() {
+    const qint64 deadline = m_router.NextDeadline();
+    if (deadline < 0)
+        m_exchangeTimer->stop();
+    else
+        m_exchangeTimer->start(static_cast<int>(std::clamp<qint64>(deadline - MonoNow() + 1, 0, 3'600'000)));
+}
+
+void CMainDlg::OnExchangeTimeout() {
+    HandleEvents(m_router.Expire(MonoNow()));
+    AfterRouting();
+}
+
+void CMainDlg::EndExchanges() {
+    std::vector<RouterEvent> events = m_router.EndAll(ExchangeEnd::PortClosed);
+    for (const HeldTx& tx : m_heldTx) {
+        RouterEvent e;
+        e.kind = RouterEvent::Ended;
+        e.owner = tx.sender;
+        e.end = ExchangeEnd::PortClosed;
+        e.command = tx.bytes.left(64);
+        events.push_back(std::move(e));
+    }
+    m_heldTx.clear();
+    m_exchangeTimer->stop();
+    if (m_tab)
+        HandleEvents(events);
 }
 
 void CMainDlg::Deliver(CPageDialog* page, const QByteArray& bytes, int code) {
@@ -418,44 +460,64 @@ void CMainDlg::Deliver(CPageDialog* page, const QByteArray& bytes, int code) {
         page->SendMessage(code);
 }
 
-CPageDialog* CMainDlg::OwnerPage(UrcOwner owner) const {
-    switch (owner) {
-    case UrcOwner::Phone:
-        return m_pagePhone;
-    case UrcOwner::TcpIp:
-        return m_pageTcpIp;
-    case UrcOwner::Sms:
+CPageDialog* CMainDlg::PageOf(Party party) const {
+    switch (party) {
+    case Party::Config:
+        return m_pageConfig;
+    case Party::Sms:
         return m_pageSms;
-    default:
-        return nullptr;
+    case Party::Mms:
+        return m_pageMms;
+    case Party::TcpIp:
+        return m_pageTcpIp;
+    case Party::Phone:
+        return m_pagePhone;
+    case Party::Console:
+        return m_pageAtCmd;
+    case Party::Shown:
+        return m_tab ? m_tab->m_pPages[m_tab->m_nCurPage] : nullptr;
+    case Party::Window:
+        break;
     }
+    return nullptr;
 }
 
-void CMainDlg::OnModuleReports(const QByteArray& bytes) {
-    for (const QByteArray& part : bytes.split('\n')) {
-        const QByteArray line = part.trimmed();
-        if (line.isEmpty())
-            continue;
-        if (EndsIdentification(line)) {
-            m_bModuleReady = 0;
-            m_strRestart = DescribeReport(line);
-        }
-        // The reports that follow a restart do not hide that it happened.
-        QString text = DescribeReport(line);
-        if (!m_strRestart.isEmpty() && !EndsIdentification(line))
-            text = tr("%1; %2").arg(m_strRestart, text);
-        const LogStamp t = Now();
-        m_labelStatus->setText(QStringLiteral("[%1:%2:%3] %4")
-                                   .arg(t.hour, 2, 10, QLatin1Char('0'))
-                                   .arg(t.minute, 2, 10, QLatin1Char('0'))
-                                   .arg(t.second, 2, 10, QLatin1Char('0'))
-                                   .arg(text));
-        m_labelStatus->setToolTip(QString::fromLatin1(line));
-        for (int i = 0; i < m_tab->m_nPageCount; ++i)
-            m_tab->m_pPages[i]->OnModuleReport(line);
-        if (EndsIdentification(line))
-            UpdateCallNotice();
+Party CMainDlg::PartyOf(const QWidget* page) const {
+    if (page == m_pageConfig)
+        return Party::Config;
+    if (page == m_pageSms)
+        return Party::Sms;
+    if (page == m_pageMms)
+        return Party::Mms;
+    if (page == m_pageTcpIp)
+        return Party::TcpIp;
+    if (page == m_pagePhone)
+        return Party::Phone;
+    if (page == m_pageAtCmd)
+        return Party::Console;
+    return Party::Shown;
+}
+
+void CMainDlg::OnModuleReport(const ModuleReport& report) {
+    if (report.EndsIdentification()) {
+        m_bModuleReady = 0;
+        m_strRestart = DescribeModuleReport(report);
     }
+    // The reports that follow a restart do not hide that it happened.
+    QString text = DescribeModuleReport(report);
+    if (!m_strRestart.isEmpty() && !report.EndsIdentification())
+        text = tr("%1; %2").arg(m_strRestart, text);
+    const LogStamp t = Now();
+    m_labelStatus->setText(QStringLiteral("[%1:%2:%3] %4")
+                               .arg(t.hour, 2, 10, QLatin1Char('0'))
+                               .arg(t.minute, 2, 10, QLatin1Char('0'))
+                               .arg(t.second, 2, 10, QLatin1Char('0'))
+                               .arg(text));
+    m_labelStatus->setToolTip(QString::fromLatin1(report.line));
+    for (int i = 0; i < m_tab->m_nPageCount; ++i)
+        m_tab->m_pPages[i]->OnModuleReport(report.line);
+    if (report.EndsIdentification())
+        UpdateCallNotice();
 }
 
 QString CMainDlg::ModuleStatus() const { return m_labelStatus->text(); }
@@ -508,6 +570,7 @@ int CMainDlg::OnClearLog() {
 }
 
 void CMainDlg::OnSerialLost() {
+    EndExchanges();
     TellPortChanged(false);
     LineEnded();
     m_pageConfig->OnPortLost();
@@ -518,12 +581,7 @@ bool CMainDlg::IsPageShown(const QWidget* page) const {
            m_tab->m_pPages[m_tab->m_nCurPage] == page;
 }
 
-bool CMainDlg::LineIdle() const { return !m_router.Awaiting(); }
-
-void CMainDlg::AbandonFetch(const QString& note) {
-    m_router.AbandonData();
-    AppendNote(note);
-}
+bool CMainDlg::LineIdle() const { return m_router.Idle() && m_heldTx.empty(); }
 
 void CMainDlg::AppendNote(const QString& text) {
     UpdateViews(); // after what was received before it
@@ -538,7 +596,7 @@ void CMainDlg::AppendNote(const QString& text) {
 }
 
 void CMainDlg::TellPortChanged(bool open) {
-    m_router.Reset();
+    m_router.SetLineRate(open ? m_nBaud : 0);
     for (int i = 0; m_tab && i < m_tab->m_nPageCount; ++i)
         m_tab->m_pPages[i]->OnPortChanged(open);
 }
@@ -549,6 +607,7 @@ bool CMainDlg::OpenPort(const QString& name, int baud) {
     if (!m_port.Open(this, name, baud))
         return false;
     m_nBaud = baud;
+    EndExchanges(); // nothing is owed on a fresh line
     TellPortChanged(true);
     m_port.StartWorker();
     return true;
@@ -556,6 +615,7 @@ bool CMainDlg::OpenPort(const QString& name, int baud) {
 
 void CMainDlg::ClosePort() {
     m_port.Close();
+    EndExchanges();
     TellPortChanged(false);
     LineEnded();
     // What the port had read but never delivered is recorded like any

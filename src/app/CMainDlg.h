@@ -5,11 +5,13 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include "app/TrafficLog.h"
-#include "serial/UrcRouter.h"
+#include "serial/ReplyRouter.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <vector>
@@ -52,6 +54,9 @@ public:
     void OnSerialLost() override;
     // The port wrote more of a request: the pages that watch the line hear it.
     void OnSerialWritten() override;
+
+    // Caps the time every exchange may wait for its final result (tests).
+    void SetExchangeTimeoutCap(int ms) { m_router.SetTimeoutCap(ms); }
 
     // The source of "now" in UTC for the log's time stamps; tests fix it.
     using Clock = std::function<QDateTime()>;
@@ -98,11 +103,11 @@ public:
     std::size_t ReplyLength() const override { return m_nReplyLength; }
     int LineRate() const override { return m_nBaud; }
     bool SerialTx(std::uint32_t wParam) override { return OnSerialTx(wParam); }
+    bool SerialTxFrom(const QWidget* sender, std::uint32_t wParam) override;
     void ClearLog() override { OnClearLog(); }
     int EnableSwitching(int enable) override;
     bool IsPageShown(const QWidget* page) const override;
     bool LineIdle() const override;
-    void AbandonFetch(const QString& note) override;
     bool OpenPort(const QString& name, int baud) override;
     void ClosePort() override;
     void WatchLine(const QWidget* page, LineWatch watch) override;
@@ -128,9 +133,26 @@ private:
     // Hands one delivery of a received chunk to its page: the bytes go into
     // m_pCmdBuf, their reply code to the page.
     void Deliver(CPageDialog* page, const QByteArray& bytes, int code);
-    CPageDialog* OwnerPage(UrcOwner owner) const;
-    // The module's own state reports, line by line.
-    void OnModuleReports(const QByteArray& bytes);
+    CPageDialog* PageOf(Party party) const;
+    Party PartyOf(const QWidget* page) const;
+    // Logs and writes bytes of `sender` now; false when the port refused them.
+    bool SendNow(Party sender, const char* bytes, std::size_t n, bool binary, bool oversize);
+    bool Transmit(Party sender, std::uint32_t wParam);
+    // What the router found: replies to their pages, reports to the status
+    // line, ended exchanges to their senders.
+    void HandleEvents(const std::vector<RouterEvent>& events);
+    // After the line's state changed: held-back commands go out when the
+    // line is free, the time-out follows the open exchange, and hidden
+    // pages hear that the line is idle.
+    void AfterRouting();
+    void OnExchangeTimeout();
+    void ArmExchangeTimer();
+    // The port closed or was lost: every exchange ends, held-back commands
+    // are dropped, their senders are told.
+    void EndExchanges();
+    qint64 MonoNow() const { return m_mono.elapsed(); }
+    // One of the module's own state reports.
+    void OnModuleReport(const ModuleReport& report);
     enum class Notice { None, Call, Sms };
     void ShowNotice(Notice notice, const QString& text);
     void UpdateCallNotice();
@@ -157,7 +179,15 @@ private:
     int m_nLogShownRow = 0; // the first table row whose entry m_richLog does not show yet
     QTimer* m_viewTimer = nullptr;
 
-    UrcRouter m_router;
+    ReplyRouter m_router;
+    QElapsedTimer m_mono;
+    QTimer* m_exchangeTimer = nullptr;
+    struct HeldTx {
+        Party sender;
+        QByteArray bytes;
+        bool binary;
+    };
+    std::deque<HeldTx> m_heldTx; // commands waiting for another party's exchange to end
     QLabel* m_labelStatus = nullptr;
     QWidget* m_noticeBar = nullptr;
     QLabel* m_labelNotice = nullptr;

@@ -439,6 +439,37 @@ void CConfigPage::OnRspError() {
         m_nStep = 1;
 }
 
+void CConfigPage::OnExchangeEnded(ExchangeEnd why, const QByteArray& command) {
+    // A closed or lost port is the port's own handling to report.
+    if (why == ExchangeEnd::PortClosed)
+        return;
+    if (IsHealthStep(m_nStep)) {
+        // A check that got no answer: what it saw so far stays, marked as
+        // unanswered; the next check may run at once.
+        if (m_nStep != kStepHealthDrain && m_nStep != kStepHealthStart) {
+            m_healthTimer->stop();
+            m_health.CheckTimedOut();
+            ShowHealth();
+        }
+        m_healthReader.Reset();
+        if (IPageHost* host = Host())
+            host->EnableSwitching(1);
+        m_nStep = 1;
+        ArmRefresh(m_refreshMs);
+        return;
+    }
+    if (m_nStep < 2 || m_nStep > 8)
+        return;
+    // The identification never stays locked: the tabs come back and the
+    // user learns which command got no answer, and why.
+    if (IPageHost* host = Host())
+        host->EnableSwitching(1);
+    m_nStep = 1;
+    SetProgress(0, kIdentifyCommands);
+    platform::MessageBox(this, tr("模块初始化中断: %1 (%2)")
+                                   .arg(DescribeExchangeEnd(why), QString::fromLatin1(command)));
+}
+
 void CConfigPage::OnClearDisplay() {
     IPageHost* host = Host();
     if (!host)

@@ -36,6 +36,7 @@ public:
 
     // The module's own state reports, whatever page is shown.
     void OnModuleReport(const QByteArray& line) override;
+    void OnExchangeEnded(ExchangeEnd why, const QByteArray& command) override;
     const ModuleHealth& Health() const { return m_health; }
     // How long one query of the network check waits for its reply, and how
     // often a check the user has run repeats while the page is shown.

@@ -471,6 +471,16 @@ void CMmsPage::OnRspError() {
     platform::MessageBox(this, tr("彩信发送失败"));
 }
 
+void CMmsPage::OnExchangeEnded(ExchangeEnd why, const QByteArray& command) {
+    (void)command;
+    // A closed port is followed on the line watch, which knows what was written.
+    if (why == ExchangeEnd::PortClosed || m_nStep < 0 || m_nStep >= kStepOver)
+        return;
+    const QString status = tr("彩信发送已中止: %1 未得到回复 (%2)").arg(m_strWaitingFor, DescribeExchangeEnd(why));
+    EndSequence(status);
+    Tell(status);
+}
+
 void CMmsPage::Transmit(const QByteArray& text) {
     // A command the port refused gets no reply: end here rather than wait.
     if (!SendText(text))

@@ -58,6 +58,8 @@ private:
     void OnRspOk();
     void OnRspConnect();
     void OnRspError();
+    void OnExchangeEnded(ExchangeEnd why, const QByteArray& command) override;
+    void OnPageShown() override { TellLater(); }
 
     // Sends a command line; a refusal by the port ends the sequence.
     void Transmit(const QByteArray& text);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 CPageDialog::CPageDialog(QWidget* parent) : QWidget(parent) {}
 
@@ -43,6 +44,18 @@ bool CPageDialog::LineIdle() const {
     return host && host->LineIdle();
 }
 
+void CPageDialog::Tell(const QString& text) {
+    if (IsShownPage())
+        platform::MessageBox(this, text);
+    else
+        m_strToldLater = text;
+}
+
+void CPageDialog::TellLater() {
+    if (!m_strToldLater.isEmpty() && IsShownPage())
+        platform::MessageBox(this, std::exchange(m_strToldLater, QString()));
+}
+
 bool CPageDialog::SendText(const QByteArray& text) {
     IPageHost* host = Host();
     if (!host)
@@ -56,7 +69,7 @@ bool CPageDialog::SendText(const QByteArray& text) {
     std::uint8_t* buf = host->CmdBuf();
     std::memcpy(buf, text.constData(), n);
     buf[n] = 0;
-    return host->SerialTx(0);
+    return host->SerialTxFrom(this, 0);
 }
 
 bool CPageDialog::SendPayload(const void* bytes, std::uint32_t count) {
@@ -70,7 +83,7 @@ bool CPageDialog::SendPayload(const void* bytes, std::uint32_t count) {
         return false;
     }
     std::memcpy(host->CmdBuf(), bytes, count);
-    return host->SerialTx(count);
+    return host->SerialTxFrom(this, count);
 }
 
 QLabel* CPageDialog::AddLabel(const QString& text, int x, int y, int cx, int cy,

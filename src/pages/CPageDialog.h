@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serial/ReplyRouter.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -44,6 +46,14 @@ public:
     // The window opened or closed the port (or the device vanished): what
     // was in flight on the line is gone.
     virtual void OnPortChanged(bool open) { (void)open; }
+    // An exchange this page started ended without its final result: it
+    // timed out, the port closed, or the module restarted. The page returns
+    // to a usable state and says what ended it. Its replies so far have been
+    // delivered.
+    virtual void OnExchangeEnded(ExchangeEnd why, const QByteArray& command) {
+        (void)why;
+        (void)command;
+    }
 
 protected:
     // Builds the controls; m_pTab is set before it runs.
@@ -79,6 +89,11 @@ protected:
     bool IsShownPage() const;
     // Whether no command of any page waits for its final result.
     bool LineIdle() const;
+    // A message for the user about this page's work: a box while the page
+    // is shown; a hidden page opens no box, so it is kept for when the page
+    // is next shown (TellLater() gives it then).
+    void Tell(const QString& text);
+    void TellLater();
 
     // The reply text in the shared buffer (up to its first NUL).
     QByteArray ReplyText() const;
@@ -91,4 +106,5 @@ protected:
 
 private:
     std::map<int, std::function<void()>> m_messageMap;
+    QString m_strToldLater;
 };

@@ -477,6 +477,26 @@ void CPhonePage::OnLineIdle() {
         ClipAnswered();
 }
 
+void CPhonePage::OnExchangeEnded(ExchangeEnd why, const QByteArray& command) {
+    (void)command;
+    switch (m_nStep) {
+    case kStepClip:
+        ClipAnswered(); // the next showing after a restart asks again
+        break;
+    case kStepDialSent:
+        // Whether the module dials is unknown; the number stays to try again.
+        FailCall(tr("呼叫未得到回复: %1").arg(DescribeExchangeEnd(why)));
+        break;
+    case kStepDialled:
+    case kStepHangUpSent:
+        ResetCall();
+        m_labelCallStatus->setText(DescribeExchangeEnd(why));
+        break;
+    default:
+        break;
+    }
+}
+
 void CPhonePage::ClipAnswered() {
     m_bClipDone = true;
     m_nStep = kStepIdle;

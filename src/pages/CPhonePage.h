@@ -35,6 +35,7 @@ public:
     // number with incoming calls (AT+CLIP=1), once.
     void OnPageShown() override;
     void OnLineIdle() override;
+    void OnExchangeEnded(ExchangeEnd why, const QByteArray& command) override;
 
 protected:
     void OnInitDialog() override;

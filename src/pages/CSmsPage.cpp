@@ -640,6 +640,25 @@ void CSmsPage::OnRspNewSms() {
 
 void CSmsPage::OnRspOther() { FeedStoreReply(); }
 
+void CSmsPage::OnExchangeEnded(ExchangeEnd why, const QByteArray& command) {
+    (void)command;
+    if (IsInboxStep(m_nStep)) {
+        m_reader.Reset();
+        m_listing.clear();
+        m_deleteQueue.clear();
+        EndInboxSequence(DescribeExchangeEnd(why));
+        return;
+    }
+    if (!m_bSending)
+        return;
+    // Whether the module sent the message is unknown: the buttons come back
+    // and the user is told, rather than the page staying "sending".
+    m_nStep = kStepIdle;
+    m_bSending = false;
+    EnableButtons(true);
+    Tell(tr("短信发送中断: %1, 短信可能未发出").arg(DescribeExchangeEnd(why)));
+}
+
 void CSmsPage::NoteNewMessages(const QByteArray& text) {
     bool found = false;
     for (const QByteArray& raw : text.split('\n')) {
@@ -737,13 +756,7 @@ void CSmsPage::RunOwedWork() {
 }
 
 void CSmsPage::OnPageShown() {
-    // Replies that came while another page was shown went to that page: an
-    // inbox sequence left waiting with the line free will get no more.
-    if (IsInboxStep(m_nStep) && LineIdle()) {
-        m_deleteQueue.clear();
-        EndInboxSequence(tr("未完成, 请重试"));
-        return;
-    }
+    TellLater();
     RunOwedWork();
 }
 

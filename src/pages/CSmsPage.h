@@ -39,6 +39,7 @@ public:
 
     void OnPageShown() override;
     void OnLineIdle() override;
+    void OnExchangeEnded(ExchangeEnd why, const QByteArray& command) override;
 
 protected:
     void OnInitDialog() override;

@@ -58,8 +58,6 @@ std::optional<QByteArray> ParseHex(const QString& text) {
 
 CTcpIpPage::CTcpIpPage(QWidget* parent) : CPageDialog(parent) {
     m_nStep = kStepIdle;
-    m_fetchTimer.setSingleShot(true);
-    connect(&m_fetchTimer, &QTimer::timeout, this, &CTcpIpPage::OnFetchOverdue);
     for (const int code : {WM_RSP_OK, WM_RSP_ERROR, WM_RSP_CONNECT, WM_RSP_RXGET, WM_RSP_CLOSED,
                            WM_RSP_SHUT, WM_RSP_SEND_OK, WM_RSP_PROMPT, WM_RSP_OTHER, WM_RSP_NEW_SMS})
         MapMessage(code, &CTcpIpPage::OnReply);
@@ -312,13 +310,6 @@ void CTcpIpPage::Pump() {
         m_fetchWanted = false;
         m_lastWasFetch = true;
         m_fetching = Transmit(kFetch);
-        if (m_fetching) {
-            // A whole reply at the line rate, thrice, and two seconds more;
-            // one that takes longer was cut short.
-            IPageHost* host = Host();
-            const int rate = host && host->LineRate() > 0 ? host->LineRate() : 9600;
-            m_fetchTimer.start(2000 + 3 * (kSendMax + 64) * 10 * 1000 / rate);
-        }
         return;
     }
     if (!canSend)
@@ -338,8 +329,7 @@ void CTcpIpPage::Pump() {
 void CTcpIpPage::OnLineIdle() { Pump(); }
 
 void CTcpIpPage::OnPageShown() {
-    if (!m_toldLater.isEmpty())
-        platform::MessageBox(this, std::exchange(m_toldLater, QString()));
+    TellLater();
     Pump();
 }
 
@@ -353,13 +343,6 @@ void CTcpIpPage::OnModuleReport(const QByteArray& line) {
     SetButtons(1, 0, 0, 0, 0);
 }
 
-void CTcpIpPage::Tell(const QString& text) {
-    if (IsShownPage())
-        platform::MessageBox(this, text);
-    else
-        m_toldLater = text;
-}
-
 void CTcpIpPage::OnPortChanged(bool open) {
     (void)open;
     ToIdleLink();
@@ -368,14 +351,35 @@ void CTcpIpPage::OnPortChanged(bool open) {
     SetButtons(1, 0, 0, 0, 0);
 }
 
-void CTcpIpPage::OnFetchOverdue() {
-    if (!m_fetching)
+void CTcpIpPage::OnExchangeEnded(ExchangeEnd why, const QByteArray& command) {
+    // The window has ended the exchange and framing starts afresh there:
+    // so does the reader here.
+    m_reader.Reset();
+    const bool wasFetch = m_fetching;
+    m_fetching = false;
+    if (why == ExchangeEnd::PortClosed)
+        return; // the port's close resets the page as a whole
+    if (wasFetch) {
+        // Whatever the module still holds is announced again by its next
+        // notice; queued sends stay queued.
+        Pump();
         return;
-    const int missing = m_reader.DataPending();
-    ToIdleLink();
-    if (IPageHost* host = Host())
-        host->AbandonFetch(tr("TCP/IP: 读取数据的回复未完整到达 (缺 %1 字节), 已放弃, 从下一行重新开始").arg(missing));
-    // Whatever the module still holds is announced again by the next notice.
+    }
+    if (m_sendState != SendState::Idle) {
+        m_sendState = SendState::Idle;
+        m_sendQueue.clear();
+        SetButtons(0, 0, 0, 1, 1);
+        Tell(tr("发送未完成 (%1), 其余数据未发送").arg(DescribeExchangeEnd(why)));
+        return;
+    }
+    // A step of the bring-up, a connect, a close or a shut that got no
+    // final result: what the module did is unknown, so the network can be
+    // closed (which always works) or opened again.
+    if (why == ExchangeEnd::Restart)
+        return; // the restart report resets the page
+    m_nStep = kStepIdle;
+    SetButtons(1, 1, 0, 0, 0);
+    Tell(tr("命令 %1 未完成: %2").arg(QString::fromLatin1(command), DescribeExchangeEnd(why)));
 }
 
 void CTcpIpPage::ToIdleLink() {
@@ -383,7 +387,6 @@ void CTcpIpPage::ToIdleLink() {
     // every later reply into data, and nothing waits for a prompt or a
     // fetch that will not come.
     m_reader.Reset();
-    m_fetchTimer.stop();
     m_sendQueue.clear();
     m_sendState = SendState::Idle;
     m_fetching = false;
@@ -421,7 +424,6 @@ void CTcpIpPage::HandleEvent(const CipEvent& event) {
         break;
     case CipEvent::FetchDone:
         m_fetching = false;
-        m_fetchTimer.stop();
         if (event.left > 0)
             m_fetchWanted = true;
         Pump();

@@ -4,7 +4,6 @@
 #include "serial/CipRxGet.h"
 
 #include <QByteArray>
-#include <QTimer>
 
 #include <deque>
 #include <vector>
@@ -42,6 +41,7 @@ public:
     void OnPageShown() override;
     void OnModuleReport(const QByteArray& line) override;
     void OnPortChanged(bool open) override;
+    void OnExchangeEnded(ExchangeEnd why, const QByteArray& command) override;
 
 protected:
     void OnInitDialog() override;
@@ -70,10 +70,6 @@ private:
     void OnRspError();
     void OnRspPrompt();
     void ToIdleLink(); // drops sends and fetches in flight, reads replies afresh
-    void OnFetchOverdue();
-    // A message for the user: a box when the page is shown, else kept for
-    // when it is next shown (a hidden page opens no box).
-    void Tell(const QString& text);
 
     // Starts the next fetch or send piece when the module is free for one.
     void Pump();
@@ -108,10 +104,8 @@ private:
     bool m_fetching = false;    // a fetch command is out, its reply not finished
     bool m_fetchWanted = false; // data waits in the module
     bool m_lastWasFetch = false;
-    bool m_shutOwed = false;
+    bool m_shutOwed = false;  // the IP stack must be shut once the line is free
     bool m_bUdp = false;        // the link asked for last is UDP
-    QTimer m_fetchTimer;    // the IP stack must be shut once the line is free
-    QString m_toldLater;
 
     QByteArray m_rxRaw;
     QByteArray m_rxPending; // a GBK lead byte whose second byte has not come yet

@@ -30,6 +30,13 @@ public:
     // zero-filled either way. Returns whether the port took them; when it did
     // not, the user has already been told.
     virtual bool SerialTx(std::uint32_t wParam) = 0;
+    // The same, sent by a page: the replies to it go back to that page
+    // whatever page is shown when they come. While another page's exchange
+    // is open the window holds the command back until the line is free.
+    virtual bool SerialTxFrom(const QWidget* sender, std::uint32_t wParam) {
+        (void)sender;
+        return SerialTx(wParam);
+    }
 
     // WM_CLEAR_LOG: empties the text log.
     virtual void ClearLog() = 0;
@@ -50,16 +57,10 @@ public:
     // call, the TCP link, the message store) and must not open boxes for
     // them.
     virtual bool IsPageShown(const QWidget* page) const = 0;
-    // True when no command is waiting for its final result code: a hidden
-    // page may then send background commands (a TCP fetch, a status query)
-    // without landing inside another page's exchange (an SMS prompt, an MMS
-    // upload).
+    // True when no command is waiting for its final result code and none
+    // is held back: a hidden page may then send its background work (a TCP
+    // fetch, a status query) without holding up the page the user works on.
     virtual bool LineIdle() const = 0;
-
-    // The TCP/IP page gave up on a fetch reply that never completed: the
-    // window writes the note into the traffic log and stops reading what
-    // follows as that reply's data.
-    virtual void AbandonFetch(const QString& note) = 0;
     // Follows the line for a page that hands over long payloads: the watch
     // runs with the bytes handed to the port that it has not written yet,
     // each time the port has written some, and with `open` false when the

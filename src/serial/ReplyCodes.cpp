@@ -22,3 +22,34 @@ int ClassifyReply(std::string_view text) {
     }
     return WM_RSP_OTHER;
 }
+
+int ClassifyLine(std::string_view line) {
+    // "0, CLOSE OK": with several links the code follows the link's number.
+    std::size_t i = 0;
+    while (i < line.size() && i < 2 && line[i] >= '0' && line[i] <= '9')
+        ++i;
+    if (i > 0 && i < line.size() && line[i] == ',') {
+        ++i;
+        while (i < line.size() && line[i] == ' ')
+            ++i;
+        line = line.substr(i);
+    }
+    const auto starts = [line](std::string_view s) { return line.substr(0, s.size()) == s; };
+    if (line == "OK")
+        return WM_RSP_OK;
+    if (line == "ERROR" || starts("+CME ERROR") || starts("+CMS ERROR"))
+        return WM_RSP_ERROR;
+    if (starts("CONNECT") || line == "ALREADY CONNECT")
+        return WM_RSP_CONNECT;
+    if (starts("+CIPRXGET"))
+        return WM_RSP_RXGET;
+    if (line == "SEND OK")
+        return WM_RSP_SEND_OK;
+    if (line == "CLOSE OK" || line == "NO CARRIER")
+        return WM_RSP_CLOSED;
+    if (line == "SHUT OK")
+        return WM_RSP_SHUT;
+    if (starts("+CMTI"))
+        return WM_RSP_NEW_SMS;
+    return WM_RSP_OTHER;
+}

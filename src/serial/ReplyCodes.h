@@ -33,3 +33,7 @@ constexpr std::size_t RX_READOUT_SIZE = 2048;  // the main dialog's area for one
 // Classifies received text by a fixed keyword priority; the first keyword
 // found wins, so "CONNECT" beats a trailing "OK" and ">" beats "ERROR".
 int ClassifyReply(std::string_view text);
+// The code of one line by itself (without CR/LF): what the line is, never
+// what some word inside it looks like. A caller named "TOKYO OFFICE" is no
+// OK, and a line is never a prompt: only a prompt a command asked for is.
+int ClassifyLine(std::string_view line);

@@ -55,7 +55,7 @@ private Q_SLOTS:
     void shouldGatherAListingOverManyReads();
     void shouldDeleteEveryPartOfOneMessageThenAll();
     void shouldEndAReadOnAnErrorAndKeepTheList();
-    void shouldGiveUpAReadWhoseReplyWentElsewhere();
+    void shouldGiveUpAReadWhoseExchangeEnded();
     void shouldSendALongMessageAsPartsWithOneReference();
     void shouldKeepTheLongTextWhenTheBoxIsUnticked();
 
@@ -234,26 +234,25 @@ void TestSmsInboxSteps::shouldEndAReadOnAnErrorAndKeepTheList() {
     QCOMPARE(m_host->sent.size(), sent);
 }
 
-void TestSmsInboxSteps::shouldGiveUpAReadWhoseReplyWentElsewhere() {
+void TestSmsInboxSteps::shouldGiveUpAReadWhoseExchangeEnded() {
     Button("m_btnRead")->click();
     m_host->Reply(WM_RSP_OK, kOk);
-    // The user looks at another page while the listing comes: it goes
-    // there. Back on this page, with nothing outstanding on the line:
-    m_host->pageShown = false;
-    m_host->pageShown = true;
-    m_page->OnPageShown();
+    // Part of the listing came, then the module fell silent: the window
+    // ends the exchange at its time.
+    m_host->Reply(WM_RSP_OTHER, Header("+CMGL", 1, 1, kHi));
+    m_page->OnExchangeEnded(ExchangeEnd::TimedOut, "AT+CMGL=4");
     QVERIFY(Button("m_btnRead")->isEnabled());
-    QVERIFY(m_page->findChild<QLabel*>(QStringLiteral("m_labelInbox"))->text().contains(QStringLiteral("请重试")));
+    QVERIFY(m_page->findChild<QLabel*>(QStringLiteral("m_labelInbox"))->text().contains(DescribeExchangeEnd(ExchangeEnd::TimedOut)));
     // A later stray reply is nobody's listing.
     const int sent = static_cast<int>(m_host->sent.size());
     m_host->Reply(WM_RSP_OK, Header("+CMGL", 1, 1, kHi) + kHi + "\r\n" + kOk);
     QCOMPARE(List()->topLevelItemCount(), 0);
     QCOMPARE(m_host->sent.size(), sent);
-    // While another command still waits, the read is not given up.
+    // A read starts afresh: the half listing is forgotten.
     Button("m_btnRead")->click();
-    m_host->lineIdle = false;
-    m_page->OnPageShown();
-    QVERIFY(!Button("m_btnRead")->isEnabled());
+    m_host->Reply(WM_RSP_OK, kOk);
+    m_host->Reply(WM_RSP_OK, Header("+CMGL", 1, 1, kHi) + kHi + "\r\n" + kOk);
+    QCOMPARE(List()->topLevelItemCount(), 1);
 }
 
 void TestSmsInboxSteps::shouldSendALongMessageAsPartsWithOneReference() {

@@ -73,7 +73,7 @@ private Q_SLOTS:
     void shouldReenableButtonsSilentlyOnErrorAfterCmgs();
     void shouldEndTheSendWhenThePortRefusesTheCommand();
     void shouldSeeARefusalEvenWhenAReplyIsHandledDuringTheBox();
-    void shouldResendTheBodyOnAPromptAfterTheSend();
+    void shouldIgnoreAPromptNobodyAskedFor();
     void shouldAnnounceNewMessageWithoutDisturbingASend();
 
     void shouldListTheSimsMessagesJoiningTheParts();
@@ -553,17 +553,21 @@ void TestSmsPage::shouldSeeARefusalEvenWhenAReplyIsHandledDuringTheBox() {
     QVERIFY(m_sim->Submitted().isEmpty());
 }
 
-void TestSmsPage::shouldResendTheBodyOnAPromptAfterTheSend() {
+void TestSmsPage::shouldIgnoreAPromptNobodyAskedFor() {
     OpenPort();
     TypeContent(QStringLiteral("Hi"));
     ClickSend();
     QTRY_COMPARE_WITH_TIMEOUT(m_sim->Submitted().size(), 1, kWaitMs);
     WaitUntilIdle();
 
+    // A "> " after the send is over is no prompt of this page's: the body
+    // is not sent again, and the page stays usable.
     const QByteArray body = kHiPdu + '\x1A';
-    m_sim->SendUnsolicited(QByteArrayLiteral("\r\n> "));
-    QTRY_COMPARE_WITH_TIMEOUT(m_sim->Received().count(body), 2, kWaitMs);
-    QVERIFY(m_sim->Received().endsWith(body));
+    const int rows = LoggedEntries();
+    m_sim->SendUnsolicited(QByteArrayLiteral("\r\n> \r\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedEntries() > rows, kWaitMs);
+    WaitUntilIdle();
+    QCOMPARE(m_sim->Received().count(body), 1);
     QVERIFY(ButtonsEnabled());
     QCOMPARE(f->messages, QStringList());
 }

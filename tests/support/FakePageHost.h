@@ -82,7 +82,6 @@ public:
     }
     bool IsPageShown(const QWidget* page) const override { return pageShown && page == m_page; }
     bool LineIdle() const override { return lineIdle; }
-    void AbandonFetch(const QString& note) override { notes << note; }
     void WatchLine(const QWidget* page, LineWatch watch) override {
         if (watch)
             m_watches[page] = std::move(watch);

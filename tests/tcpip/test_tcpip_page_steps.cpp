@@ -417,8 +417,9 @@ void TestTcpIpPageSteps::shouldAbandonAFetchThatNeverCompletes() {
     Connect();
     Reply(Framed("+CIPRXGET:1"), WM_RSP_RXGET);
     Reply("\r\n+CIPRXGET:2,1460,0\r\n" + QByteArray(100, 'd'), WM_RSP_RXGET);
-    QTRY_COMPARE_WITH_TIMEOUT(m_host->notes.size(), 1, 20000);
-    QVERIFY(m_host->notes[0].contains(QStringLiteral("1360")));
+    // The window ends the fetch at its time; no box for it.
+    m_page->OnExchangeEnded(ExchangeEnd::TimedOut, "AT+CIPRXGET=2,1460");
+    QVERIFY(m_rec->messages.isEmpty());
     // Back in step with the module: its next reply is a reply again.
     Click("m_btnCloseConn");
     Reply(Framed("CLOSE OK"), WM_RSP_CLOSED);

@@ -1,0 +1,502 @@
+#include "serial/ReplyRouter.h"
+
+#include "serial/ReplyCodes.h"
+
+#include <QCoreApplication>
+#include <QList>
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "0, CLOSED" names the link in multi-link mode; the code is what follows.
+QByteArrayView WithoutLink(QByteArrayView line) {
+    qsizetype i = 0;
+    while (i < line.size() && IsDigit(line[i]))
+        ++i;
+    if (i == 0 || i > 2 || i >= line.size() || line[i] != ',')
+        return line;
+    ++i;
+    while (i < line.size() && line[i] == ' ')
+        ++i;
+    return line.sliced(i);
+}
+
+int CodeOf(QByteArrayView line) {
+    return ClassifyLine(std::string_view(line.data(), static_cast<std::size_t>(line.size())));
+}
+
+bool IsCallEnd(QByteArrayView line) {
+    return line == "NO CARRIER" || line == "BUSY" || line == "NO ANSWER" || line == "NO DIALTONE";
+}
+
+bool IsError(QByteArrayView line) {
+    return line == "ERROR" || line.startsWith("+CME ERROR") || line.startsWith("+CMS ERROR");
+}
+
+// The results that end a command, besides those of calls and connections.
+bool IsFinal(QByteArrayView code) {
+    return code == "OK" || IsError(code) || code == "CLOSE OK" || code == "SHUT OK";
+}
+
+bool IsStartResult(QByteArrayView code) {
+    return code == "CONNECT OK" || code == "CONNECT FAIL" || code == "ALREADY CONNECT";
+}
+
+bool IsSendResult(QByteArrayView code) {
+    return code == "SEND OK" || code == "SEND FAIL" || code.startsWith("DATA ACCEPT");
+}
+
+// The information tag a line carries: "+CPIN: READY" -> "+CPIN".
+QByteArrayView TagOf(QByteArrayView line) {
+    if (line.isEmpty() || line[0] != '+')
+        return {};
+    const qsizetype colon = line.indexOf(':');
+    return colon > 0 ? line.first(colon) : QByteArrayView();
+}
+
+// "+CIPRXGET:1", "+CIPRXGET: 1" and, with several links, "+CIPRXGET: 1,<id>".
+bool IsDataNotice(QByteArrayView line) {
+    if (!line.startsWith("+CIPRXGET:"))
+        return false;
+    QByteArrayView rest = LineFramer::Trimmed(line.sliced(10));
+    if (!rest.startsWith('1'))
+        return false;
+    rest = LineFramer::Trimmed(rest.sliced(1));
+    if (rest.isEmpty())
+        return true;
+    if (!rest.startsWith(','))
+        return false;
+    rest = LineFramer::Trimmed(rest.sliced(1));
+    return !rest.isEmpty() && std::all_of(rest.begin(), rest.end(), IsDigit);
+}
+
+struct Command {
+    QByteArray text; // first line, without its end
+    QByteArray tag;  // "+CMGS"; for basic commands the letter ("D", "A", "H" ...)
+    QByteArray rest; // what follows the tag
+};
+
+Command ReadCommand(QByteArrayView bytes) {
+    Command c;
+    qsizetype end = 0;
+    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+        ++end;
+    c.text = bytes.first(std::min<qsizetype>(end, 64)).toByteArray();
+    if (bytes.size() < 2 || (bytes[0] != 'A' && bytes[0] != 'a') || (bytes[1] != 'T' && bytes[1] != 't'))
+        return c;
+    qsizetype i = 2;
+    if (i < end && (bytes[i] == '+' || bytes[i] == '#' || bytes[i] == '$' || bytes[i] == '^')) {
+        c.tag.append(bytes[i++]);
+        while (i < end && c.tag.size() < 32 && (std::isalnum(static_cast<unsigned char>(bytes[i]))))
+            c.tag.append(bytes[i++]);
+    } else if (i < end && std::isalpha(static_cast<unsigned char>(bytes[i]))) {
+        c.tag.append(bytes[i++]);
+    }
+    c.tag = c.tag.toUpper();
+    c.rest = bytes.sliced(i, end - i).toByteArray().toUpper();
+    return c;
+}
+
+} // namespace
+
+int ReplyRouter::TimeoutMs(QByteArrayView command, bool payload) {
+    const Command c = ReadCommand(command);
+    const QByteArray& t = c.tag;
+    // Most response times named by the SIMCom AT manuals ("Max Response
+    // Time"); where they name none, ten seconds: the module answers such
+    // commands at once.
+    if (payload) {
+        if (t == "+CIPSEND")
+            return 645'000; // the peer's acknowledgement, or the link's close
+        if (t == "+CMGS" || t == "+CMGW" || t == "+CMGC")
+            return 60'000;
+        if (t == "+CMMSDOWN") {
+            // AT+CMMSDOWN="PIC",<size>,<time ms>: the module's own limit, and a margin.
+            const QList<QByteArray> fields = c.rest.split(',');
+            const int ms = fields.size() >= 3 ? fields[2].trimmed().toInt() : 0;
+            return std::clamp(ms, 0, 600'000) + 10'000;
+        }
+        return 60'000;
+    }
+    if (t == "D" || t == "A" || t == "H")
+        return 20'000;
+    if (t == "+CMGS" || t == "+CMGW" || t == "+CMGC" || t == "+CMSS")
+        return 60'000;
+    if (t == "+CMGL")
+        return 20'000;
+    if (t == "+CMGD")
+        return 25'000; // deleting the whole store
+    if (t == "+COPS")
+        return 120'000;
+    if (t == "+CGATT")
+        return 75'000;
+    if (t == "+CIPSTART")
+        return kLateStartMs;
+    if (t == "+CIPSHUT")
+        return 65'000;
+    if (t == "+CIICR" || t == "+SAPBR")
+        return 85'000;
+    if (t == "+CMMSSEND" || t == "+HTTPACTION" || t == "+FTPGET" || t == "+FTPPUT")
+        return 120'000;
+    if (t == "+CMMSINIT" || t == "+CMMSTERM" || t == "+CIFSR" || t == "+CLIP" || t == "+CUSD")
+        return 20'000;
+    return 10'000;
+}
+
+int ReplyRouter::Timeout(const Exchange& x, bool payload, int lineMs) const {
+    int ms = TimeoutMs(x.command, payload);
+    // A fetch's reply takes its own time on a slow line.
+    if (x.tag == "+CIPRXGET" || x.tag == "+HTTPREAD" || x.tag == "+FTPGET" || x.tag == "+CMGL")
+        ms += m_baud > 0 ? static_cast<int>(4096LL * 10 * 1000 / m_baud) : 0;
+    if (m_timeoutCap > 0)
+        ms = std::min(ms, m_timeoutCap);
+    return ms + std::max(lineMs, 0);
+}
+
+bool ReplyRouter::MaySend(Party sender) const {
+    return m_open.empty() || m_open.back().sender == sender;
+}
+
+qint64 ReplyRouter::NextDeadline() const {
+    qint64 next = -1;
+    for (const Exchange& x : m_open)
+        if (next < 0 || x.deadline < next)
+            next = x.deadline;
+    return next;
+}
+
+void ReplyRouter::UpdatePrompt() {
+    bool expected = false;
+    for (const Exchange& x : m_open)
+        expected = expected || (x.prompts && !x.awaitingPayload && !x.payloadSent);
+    m_framer.SetPromptExpected(expected);
+}
+
+void ReplyRouter::NoteTransmit(Party sender, QByteArrayView bytes, qint64 nowMs, int lineMs) {
+    if (bytes.isEmpty())
+        return;
+    for (Exchange& x : m_open) {
+        if (x.sender == sender && x.awaitingPayload) {
+            // What follows a prompt or CONNECT is data, whatever it looks like.
+            x.awaitingPayload = false;
+            x.payloadSent = true;
+            x.deadline = nowMs + Timeout(x, true, lineMs);
+            UpdatePrompt();
+            return;
+        }
+    }
+    const Command c = ReadCommand(bytes);
+    Exchange x;
+    x.sender = sender;
+    x.command = c.text;
+    x.tag = c.tag;
+    x.query = c.rest.startsWith('?') || c.rest.startsWith("=?");
+    x.prompts = !x.query && (x.tag == "+CMGS" || x.tag == "+CMGW" || x.tag == "+CMGC" || x.tag == "+CIPSEND");
+    x.connects = !x.query && (x.tag == "+CMMSDOWN" || x.tag == "+HTTPDATA");
+    x.deadline = nowMs + Timeout(x, false, lineMs);
+    m_open.push_back(std::move(x));
+    UpdatePrompt();
+}
+
+void ReplyRouter::Emit(Party owner, int code, QByteArray bytes, std::vector<RouterEvent>& out) {
+    m_lastOwner = owner;
+    m_lastHeld = false;
+    if (bytes.isEmpty())
+        return;
+    RouterEvent e;
+    e.kind = RouterEvent::Reply;
+    e.owner = owner;
+    e.code = code;
+    e.bytes = std::move(bytes);
+    out.push_back(std::move(e));
+}
+
+void ReplyRouter::Claim(Party owner, int code, const QByteArray& bytes, std::vector<RouterEvent>& out) {
+    // A code for the party whose reply is being gathered: what the reply
+    // holds so far goes first, so that the party reads its bytes in the
+    // order they came, and the code keeps its own code.
+    if (!m_open.empty() && m_open.front().sender == owner)
+        Emit(owner, WM_RSP_OTHER, std::exchange(m_open.front().held, QByteArray()), out);
+    Emit(owner, code, bytes, out);
+}
+
+void ReplyRouter::Hold(const QByteArray& bytes, std::vector<RouterEvent>& out) {
+    Exchange& x = m_open.front();
+    x.held.append(bytes);
+    if (x.held.size() > kHeldMax) {
+        // A long reply reaches its sender in parts; its end still decides.
+        Emit(x.sender, WM_RSP_OTHER, std::exchange(x.held, QByteArray()), out);
+    }
+    m_lastOwner = x.sender;
+    m_lastHeld = true;
+}
+
+void ReplyRouter::Final(const FramedUnit& u, qint64 now, std::vector<RouterEvent>& out) {
+    Exchange x = std::move(m_open.front());
+    m_open.pop_front();
+    const QByteArrayView code = WithoutLink(u.line);
+    if (code == "OK") {
+        if (x.tag == "D" && !x.query)
+            m_lateCall = {x.sender, true, 0};
+        if (x.tag == "+CIPSTART" && !x.query)
+            m_lateStart = {x.sender, true, now + kLateStartMs};
+        if (x.tag == "+CIPSTATUS")
+            m_lateStatus = {x.sender, true, now + kLateStatusMs};
+    }
+    UpdatePrompt();
+    Emit(x.sender, CodeOf(u.line), x.held + u.bytes, out);
+}
+
+void ReplyRouter::EndFront(ExchangeEnd why, std::vector<RouterEvent>& out) {
+    Exchange x = std::move(m_open.front());
+    m_open.pop_front();
+    Emit(x.sender, WM_RSP_OTHER, x.held, out);
+    RouterEvent e;
+    e.kind = RouterEvent::Ended;
+    e.owner = x.sender;
+    e.end = why;
+    e.command = x.command;
+    out.push_back(std::move(e));
+    UpdatePrompt();
+}
+
+ReplyRouter::Late* ReplyRouter::LateFor(Late& late, qint64 now) {
+    if (late.active && late.until > 0 && now > late.until)
+        late.active = false;
+    return late.active ? &late : nullptr;
+}
+
+std::vector<RouterEvent> ReplyRouter::Route(QByteArrayView chunk, qint64 nowMs, bool callOwnsEnds) {
+    std::vector<RouterEvent> out;
+    // A module that restarts in the middle of counted data sends its
+    // greeting in a read of its own, seconds later: the data will not come
+    // any more. (Data that holds the same text follows its header at once.)
+    const qint64 gapMs = 2000 + (m_baud > 0 ? 1024LL * 10 * 1000 / m_baud : 0);
+    const bool gap = nowMs - m_lastRxMs > gapMs;
+    m_lastRxMs = nowMs;
+    if (m_framer.DataPending() > 0 && gap &&
+        (chunk.startsWith("\r\nRDY\r\n") || chunk.startsWith("\r\nNORMAL POWER DOWN") ||
+         chunk.startsWith("\r\nUNDER-VOLTAGE POWER DOWN") || chunk.startsWith("\r\nOVER-VOLTAGE POWER DOWN"))) {
+        if (auto held = m_framer.Flush()) {
+            FramedUnit& f = *held;
+            RouteUnit(f, nowMs, callOwnsEnds, out);
+        }
+    }
+    std::vector<FramedUnit> units;
+    m_framer.Feed(chunk, units);
+    for (FramedUnit& u : units)
+        RouteUnit(u, nowMs, callOwnsEnds, out);
+    return out;
+}
+
+void ReplyRouter::RouteUnit(FramedUnit& u, qint64 now, bool callOwnsEnds, std::vector<RouterEvent>& out) {
+    switch (u.kind) {
+    case FramedUnit::Tail:
+    case FramedUnit::Data:
+        // With what went before: the line the LF ends, the header the data follows.
+        if (m_lastHeld && !m_open.empty())
+            Hold(u.bytes, out);
+        else
+            Emit(m_lastOwner, u.kind == FramedUnit::Data ? WM_RSP_RXGET : WM_RSP_OTHER, u.bytes, out);
+        return;
+    case FramedUnit::Prompt:
+        for (Exchange& x : m_open) {
+            if (x.prompts && !x.awaitingPayload && !x.payloadSent) {
+                x.awaitingPayload = true;
+                // Its sender answers the prompt at once: what the reply held
+                // so far goes with it.
+                const QByteArray held = std::exchange(x.held, QByteArray());
+                UpdatePrompt();
+                Emit(x.sender, WM_RSP_PROMPT, held + u.bytes, out);
+                return;
+            }
+        }
+        Emit(Party::Shown, WM_RSP_PROMPT, u.bytes, out);
+        return;
+    case FramedUnit::Fragment:
+    case FramedUnit::Entry:
+        if (!m_open.empty())
+            Hold(u.bytes, out);
+        else
+            Emit(Party::Shown, WM_RSP_OTHER, u.bytes, out);
+        return;
+    case FramedUnit::Line:
+        RouteLine(u, now, callOwnsEnds, out);
+        return;
+    }
+}
+
+void ReplyRouter::RouteLine(FramedUnit& u, qint64 now, bool callOwnsEnds, std::vector<RouterEvent>& out) {
+    const QByteArrayView line = u.line;
+    const QByteArrayView code = WithoutLink(line);
+    Exchange* x = m_open.empty() ? nullptr : &m_open.front();
+    const QByteArrayView tag = TagOf(line);
+    // The answer to the command waiting, though the module also sends such
+    // lines unasked ("+CPIN: READY" after AT+CPIN?).
+    const bool answers = x && !tag.isEmpty() && x->tag == tag;
+
+    if (const auto report = ReadModuleReport(line)) {
+        if (report->EndsIdentification()) {
+            // Nothing asked before a restart will be answered.
+            while (!m_open.empty())
+                EndFront(ExchangeEnd::Restart, out);
+            m_lateCall = m_lateStart = m_lateStatus = Late();
+        } else if (answers) {
+            Hold(u.bytes, out);
+            return;
+        }
+        RouterEvent e;
+        e.kind = RouterEvent::Report;
+        e.owner = Party::Window;
+        e.bytes = u.bytes;
+        e.report = *report;
+        out.push_back(std::move(e));
+        m_lastOwner = Party::Window;
+        m_lastHeld = false;
+        return;
+    }
+    const int lineCode = CodeOf(line);
+    if (line == "RING" || (line.startsWith("+CLIP:") && !answers)) {
+        Claim(Party::Phone, lineCode, u.bytes, out);
+        return;
+    }
+    if (IsCallEnd(line)) {
+        if (x && (x->tag == "D" || x->tag == "A") && !x->query) {
+            Final(u, now, out);
+        } else if (callOwnsEnds) {
+            Claim(Party::Phone, lineCode, u.bytes, out);
+        } else if (Late* late = LateFor(m_lateCall, now)) {
+            const Party owner = late->owner;
+            m_lateCall = Late();
+            Claim(owner, lineCode, u.bytes, out);
+        } else if (x) {
+            Hold(u.bytes, out); // no call to end: a console's own business
+        } else {
+            Emit(Party::Shown, lineCode, u.bytes, out);
+        }
+        return;
+    }
+    if (u.dataFollows || LineFramer::DataAnnounced(line)) {
+        // A read's header: its data follows it to the same party.
+        if (x)
+            Hold(u.bytes, out);
+        else
+            Claim(Party::TcpIp, lineCode, u.bytes, out);
+        return;
+    }
+    if (IsDataNotice(line)) {
+        // "AT+CIPRXGET?" is answered with the same text as the notice.
+        if (answers && x->query)
+            Hold(u.bytes, out);
+        else
+            Claim(Party::TcpIp, lineCode, u.bytes, out);
+        return;
+    }
+    if (code == "CLOSED" || line == "+PDP: DEACT") {
+        Claim(Party::TcpIp, lineCode, u.bytes, out);
+        return;
+    }
+    if (IsStartResult(code)) {
+        if (x && x->tag == "+CIPSTART") {
+            Final(u, now, out);
+        } else if (Late* late = LateFor(m_lateStart, now)) {
+            const Party owner = late->owner;
+            m_lateStart = Late();
+            Claim(owner, lineCode, u.bytes, out);
+        } else {
+            Claim(Party::TcpIp, lineCode, u.bytes, out);
+        }
+        return;
+    }
+    if (line.startsWith("STATE:") || line.startsWith("C:")) {
+        if (x) {
+            Hold(u.bytes, out);
+        } else if (Late* late = LateFor(m_lateStart, now)) {
+            Claim(late->owner, lineCode, u.bytes, out); // the state before "CONNECT FAIL"
+        } else if (Late* status = LateFor(m_lateStatus, now)) {
+            Claim(status->owner, lineCode, u.bytes, out);
+        } else {
+            Emit(Party::Shown, lineCode, u.bytes, out);
+        }
+        return;
+    }
+    if (IsSendResult(code)) {
+        if (x && x->tag == "+CIPSEND")
+            Final(u, now, out);
+        else
+            Claim(Party::TcpIp, lineCode, u.bytes, out);
+        return;
+    }
+    if (line.startsWith("+CMTI:")) {
+        Claim(Party::Sms, lineCode, u.bytes, out);
+        return;
+    }
+    if (code == "CONNECT" || code.startsWith("CONNECT ") || code == "DOWNLOAD") {
+        if (x && x->connects && !x->payloadSent) {
+            // The module now takes the payload; the exchange goes on.
+            x->awaitingPayload = true;
+            const QByteArray held = std::exchange(x->held, QByteArray());
+            Emit(x->sender, WM_RSP_CONNECT, held + u.bytes, out);
+        } else if (x && code != "DOWNLOAD") {
+            Final(u, now, out); // a data call's connection
+        } else if (x) {
+            Hold(u.bytes, out);
+        } else {
+            Emit(Party::Shown, lineCode, u.bytes, out);
+        }
+        return;
+    }
+    if (IsFinal(code)) {
+        if (x)
+            Final(u, now, out);
+        else
+            Emit(Party::Shown, lineCode, u.bytes, out);
+        return;
+    }
+    if (x)
+        Hold(u.bytes, out);
+    else
+        Emit(Party::Shown, lineCode, u.bytes, out);
+}
+
+std::vector<RouterEvent> ReplyRouter::Expire(qint64 nowMs) {
+    std::vector<RouterEvent> out;
+    while (!m_open.empty() && m_open.front().deadline <= nowMs) {
+        // A reply cut short must not turn what follows into its data.
+        if (auto held = m_framer.Flush())
+            RouteUnit(*held, nowMs, false, out);
+        EndFront(ExchangeEnd::TimedOut, out);
+    }
+    return out;
+}
+
+std::vector<RouterEvent> ReplyRouter::EndAll(ExchangeEnd why) {
+    std::vector<RouterEvent> out;
+    if (auto held = m_framer.Flush())
+        RouteUnit(*held, 0, false, out);
+    while (!m_open.empty())
+        EndFront(why, out);
+    m_framer.Reset();
+    m_lateCall = m_lateStart = m_lateStatus = Late();
+    m_lastOwner = Party::Shown;
+    m_lastHeld = false;
+    return out;
+}
+
+QString DescribeExchangeEnd(ExchangeEnd why) {
+    switch (why) {
+    case ExchangeEnd::TimedOut:
+        return QCoreApplication::translate("ReplyRouter", "模块没有在规定时间内回复");
+    case ExchangeEnd::PortClosed:
+        return QCoreApplication::translate("ReplyRouter", "串口已关闭");
+    case ExchangeEnd::Restart:
+        return QCoreApplication::translate("ReplyRouter", "模块已重启或关机");
+    }
+    return {};
+}
