@@ -282,7 +282,7 @@ void CAtCmdPage::BuildWorkbench() {
     m_btnCatalogue->setObjectName(QStringLiteral("btnCatalogue"));
     m_btnCatalogue->setAccessibleName(tr("常用命令"));
     m_btnCatalogue->setAutoDefault(false);
-    place(m_btnCatalogue, 1, 224, 70, 12);
+    place(m_btnCatalogue, 1, 224, 84, 12);
 
     m_spinInterval = new QSpinBox(this);
     m_spinInterval->setObjectName(QStringLiteral("spinInterval"));
