@@ -15,11 +15,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -104,6 +107,39 @@ void CAtCmdPage::OnInitDialog() {
 
     BuildWorkbench();
     MapReplies();
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        m_templateRects.emplace_back(w, w->geometry());
+    FitHeight();
+}
+
+void CAtCmdPage::resizeEvent(QResizeEvent* event) {
+    CPageDialog::resizeEvent(event);
+    FitHeight();
+}
+
+void CAtCmdPage::FitHeight() {
+    // The template is taller than a page in a small window: the command
+    // buffer gives up height (down to a third of it) so that every control
+    // below it stays in view.
+    if (!m_editCommand || m_templateRects.empty())
+        return;
+    QRect edit;
+    int bottom = 0;
+    for (const auto& [w, r] : m_templateRects) {
+        if (w == m_editCommand)
+            edit = r;
+        if (w && !w->isHidden())
+            bottom = std::max(bottom, r.bottom() + 4);
+    }
+    const int shrink = std::clamp(bottom - height(), 0, edit.height() * 2 / 3);
+    for (const auto& [w, r] : m_templateRects) {
+        if (!w)
+            continue;
+        if (w == m_editCommand)
+            w->setGeometry(r.adjusted(0, 0, 0, -shrink));
+        else if (r.top() >= edit.bottom())
+            w->setGeometry(r.translated(0, -shrink));
+    }
 }
 
 void CAtCmdPage::OnAllowSpecial() {
@@ -269,20 +305,23 @@ void CAtCmdPage::BuildWorkbench() {
     m_labelExplain->setTextFormat(Qt::PlainText);
     m_labelExplain->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_labelExplain->setFocusPolicy(Qt::StrongFocus);
-    place(m_labelExplain, 1, 172, 156, 34);
+    place(m_labelExplain, 1, 172, 156, 26);
 
+    // One row: the recent commands and the catalogue. The combo box's
+    // placeholder is its caption; its name tells a screen reader.
     m_comboRecent = new QComboBox(this);
     m_comboRecent->setObjectName(QStringLiteral("comboRecent"));
-    m_comboRecent->setPlaceholderText(tr("(尚无)"));
+    m_comboRecent->setPlaceholderText(tr("最近命令"));
+    m_comboRecent->setAccessibleName(tr("最近命令"));
+    m_comboRecent->setToolTip(tr("最近发送的命令 (最多 %1 条); 选中一条放入命令缓冲区").arg(kRecentMax));
     m_comboRecent->setMaxVisibleItems(15);
-    place(m_comboRecent, 41, 209, 116, 12);
-    AddLabel(tr("最近命令:"), 2, 211, 37, 8, Qt::AlignRight, m_comboRecent);
+    place(m_comboRecent, 1, 201, 99, 12);
 
     m_btnCatalogue = new QPushButton(tr("常用命令…"), this);
     m_btnCatalogue->setObjectName(QStringLiteral("btnCatalogue"));
     m_btnCatalogue->setAccessibleName(tr("常用命令"));
     m_btnCatalogue->setAutoDefault(false);
-    place(m_btnCatalogue, 1, 224, 84, 12);
+    place(m_btnCatalogue, 102, 201, 55, 12);
 
     m_spinInterval = new QSpinBox(this);
     m_spinInterval->setObjectName(QStringLiteral("spinInterval"));
@@ -291,24 +330,24 @@ void CAtCmdPage::BuildWorkbench() {
     m_spinInterval->setRange(1, 3600000);
     m_spinInterval->setValue(1000);
     m_spinInterval->setSuffix(QStringLiteral(" ms"));
-    place(m_spinInterval, 41, 239, 46, 12);
-    AddLabel(tr("间隔:"), 2, 241, 37, 8, Qt::AlignRight, m_spinInterval);
+    place(m_spinInterval, 41, 216, 46, 12);
+    AddLabel(tr("间隔:"), 2, 218, 37, 8, Qt::AlignRight, m_spinInterval);
 
     m_spinTimes = new QSpinBox(this);
     m_spinTimes->setObjectName(QStringLiteral("spinTimes"));
     m_spinTimes->setRange(0, 1000000);
     m_spinTimes->setValue(10);
     m_spinTimes->setSpecialValueText(tr("不限"));
-    place(m_spinTimes, 113, 239, 44, 12);
-    AddLabel(tr("次数:"), 89, 241, 22, 8, Qt::AlignRight, m_spinTimes);
+    place(m_spinTimes, 113, 216, 44, 12);
+    AddLabel(tr("次数:"), 89, 218, 22, 8, Qt::AlignRight, m_spinTimes);
 
     m_btnRepeat = new QPushButton(tr("重复发送"), this);
     m_btnRepeat->setObjectName(QStringLiteral("btnRepeat"));
     m_btnRepeat->setAutoDefault(false);
-    place(m_btnRepeat, 1, 255, 60, 12);
+    place(m_btnRepeat, 1, 231, 60, 12);
     m_labelRepeat = new QLabel(this);
     m_labelRepeat->setObjectName(QStringLiteral("labelRepeat"));
-    place(m_labelRepeat, 65, 257, 92, 8);
+    place(m_labelRepeat, 65, 233, 92, 8);
     ShowRepeatCount();
 
     m_timerNoLineEnd = new QTimer(this);

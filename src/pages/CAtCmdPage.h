@@ -3,8 +3,12 @@
 #include "pages/CPageDialog.h"
 
 #include <QByteArray>
+#include <QPointer>
+#include <QRect>
 #include <QStringList>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class CAtCatalogueDlg;
 class QCheckBox;
@@ -64,6 +68,7 @@ public:
 
 protected:
     void OnInitDialog() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void OnClear();
@@ -91,6 +96,10 @@ private:
     void OnRepeatTick();
     void StopRepeat();
     void ShowRepeatCount();
+
+    // Each control's place from the template, for fitting a short page.
+    void FitHeight();
+    std::vector<std::pair<QPointer<QWidget>, QRect>> m_templateRects;
 
     QStringList m_listRecent;
     QByteArray m_lastSent;

@@ -343,16 +343,8 @@ This software is provided &quot;as is&quot;, without any warranty, express or im
         <translation>What the module&apos;s last reply means</translation>
     </message>
     <message>
-        <source>(尚无)</source>
-        <translation>(none yet)</translation>
-    </message>
-    <message>
-        <source>最近命令:</source>
-        <translation>Recent:</translation>
-    </message>
-    <message>
         <source>常用命令…</source>
-        <translation>Common commands…</translation>
+        <translation>Commands…</translation>
     </message>
     <message>
         <source>常用命令</source>
@@ -425,6 +417,14 @@ This software is provided &quot;as is&quot;, without any warranty, express or im
             <numerusform>Sent %n time</numerusform>
             <numerusform>Sent %n times</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>最近命令</source>
+        <translation>Recent commands</translation>
+    </message>
+    <message>
+        <source>最近发送的命令 (最多 %1 条); 选中一条放入命令缓冲区</source>
+        <translation>Commands sent lately (up to %1); choose one to put it into the command buffer</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 
 #include "pages/CAtCatalogueDlg.h"
 #include "pages/CAtCmdPage.h"
+#include "platform/DialogLook.h"
 #include "serial/ReplyCodes.h"
 
 #include <QLabel>
@@ -20,6 +21,7 @@ private Q_SLOTS:
     void shouldLeaveTheExplanationForAnEchoAlone();
     void shouldPickACommonCommandFromTheKeyboard();
     void shouldTakeAStoredRecentListCarefully();
+    void shouldKeepEveryControlInViewOnAShortPage();
 
 private:
     // The window hands the page a reply as it does: the text in the shared
@@ -137,6 +139,28 @@ void TestAtConsoleWorkbench::shouldTakeAStoredRecentListCarefully() {
     QCOMPARE(m_page->m_comboRecent->count(), CAtCmdPage::kRecentMax);
     // Nothing chosen until the user chooses.
     QCOMPARE(m_page->m_comboRecent->currentIndex(), -1);
+}
+
+void TestAtConsoleWorkbench::shouldKeepEveryControlInViewOnAShortPage() {
+    const int templateHeight = platform::DluToPixels(m_page, 1, 20, 156, 112).height();
+    for (const QSize size : {QSize(1000, 700), f->dlg->minimumSize()}) {
+        // Resize events as the window system delivers them, down to the page.
+        AppFixture::Resize(f->dlg.get(), size);
+        AppFixture::Resize(f->dlg->m_tab, f->dlg->m_tab->size());
+        AppFixture::Resize(m_page, m_page->size());
+        QVERIFY(m_page->height() > 0);
+        for (QWidget* w : m_page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w->isHidden() || w->isWindow())
+                continue;
+            QVERIFY2(w->geometry().bottom() < m_page->height(),
+                     qPrintable(QStringLiteral("%1 at %2x%3").arg(w->objectName()).arg(size.width()).arg(size.height())));
+        }
+        // Nothing overlaps the buffer; the buffer keeps a useful height.
+        QVERIFY(m_page->m_editCommand->geometry().bottom() < m_page->m_btnAllowSpecial->geometry().top());
+        QVERIFY(m_page->m_editCommand->height() >= templateHeight / 3);
+        if (size == QSize(1000, 700))
+            QCOMPARE(m_page->m_editCommand->height(), templateHeight);
+    }
 }
 
 QTEST_MAIN(TestAtConsoleWorkbench)

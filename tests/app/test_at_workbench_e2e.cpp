@@ -3,6 +3,8 @@
 // page and in the traffic table, a command without CR is explained too, the
 // recent commands come back in a new window from the same settings file, and
 // a repeated send stops when the port closes.
+// With QUILLET_CONSOLE_SHOT set to a file name, the window with the explained
+// error is saved there (run it under Xvfb to see the window as a user would).
 #include "support/AppFixture.h"
 
 #include "app/SettingsStore.h"
@@ -82,6 +84,15 @@ void TestAtWorkbenchE2e::shouldExplainTheErrorToATypedCommand() {
     }
     QVERIFY(found);
     QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(QLatin1Char('|'))));
+
+    const QString shot = qEnvironmentVariable("QUILLET_CONSOLE_SHOT");
+    if (!shot.isEmpty()) {
+        f.dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.dlg.get()));
+        // The log shows its entries in batches: let the reply in.
+        QTRY_VERIFY_WITH_TIMEOUT(f.Log()->toPlainText().contains(QStringLiteral("+CME ERROR")), kWaitMs);
+        QVERIFY(f.dlg->grab().save(shot));
+    }
 }
 
 void TestAtWorkbenchE2e::shouldSayTheModuleWaitsForCr() {
