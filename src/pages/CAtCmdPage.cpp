@@ -305,7 +305,7 @@ void CAtCmdPage::BuildWorkbench() {
     m_labelExplain->setTextFormat(Qt::PlainText);
     m_labelExplain->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_labelExplain->setFocusPolicy(Qt::StrongFocus);
-    place(m_labelExplain, 1, 172, 156, 26);
+    place(m_labelExplain, 1, 172, 156, 30);
 
     // One row: the recent commands and the catalogue. The combo box's
     // placeholder is its caption; its name tells a screen reader.
@@ -315,13 +315,13 @@ void CAtCmdPage::BuildWorkbench() {
     m_comboRecent->setAccessibleName(tr("最近命令"));
     m_comboRecent->setToolTip(tr("最近发送的命令 (最多 %1 条); 选中一条放入命令缓冲区").arg(kRecentMax));
     m_comboRecent->setMaxVisibleItems(15);
-    place(m_comboRecent, 1, 201, 99, 12);
+    place(m_comboRecent, 1, 205, 99, 12);
 
     m_btnCatalogue = new QPushButton(tr("常用命令…"), this);
     m_btnCatalogue->setObjectName(QStringLiteral("btnCatalogue"));
     m_btnCatalogue->setAccessibleName(tr("常用命令"));
     m_btnCatalogue->setAutoDefault(false);
-    place(m_btnCatalogue, 102, 201, 55, 12);
+    place(m_btnCatalogue, 102, 205, 55, 12);
 
     m_spinInterval = new QSpinBox(this);
     m_spinInterval->setObjectName(QStringLiteral("spinInterval"));
@@ -330,24 +330,24 @@ void CAtCmdPage::BuildWorkbench() {
     m_spinInterval->setRange(1, 3600000);
     m_spinInterval->setValue(1000);
     m_spinInterval->setSuffix(QStringLiteral(" ms"));
-    place(m_spinInterval, 41, 216, 46, 12);
-    AddLabel(tr("间隔:"), 2, 218, 37, 8, Qt::AlignRight, m_spinInterval);
+    place(m_spinInterval, 41, 220, 46, 12);
+    AddLabel(tr("间隔:"), 2, 222, 37, 8, Qt::AlignRight, m_spinInterval);
 
     m_spinTimes = new QSpinBox(this);
     m_spinTimes->setObjectName(QStringLiteral("spinTimes"));
     m_spinTimes->setRange(0, 1000000);
     m_spinTimes->setValue(10);
     m_spinTimes->setSpecialValueText(tr("不限"));
-    place(m_spinTimes, 113, 216, 44, 12);
-    AddLabel(tr("次数:"), 89, 218, 22, 8, Qt::AlignRight, m_spinTimes);
+    place(m_spinTimes, 113, 220, 44, 12);
+    AddLabel(tr("次数:"), 89, 222, 22, 8, Qt::AlignRight, m_spinTimes);
 
     m_btnRepeat = new QPushButton(tr("重复发送"), this);
     m_btnRepeat->setObjectName(QStringLiteral("btnRepeat"));
     m_btnRepeat->setAutoDefault(false);
-    place(m_btnRepeat, 1, 231, 60, 12);
+    place(m_btnRepeat, 1, 235, 60, 12);
     m_labelRepeat = new QLabel(this);
     m_labelRepeat->setObjectName(QStringLiteral("labelRepeat"));
-    place(m_labelRepeat, 65, 233, 92, 8);
+    place(m_labelRepeat, 65, 237, 92, 8);
     ShowRepeatCount();
 
     m_timerNoLineEnd = new QTimer(this);
@@ -408,8 +408,8 @@ void CAtCmdPage::NoteSent(const QByteArray& bytes) {
 void CAtCmdPage::OnNoLineEnd() {
     if (m_bReplySinceSend)
         return;
-    m_labelExplain->setText(tr("没有回复: 命令末尾没有回车 (CR), 模块收到 CR 后才会回答。"
-                               "请在命令后按 Enter 再发送 (已发出的字节会留在模块里, 与下一条命令连在一起)"));
+    m_labelExplain->setText(tr("无回复: 命令末尾没有回车 (CR), 模块收到 CR 才回答。"
+                               "请按 Enter 后再发送; 已发出的字节会并入下一条命令"));
 }
 
 void CAtCmdPage::OnPortChanged(bool open) {

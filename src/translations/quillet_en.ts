@@ -374,10 +374,6 @@ This software is provided &quot;as is&quot;, without any warranty, express or im
         <source>等待回复…</source>
         <translation>Waiting for the reply…</translation>
     </message>
-    <message>
-        <source>没有回复: 命令末尾没有回车 (CR), 模块收到 CR 后才会回答。请在命令后按 Enter 再发送 (已发出的字节会留在模块里, 与下一条命令连在一起)</source>
-        <translation>No reply: the command has no carriage return (CR) at its end, and the module answers only after a CR. Press Enter after the command and send again (the bytes already sent stay in the module and join the next command)</translation>
-    </message>
     <message numerus="yes">
         <source>串口已关闭, 重复发送已停止 (已发送 %n 次)</source>
         <translation>
@@ -425,6 +421,10 @@ This software is provided &quot;as is&quot;, without any warranty, express or im
     <message>
         <source>最近发送的命令 (最多 %1 条); 选中一条放入命令缓冲区</source>
         <translation>Commands sent lately (up to %1); choose one to put it into the command buffer</translation>
+    </message>
+    <message>
+        <source>无回复: 命令末尾没有回车 (CR), 模块收到 CR 才回答。请按 Enter 后再发送; 已发出的字节会并入下一条命令</source>
+        <translation>No reply: the command has no CR at its end, and the module answers only after a CR. Press Enter, then send; the bytes already sent join the next command</translation>
     </message>
 </context>
 <context>

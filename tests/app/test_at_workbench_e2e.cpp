@@ -111,6 +111,12 @@ void TestAtWorkbenchE2e::shouldSayTheModuleWaitsForCr() {
     QVERIFY(simulator.WaitForReceived("AT+CSQ", kWaitMs));
     QTRY_VERIFY_WITH_TIMEOUT(page->Explanation().contains(QStringLiteral("回车 (CR)")), kWaitMs);
     QCOMPARE(f.Model()->Bytes(0), QByteArray("AT+CSQ"));
+    const QString shot = qEnvironmentVariable("QUILLET_CONSOLE_SHOT");
+    if (!shot.isEmpty()) {
+        f.dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.dlg.get()));
+        QVERIFY(f.dlg->grab().save(QString(shot).replace(QStringLiteral(".png"), QStringLiteral("-no-cr.png"))));
+    }
 
     // The CR on its own completes the command: the module answers and the
     // console explains it.
