@@ -1,5 +1,6 @@
 #include "app/SettingsStore.h"
 
+#include "pages/CAtCmdPage.h"
 #include "pages/CConfigPage.h"
 #include "pages/CIpAddressEdit.h"
 #include "pages/CMmsPage.h"
@@ -133,6 +134,16 @@ int SettingsStore::Restore(QSettings& settings) const {
         if (w && StoredText(settings, f.key, &text) && RestoreInto(w, text))
             ++taken;
     }
+    // The console's recent commands: a list of texts; the page drops what is
+    // not a one-line command.
+    if (auto* console = m_window->findChild<CAtCmdPage*>()) {
+        const QVariant recent = settings.value(QStringLiteral("console/recent"));
+        if (recent.typeId() == QMetaType::QStringList || recent.typeId() == QMetaType::QString) {
+            console->SetRecentCommands(recent.toStringList());
+            if (!console->RecentCommands().isEmpty())
+                ++taken;
+        }
+    }
     const QVariant size = settings.value(QStringLiteral("window/size"));
     if (size.typeId() == QMetaType::QSize) {
         const QSize s = size.toSize();
@@ -154,6 +165,13 @@ void SettingsStore::Save(QSettings& settings) const {
             else
                 settings.setValue(QString::fromLatin1(f.key), text);
         }
+    }
+    if (auto* console = m_window->findChild<CAtCmdPage*>()) {
+        const QStringList recent = console->RecentCommands();
+        if (recent.isEmpty())
+            settings.remove(QStringLiteral("console/recent"));
+        else
+            settings.setValue(QStringLiteral("console/recent"), recent);
     }
     settings.setValue(QStringLiteral("window/size"), m_window->size());
     settings.sync();

@@ -1,6 +1,7 @@
 #include "app/TrafficLog.h"
 
 #include "codec/SmsPduDecoder.h"
+#include "serial/ReplyExplainer.h"
 
 #include <QTime>
 
@@ -173,14 +174,14 @@ QVariant TrafficLogModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     if (role == Qt::ToolTipRole) {
-        const QString note = SmsNote(index.row());
+        const QString note = RowNote(index.row());
         if (!note.isEmpty())
             return note;
     }
     return {};
 }
 
-QString TrafficLogModel::SmsNote(int row) const {
+QString TrafficLogModel::RowNote(int row) const {
     // Only transfers that can hold a PDU; a payload of megabytes cannot.
     constexpr std::uint32_t kMax = 8192;
     const Row& r = m_rows[static_cast<std::size_t>(row)];
@@ -206,7 +207,14 @@ QString TrafficLogModel::SmsNote(int row) const {
             bytes.append(end < 0 ? after : after.left(end + 1));
         }
     }
-    return ExplainSmsTraffic(bytes, write);
+    QString note = ExplainSmsTraffic(bytes, write);
+    if (!write) {
+        // The same words the console shows for a reply.
+        const QStringList replies = ReplyExplainer::ExplainReply(bytes);
+        if (!replies.isEmpty())
+            note += (note.isEmpty() ? QString() : QStringLiteral("\n\n")) + replies.join(QLatin1Char('\n'));
+    }
+    return note;
 }
 
 QVariant TrafficLogModel::headerData(int section, Qt::Orientation orientation, int role) const {

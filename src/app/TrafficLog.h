@@ -85,9 +85,10 @@ private:
     static constexpr std::uint32_t kWriteBit = 0x80000000u;
 
     const char* RowData(const Row& r) const;
-    // The SMS PDUs in a row explained (its tooltip); a received PDU cut
-    // between two reads is read with the neighbouring rows' pieces.
-    QString SmsNote(int row) const;
+    // A row's tooltip: its SMS PDUs and the module's replies explained; a
+    // received line cut between two reads is read with the neighbouring
+    // rows' pieces.
+    QString RowNote(int row) const;
 
     std::vector<Row> m_rows;
     std::vector<Block> m_blocks;

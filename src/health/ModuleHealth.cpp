@@ -1,73 +1,16 @@
 #include "health/ModuleHealth.h"
 
+#include "serial/ReplyFields.h"
+
 #include <QCoreApplication>
 
+using replyfields::Fields;
+using replyfields::Number;
+using replyfields::Quoted;
+using replyfields::TrimBlanks;
+using replyfields::ValueOf;
+
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-QByteArrayView TrimBlanks(QByteArrayView s) {
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && IsBlank(s[b]))
-        ++b;
-    while (e > b && IsBlank(s[e - 1]))
-        --e;
-    return s.sliced(b, e - b);
-}
-
-// The text after "<tag>" (which ends in a colon), blanks trimmed; empty when
-// the line is not that reply.
-std::optional<QByteArrayView> ValueOf(QByteArrayView line, QByteArrayView tag) {
-    line = TrimBlanks(line);
-    if (!line.startsWith(tag))
-        return std::nullopt;
-    return TrimBlanks(line.sliced(tag.size()));
-}
-
-// Comma-separated fields, commas inside double quotes kept; each trimmed.
-// Empty when a quote is left open.
-std::optional<std::vector<QByteArrayView>> Fields(QByteArrayView value) {
-    std::vector<QByteArrayView> out;
-    bool quoted = false;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= value.size(); ++i) {
-        if (i < value.size() && value[i] == '"') {
-            quoted = !quoted;
-            continue;
-        }
-        if (i == value.size() || (!quoted && value[i] == ',')) {
-            out.push_back(TrimBlanks(value.sliced(start, i - start)));
-            start = i + 1;
-        }
-    }
-    if (quoted)
-        return std::nullopt;
-    return out;
-}
-
-// A small decimal number: one to three digits.
-std::optional<int> Number(QByteArrayView field) {
-    if (field.isEmpty() || field.size() > 3)
-        return std::nullopt;
-    int v = 0;
-    for (char c : field) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        v = v * 10 + (c - '0');
-    }
-    return v;
-}
-
-// The text between the quotes of a quoted field; empty when not quoted.
-std::optional<QByteArrayView> Quoted(QByteArrayView field) {
-    if (field.size() < 2 || field.front() != '"' || field.back() != '"')
-        return std::nullopt;
-    const QByteArrayView inner = field.sliced(1, field.size() - 2);
-    if (inner.contains('"'))
-        return std::nullopt;
-    return inner;
-}
 
 bool EqualsNoCase(QByteArrayView a, QByteArrayView b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -219,8 +162,8 @@ std::optional<SignalQuality> ParseCsq(QByteArrayView line) {
     return SignalQuality{*rssi, *ber};
 }
 
-std::optional<Registration> ParseCreg(QByteArrayView line) {
-    const auto value = ValueOf(line, "+CREG:");
+std::optional<RegistrationInfo> ParseRegistration(QByteArrayView line, QByteArrayView tag) {
+    const auto value = ValueOf(line, tag);
     if (!value)
         return std::nullopt;
     const auto fields = Fields(*value);
@@ -243,10 +186,26 @@ std::optional<Registration> ParseCreg(QByteArrayView line) {
     const std::size_t rest = fields->size() - quotedFrom;
     if (rest != 0 && rest != 2)
         return std::nullopt;
-    for (std::size_t i = quotedFrom; i < fields->size(); ++i)
-        if (!Quoted((*fields)[i]))
+    RegistrationInfo info;
+    for (std::size_t i = quotedFrom; i < fields->size(); ++i) {
+        const auto hex = Quoted((*fields)[i]);
+        if (!hex)
             return std::nullopt;
-    return RegistrationOf(stat);
+        (i == quotedFrom ? info.lac : info.cellId) = hex->toByteArray();
+    }
+    const auto reg = RegistrationOf(stat);
+    if (!reg)
+        return std::nullopt;
+    info.stat = stat;
+    info.reg = *reg;
+    return info;
+}
+
+std::optional<Registration> ParseCreg(QByteArrayView line) {
+    const auto info = ParseRegistration(line, "+CREG:");
+    if (!info)
+        return std::nullopt;
+    return info->reg;
 }
 
 std::optional<bool> ParseCgatt(QByteArrayView line) {

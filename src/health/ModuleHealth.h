@@ -68,6 +68,15 @@ std::optional<SignalQuality> ParseCsq(QByteArrayView line);
 // Both the read reply "+CREG: <n>,<stat>[,<lac>,<ci>]" and the unsolicited
 // "+CREG: <stat>[,<lac>,<ci>]".
 std::optional<Registration> ParseCreg(QByteArrayView line);
+// The same for "+CREG:" or "+CGREG:" (the tag), keeping the number the
+// module sent and the area and cell (hex digits, empty when not given).
+struct RegistrationInfo {
+    int stat = 0;
+    Registration reg = Registration::Unknown;
+    QByteArray lac;
+    QByteArray cellId;
+};
+std::optional<RegistrationInfo> ParseRegistration(QByteArrayView line, QByteArrayView tag);
 std::optional<bool> ParseCgatt(QByteArrayView line);
 std::optional<OperatorInfo> ParseCops(QByteArrayView line);
 

@@ -2,6 +2,229 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>AtCatalogue</name>
+    <message>
+        <source>识别</source>
+        <translation>Identification</translation>
+    </message>
+    <message>
+        <source>网络</source>
+        <translation>Network</translation>
+    </message>
+    <message>
+        <source>短信</source>
+        <translation>SMS</translation>
+    </message>
+    <message>
+        <source>GPRS 与 TCP</source>
+        <translation>GPRS and TCP</translation>
+    </message>
+    <message>
+        <source>通话</source>
+        <translation>Calls</translation>
+    </message>
+    <message>
+        <source>电源与时钟</source>
+        <translation>Power and clock</translation>
+    </message>
+    <message>
+        <source>测试模块是否应答 (也用于自动波特率同步)</source>
+        <translation>Test whether the module answers (also syncs autobaud)</translation>
+    </message>
+    <message>
+        <source>显示产品信息</source>
+        <translation>Show product information</translation>
+    </message>
+    <message>
+        <source>读取制造商</source>
+        <translation>Read the manufacturer</translation>
+    </message>
+    <message>
+        <source>读取型号</source>
+        <translation>Read the model</translation>
+    </message>
+    <message>
+        <source>读取软件版本</source>
+        <translation>Read the software revision</translation>
+    </message>
+    <message>
+        <source>读取 IMEI (模块序列号)</source>
+        <translation>Read the IMEI (module serial number)</translation>
+    </message>
+    <message>
+        <source>读取 IMSI (SIM 卡用户号)</source>
+        <translation>Read the IMSI (SIM subscriber number)</translation>
+    </message>
+    <message>
+        <source>读取 SIM 卡的 ICCID</source>
+        <translation>Read the SIM card&apos;s ICCID</translation>
+    </message>
+    <message>
+        <source>关闭 (0) 或打开 (1) 命令回显</source>
+        <translation>Command echo off (0) or on (1)</translation>
+    </message>
+    <message>
+        <source>错误报告: 0 只报 ERROR, 1 数字代码, 2 文字说明</source>
+        <translation>Error reports: 0 plain ERROR, 1 numeric codes, 2 words</translation>
+    </message>
+    <message>
+        <source>查询 SIM 卡状态 (是否需要 PIN)</source>
+        <translation>Ask the SIM state (whether a PIN is needed)</translation>
+    </message>
+    <message>
+        <source>输入 SIM 卡 PIN 码</source>
+        <translation>Enter the SIM PIN</translation>
+    </message>
+    <message>
+        <source>查询信号强度</source>
+        <translation>Ask the signal strength</translation>
+    </message>
+    <message>
+        <source>查询网络注册状态</source>
+        <translation>Ask the network registration</translation>
+    </message>
+    <message>
+        <source>注册状态变化时主动报告 (2: 带位置区和小区)</source>
+        <translation>Report registration changes (2: with area and cell)</translation>
+    </message>
+    <message>
+        <source>查询当前运营商</source>
+        <translation>Ask the current operator</translation>
+    </message>
+    <message>
+        <source>搜索可用运营商 (可能需要数十秒)</source>
+        <translation>Search available operators (can take tens of seconds)</translation>
+    </message>
+    <message>
+        <source>发送 USSD 查询 (如话费余额)</source>
+        <translation>Send a USSD request (such as the balance)</translation>
+    </message>
+    <message>
+        <source>短信格式: 0 PDU 模式, 1 文本模式</source>
+        <translation>SMS format: 0 PDU mode, 1 text mode</translation>
+    </message>
+    <message>
+        <source>查询短信中心号码</source>
+        <translation>Ask the SMS centre number</translation>
+    </message>
+    <message>
+        <source>设置短信中心号码</source>
+        <translation>Set the SMS centre number</translation>
+    </message>
+    <message>
+        <source>新短信到达时报告 +CMTI</source>
+        <translation>Report new messages with +CMTI</translation>
+    </message>
+    <message>
+        <source>列出短信 (PDU 模式: 4 全部; 文本模式: &quot;ALL&quot;)</source>
+        <translation>List messages (PDU mode: 4 all; text mode: &quot;ALL&quot;)</translation>
+    </message>
+    <message>
+        <source>读取指定位置的短信</source>
+        <translation>Read the message at an index</translation>
+    </message>
+    <message>
+        <source>删除指定位置的短信</source>
+        <translation>Delete the message at an index</translation>
+    </message>
+    <message>
+        <source>文本模式发送短信: 等 &quot;&gt;&quot; 后输入内容, 以 Ctrl-Z (0x1A) 结束</source>
+        <translation>Send an SMS in text mode: after &quot;&gt;&quot; type the text, end with Ctrl-Z (0x1A)</translation>
+    </message>
+    <message>
+        <source>查询短信存储器的用量</source>
+        <translation>Ask how full the message stores are</translation>
+    </message>
+    <message>
+        <source>查询 GPRS 是否附着</source>
+        <translation>Ask whether GPRS is attached</translation>
+    </message>
+    <message>
+        <source>查询 GPRS 注册状态</source>
+        <translation>Ask the GPRS registration</translation>
+    </message>
+    <message>
+        <source>设置 APN, 开始任务</source>
+        <translation>Set the APN and start the task</translation>
+    </message>
+    <message>
+        <source>激活移动场景 (建立 GPRS 连接)</source>
+        <translation>Bring up the wireless connection (GPRS)</translation>
+    </message>
+    <message>
+        <source>读取本机 IP 地址</source>
+        <translation>Read the local IP address</translation>
+    </message>
+    <message>
+        <source>查询 TCP/IP 连接状态</source>
+        <translation>Ask the TCP/IP connection state</translation>
+    </message>
+    <message>
+        <source>建立 TCP 连接</source>
+        <translation>Open a TCP connection</translation>
+    </message>
+    <message>
+        <source>发送数据: 等 &quot;&gt;&quot; 后输入, 以 Ctrl-Z 结束</source>
+        <translation>Send data: after &quot;&gt;&quot; type it, end with Ctrl-Z</translation>
+    </message>
+    <message>
+        <source>关闭 TCP 连接</source>
+        <translation>Close the TCP connection</translation>
+    </message>
+    <message>
+        <source>关闭移动场景 (复位 IP 协议栈)</source>
+        <translation>Shut the wireless connection (reset the IP stack)</translation>
+    </message>
+    <message>
+        <source>拨打语音电话 (分号不能少)</source>
+        <translation>Dial a voice call (the semicolon is needed)</translation>
+    </message>
+    <message>
+        <source>接听来电</source>
+        <translation>Answer an incoming call</translation>
+    </message>
+    <message>
+        <source>挂断电话</source>
+        <translation>Hang up</translation>
+    </message>
+    <message>
+        <source>来电时显示对方号码 (+CLIP)</source>
+        <translation>Show the caller&apos;s number on incoming calls (+CLIP)</translation>
+    </message>
+    <message>
+        <source>列出当前通话</source>
+        <translation>List the current calls</translation>
+    </message>
+    <message>
+        <source>查询电源电压和电量</source>
+        <translation>Ask the supply voltage and charge</translation>
+    </message>
+    <message>
+        <source>查询模块功能状态</source>
+        <translation>Ask the functionality level</translation>
+    </message>
+    <message>
+        <source>设置功能: 0 最少, 1 全功能, 4 关闭射频</source>
+        <translation>Set functionality: 0 minimum, 1 full, 4 radio off</translation>
+    </message>
+    <message>
+        <source>正常关机</source>
+        <translation>Power down normally</translation>
+    </message>
+    <message>
+        <source>读取模块时钟</source>
+        <translation>Read the module&apos;s clock</translation>
+    </message>
+    <message>
+        <source>设置模块时钟 (时区以 15 分钟为单位)</source>
+        <translation>Set the module&apos;s clock (zone in quarters of an hour)</translation>
+    </message>
+    <message>
+        <source>保存当前设置</source>
+        <translation>Save the current settings</translation>
+    </message>
+</context>
+<context>
     <name>CAboutDlg</name>
     <message>
         <source>关于 Quillet For SIM900 MMS V1.0</source>
@@ -24,6 +247,41 @@ Quillet 是一个开源的 SIM900 GSM/GPRS 模块测试工具。
 Quillet is an open-source test tool for the SIM900 GSM/GPRS module.
 Use: on the &quot;Setup&quot; page pick the serial port and baud rate, open the port and initialise the module, then use the functions of the other pages. Without a module, use the built-in simulator.
 This software is provided &quot;as is&quot;, without any warranty, express or implied; it may be used, copied, changed and shared under the licence that comes with its source code.</translation>
+    </message>
+</context>
+<context>
+    <name>CAtCatalogueDlg</name>
+    <message>
+        <source>常用命令</source>
+        <translation>Common commands</translation>
+    </message>
+    <message>
+        <source>搜索(&amp;S):</source>
+        <translation>&amp;Search:</translation>
+    </message>
+    <message>
+        <source>命令或说明中的文字, 如 CSQ 或 信号</source>
+        <translation>Text of a command or its meaning, such as CSQ or signal</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>命令</source>
+        <translation>Command</translation>
+    </message>
+    <message>
+        <source>含义</source>
+        <translation>Meaning</translation>
+    </message>
+    <message>
+        <source>放入命令缓冲区</source>
+        <translation>Put into the command buffer</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -71,6 +329,102 @@ This software is provided &quot;as is&quot;, without any warranty, express or im
     <message>
         <source>命令太长: 最多 %1 字节, 现有 %2 字节, 未发送</source>
         <translation>Command too long: at most %1 bytes, it has %2 bytes; not sent</translation>
+    </message>
+    <message>
+        <source>回复含义:</source>
+        <translation>Reply means:</translation>
+    </message>
+    <message>
+        <source>发送命令后, 这里说明模块回复的含义</source>
+        <translation>After a command is sent, this line says what the module&apos;s reply means</translation>
+    </message>
+    <message>
+        <source>模块最近一次回复的含义</source>
+        <translation>What the module&apos;s last reply means</translation>
+    </message>
+    <message>
+        <source>常用命令…</source>
+        <translation>Commands…</translation>
+    </message>
+    <message>
+        <source>常用命令</source>
+        <translation>Common commands</translation>
+    </message>
+    <message>
+        <source>间隔:</source>
+        <translation>Interval:</translation>
+    </message>
+    <message>
+        <source>不限</source>
+        <translation>no limit</translation>
+    </message>
+    <message>
+        <source>次数:</source>
+        <translation>Times:</translation>
+    </message>
+    <message>
+        <source>重复发送</source>
+        <translation>Repeat send</translation>
+    </message>
+    <message>
+        <source>模块回复了, 但其中没有本工具能说明的代码</source>
+        <translation>The module replied, but with no code this tool can explain</translation>
+    </message>
+    <message>
+        <source>等待回复…</source>
+        <translation>Waiting for the reply…</translation>
+    </message>
+    <message numerus="yes">
+        <source>串口已关闭, 重复发送已停止 (已发送 %n 次)</source>
+        <translation>
+            <numerusform>Port closed; repeat send stopped (sent %n time)</numerusform>
+            <numerusform>Port closed; repeat send stopped (sent %n times)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>间隔太短: 至少 %1 ms (模块回复的等待时间), 未开始重复发送</source>
+        <translation>Interval too short: at least %1 ms (the time a reply is waited for); repeat send not started</translation>
+    </message>
+    <message>
+        <source>命令缓冲区是空的, 没有可重复发送的内容</source>
+        <translation>The command buffer is empty: nothing to repeat</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message numerus="yes">
+        <source>串口未打开, 重复发送已停止 (已发送 %n 次)</source>
+        <translation>
+            <numerusform>Port not open; repeat send stopped (sent %n time)</numerusform>
+            <numerusform>Port not open; repeat send stopped (sent %n times)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已发送 %1/%n 次</source>
+        <translation>
+            <numerusform>Sent %1 of %n time</numerusform>
+            <numerusform>Sent %1 of %n times</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已发送 %n 次</source>
+        <translation>
+            <numerusform>Sent %n time</numerusform>
+            <numerusform>Sent %n times</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>最近命令</source>
+        <translation>Recent commands</translation>
+    </message>
+    <message>
+        <source>最近发送的命令 (最多 %1 条); 选中一条放入命令缓冲区</source>
+        <translation>Commands sent lately (up to %1); choose one to put it into the command buffer</translation>
+    </message>
+    <message>
+        <source>无回复: 命令末尾没有回车 (CR), 模块收到 CR 才回答。请按 Enter 后再发送; 已发出的字节会并入下一条命令</source>
+        <translation>No reply: the command has no CR at its end, and the module answers only after a CR. Press Enter, then send; the bytes already sent join the next command</translation>
     </message>
 </context>
 <context>
@@ -1144,6 +1498,984 @@ then log out and in again (a new group takes effect at the next login).</transla
     <message>
         <source>ModemManager 服务正在运行: 它可能会打开新接入的调制解调器串口并向模块发送 AT 命令, 使回复错乱。如遇此问题, 请停止它 (sudo systemctl stop ModemManager), 或用 udev 规则为该设备设置 ENV{ID_MM_DEVICE_IGNORE}=&quot;1&quot;。</source>
         <translation>The ModemManager service is running: it may open a newly plugged modem port and send AT commands to the module, mixing up its replies. If that happens, stop it (sudo systemctl stop ModemManager), or set ENV{ID_MM_DEVICE_IGNORE}=&quot;1&quot; for the device in a udev rule.</translation>
+    </message>
+</context>
+<context>
+    <name>ReplyExplainer</name>
+    <message>
+        <source>模块故障</source>
+        <translation>module failure</translation>
+    </message>
+    <message>
+        <source>与模块没有连接</source>
+        <translation>no connection to the module</translation>
+    </message>
+    <message>
+        <source>模块与适配器的链路被占用</source>
+        <translation>the module-adaptor link is reserved</translation>
+    </message>
+    <message>
+        <source>不允许此操作 (当前状态下不能执行该命令)</source>
+        <translation>operation not allowed (the command cannot run in this state)</translation>
+    </message>
+    <message>
+        <source>不支持此操作 (命令或参数不被支持)</source>
+        <translation>operation not supported (command or parameter not supported)</translation>
+    </message>
+    <message>
+        <source>需要手机-SIM 卡锁密码 (PH-SIM PIN)</source>
+        <translation>phone-to-SIM lock password required (PH-SIM PIN)</translation>
+    </message>
+    <message>
+        <source>需要手机-首张 SIM 卡锁密码 (PH-FSIM PIN)</source>
+        <translation>phone-to-first-SIM lock password required (PH-FSIM PIN)</translation>
+    </message>
+    <message>
+        <source>需要手机-首张 SIM 卡锁解锁码 (PH-FSIM PUK)</source>
+        <translation>phone-to-first-SIM unlock code required (PH-FSIM PUK)</translation>
+    </message>
+    <message>
+        <source>未插入 SIM 卡</source>
+        <translation>SIM card not inserted</translation>
+    </message>
+    <message>
+        <source>需要 SIM 卡 PIN 码: 用 AT+CPIN=&quot;&lt;PIN&gt;&quot; 解锁</source>
+        <translation>SIM PIN required: unlock with AT+CPIN=&quot;&lt;PIN&gt;&quot;</translation>
+    </message>
+    <message>
+        <source>需要 SIM 卡 PUK 码 (PIN 已锁定)</source>
+        <translation>SIM PUK required (the PIN is blocked)</translation>
+    </message>
+    <message>
+        <source>SIM 卡故障</source>
+        <translation>SIM failure</translation>
+    </message>
+    <message>
+        <source>SIM 卡忙, 请稍后再试</source>
+        <translation>SIM busy, try again shortly</translation>
+    </message>
+    <message>
+        <source>SIM 卡不被接受</source>
+        <translation>wrong SIM (not accepted)</translation>
+    </message>
+    <message>
+        <source>密码错误</source>
+        <translation>incorrect password</translation>
+    </message>
+    <message>
+        <source>需要 SIM 卡 PIN2 码</source>
+        <translation>SIM PIN2 required</translation>
+    </message>
+    <message>
+        <source>需要 SIM 卡 PUK2 码</source>
+        <translation>SIM PUK2 required</translation>
+    </message>
+    <message>
+        <source>存储器已满</source>
+        <translation>memory full</translation>
+    </message>
+    <message>
+        <source>存储位置编号无效</source>
+        <translation>invalid index</translation>
+    </message>
+    <message>
+        <source>未找到</source>
+        <translation>not found</translation>
+    </message>
+    <message>
+        <source>存储器故障</source>
+        <translation>memory failure</translation>
+    </message>
+    <message>
+        <source>文本太长</source>
+        <translation>text too long</translation>
+    </message>
+    <message>
+        <source>文本中有无效字符</source>
+        <translation>invalid characters in the text</translation>
+    </message>
+    <message>
+        <source>号码太长</source>
+        <translation>number too long</translation>
+    </message>
+    <message>
+        <source>号码中有无效字符</source>
+        <translation>invalid characters in the number</translation>
+    </message>
+    <message>
+        <source>没有网络服务</source>
+        <translation>no network service</translation>
+    </message>
+    <message>
+        <source>网络超时</source>
+        <translation>network timeout</translation>
+    </message>
+    <message>
+        <source>网络不允许, 只能拨打紧急电话</source>
+        <translation>network not allowed, emergency calls only</translation>
+    </message>
+    <message>
+        <source>需要网络锁密码</source>
+        <translation>network lock password required</translation>
+    </message>
+    <message>
+        <source>需要网络锁解锁码</source>
+        <translation>network lock unlock code required</translation>
+    </message>
+    <message>
+        <source>需要网络子集锁密码</source>
+        <translation>network subset lock password required</translation>
+    </message>
+    <message>
+        <source>需要网络子集锁解锁码</source>
+        <translation>network subset lock unlock code required</translation>
+    </message>
+    <message>
+        <source>需要服务商锁密码</source>
+        <translation>service provider lock password required</translation>
+    </message>
+    <message>
+        <source>需要服务商锁解锁码</source>
+        <translation>service provider lock unlock code required</translation>
+    </message>
+    <message>
+        <source>需要企业锁密码</source>
+        <translation>corporate lock password required</translation>
+    </message>
+    <message>
+        <source>需要企业锁解锁码</source>
+        <translation>corporate lock unlock code required</translation>
+    </message>
+    <message>
+        <source>资源不足</source>
+        <translation>resource limitation</translation>
+    </message>
+    <message>
+        <source>未知错误</source>
+        <translation>unknown error</translation>
+    </message>
+    <message>
+        <source>非法移动台 (网络拒绝此 SIM 卡)</source>
+        <translation>illegal MS (the network refuses this SIM)</translation>
+    </message>
+    <message>
+        <source>非法设备 (网络拒绝此模块)</source>
+        <translation>illegal ME (the network refuses this module)</translation>
+    </message>
+    <message>
+        <source>不允许使用 GPRS 业务</source>
+        <translation>GPRS services not allowed</translation>
+    </message>
+    <message>
+        <source>不允许使用此运营商网络</source>
+        <translation>this operator network (PLMN) not allowed</translation>
+    </message>
+    <message>
+        <source>不允许在此位置区使用</source>
+        <translation>location area not allowed</translation>
+    </message>
+    <message>
+        <source>此位置区不允许漫游</source>
+        <translation>roaming not allowed in this location area</translation>
+    </message>
+    <message>
+        <source>不支持此业务选项</source>
+        <translation>service option not supported</translation>
+    </message>
+    <message>
+        <source>未开通所请求的业务 (请检查 APN 和套餐)</source>
+        <translation>requested service option not subscribed (check the APN and the plan)</translation>
+    </message>
+    <message>
+        <source>业务选项暂时不可用</source>
+        <translation>service option temporarily out of order</translation>
+    </message>
+    <message>
+        <source>未指明的 GPRS 错误</source>
+        <translation>unspecified GPRS error</translation>
+    </message>
+    <message>
+        <source>PDP 认证失败 (请检查 APN 用户名和密码)</source>
+        <translation>PDP authentication failure (check the APN user name and password)</translation>
+    </message>
+    <message>
+        <source>移动台类别无效</source>
+        <translation>invalid mobile class</translation>
+    </message>
+    <message>
+        <source>暂时不允许此操作</source>
+        <translation>operation temporarily not allowed</translation>
+    </message>
+    <message>
+        <source>呼叫被限制</source>
+        <translation>call barred</translation>
+    </message>
+    <message>
+        <source>模块忙</source>
+        <translation>the module is busy</translation>
+    </message>
+    <message>
+        <source>用户中止</source>
+        <translation>aborted by the user</translation>
+    </message>
+    <message>
+        <source>拨号字符串无效</source>
+        <translation>invalid dial string</translation>
+    </message>
+    <message>
+        <source>补充业务未执行</source>
+        <translation>supplementary service not executed</translation>
+    </message>
+    <message>
+        <source>SIM 卡已锁死</source>
+        <translation>SIM blocked</translation>
+    </message>
+    <message>
+        <source>数据块无效</source>
+        <translation>invalid block</translation>
+    </message>
+    <message>
+        <source>SIM 卡命令无效</source>
+        <translation>invalid SIM command</translation>
+    </message>
+    <message>
+        <source>SIM 卡文件编号无效</source>
+        <translation>invalid SIM file id</translation>
+    </message>
+    <message>
+        <source>缺少必需的 P1/P2/P3 参数</source>
+        <translation>missing required P1/P2/P3 parameter</translation>
+    </message>
+    <message>
+        <source>P1/P2/P3 参数无效</source>
+        <translation>invalid P1/P2/P3 parameter</translation>
+    </message>
+    <message>
+        <source>缺少必需的命令数据</source>
+        <translation>missing required command data</translation>
+    </message>
+    <message>
+        <source>命令数据中有无效字符</source>
+        <translation>invalid characters in the command data</translation>
+    </message>
+    <message>
+        <source>输入值无效</source>
+        <translation>invalid input value</translation>
+    </message>
+    <message>
+        <source>不支持的模式</source>
+        <translation>unsupported mode</translation>
+    </message>
+    <message>
+        <source>操作失败</source>
+        <translation>operation failed</translation>
+    </message>
+    <message>
+        <source>多路复用已在运行</source>
+        <translation>multiplexer already running</translation>
+    </message>
+    <message>
+        <source>无法取得控制权</source>
+        <translation>unable to get control</translation>
+    </message>
+    <message>
+        <source>网络拒绝此 SIM 卡</source>
+        <translation>the network rejects this SIM</translation>
+    </message>
+    <message>
+        <source>正在建立呼叫</source>
+        <translation>call setup in progress</translation>
+    </message>
+    <message>
+        <source>SIM 卡已断电</source>
+        <translation>SIM powered down</translation>
+    </message>
+    <message>
+        <source>SIM 卡上没有此文件</source>
+        <translation>SIM file not present</translation>
+    </message>
+    <message>
+        <source>号码不存在 (空号)</source>
+        <translation>unassigned (unallocated) number</translation>
+    </message>
+    <message>
+        <source>运营商禁止发送</source>
+        <translation>operator determined barring</translation>
+    </message>
+    <message>
+        <source>网络故障</source>
+        <translation>network failure</translation>
+    </message>
+    <message>
+        <source>短信被拒收</source>
+        <translation>short message transfer rejected</translation>
+    </message>
+    <message>
+        <source>存储容量已满</source>
+        <translation>memory capacity exceeded</translation>
+    </message>
+    <message>
+        <source>目标号码不在服务区</source>
+        <translation>destination out of service</translation>
+    </message>
+    <message>
+        <source>无法识别的用户</source>
+        <translation>unidentified subscriber</translation>
+    </message>
+    <message>
+        <source>业务被拒绝</source>
+        <translation>facility rejected</translation>
+    </message>
+    <message>
+        <source>未知用户</source>
+        <translation>unknown subscriber</translation>
+    </message>
+    <message>
+        <source>网络故障 (无法服务)</source>
+        <translation>network out of order</translation>
+    </message>
+    <message>
+        <source>暂时故障</source>
+        <translation>temporary failure</translation>
+    </message>
+    <message>
+        <source>网络拥塞</source>
+        <translation>congestion</translation>
+    </message>
+    <message>
+        <source>资源不可用</source>
+        <translation>resources unavailable</translation>
+    </message>
+    <message>
+        <source>未开通所请求的业务</source>
+        <translation>requested facility not subscribed</translation>
+    </message>
+    <message>
+        <source>所请求的业务未实现</source>
+        <translation>requested facility not implemented</translation>
+    </message>
+    <message>
+        <source>短信传送参考号无效</source>
+        <translation>invalid short message transfer reference value</translation>
+    </message>
+    <message>
+        <source>短信无效</source>
+        <translation>invalid message</translation>
+    </message>
+    <message>
+        <source>必需的信息无效</source>
+        <translation>invalid mandatory information</translation>
+    </message>
+    <message>
+        <source>消息类型不存在或未实现</source>
+        <translation>message type non-existent or not implemented</translation>
+    </message>
+    <message>
+        <source>消息与短信协议状态不符</source>
+        <translation>message not compatible with the short message protocol state</translation>
+    </message>
+    <message>
+        <source>信息单元不存在或未实现</source>
+        <translation>information element non-existent or not implemented</translation>
+    </message>
+    <message>
+        <source>协议错误</source>
+        <translation>protocol error</translation>
+    </message>
+    <message>
+        <source>网间互通错误</source>
+        <translation>interworking error</translation>
+    </message>
+    <message>
+        <source>不支持远程信息互通</source>
+        <translation>telematic interworking not supported</translation>
+    </message>
+    <message>
+        <source>不支持 0 类短信</source>
+        <translation>short message type 0 not supported</translation>
+    </message>
+    <message>
+        <source>无法替换短信</source>
+        <translation>cannot replace the short message</translation>
+    </message>
+    <message>
+        <source>协议标识 (TP-PID) 错误</source>
+        <translation>protocol identifier (TP-PID) error</translation>
+    </message>
+    <message>
+        <source>不支持此编码方式 (字符集)</source>
+        <translation>data coding scheme (alphabet) not supported</translation>
+    </message>
+    <message>
+        <source>不支持此短信类别</source>
+        <translation>message class not supported</translation>
+    </message>
+    <message>
+        <source>编码方式 (TP-DCS) 错误</source>
+        <translation>data coding scheme (TP-DCS) error</translation>
+    </message>
+    <message>
+        <source>命令无法执行</source>
+        <translation>command cannot be actioned</translation>
+    </message>
+    <message>
+        <source>不支持此命令</source>
+        <translation>command unsupported</translation>
+    </message>
+    <message>
+        <source>TP 命令错误</source>
+        <translation>TP command error</translation>
+    </message>
+    <message>
+        <source>不支持此 TPDU</source>
+        <translation>TPDU not supported</translation>
+    </message>
+    <message>
+        <source>短信中心忙</source>
+        <translation>SMS centre busy</translation>
+    </message>
+    <message>
+        <source>未在短信中心开户</source>
+        <translation>no SMS centre subscription</translation>
+    </message>
+    <message>
+        <source>短信中心系统故障</source>
+        <translation>SMS centre system failure</translation>
+    </message>
+    <message>
+        <source>短信实体地址无效</source>
+        <translation>invalid SME address</translation>
+    </message>
+    <message>
+        <source>目标号码被禁止</source>
+        <translation>destination barred</translation>
+    </message>
+    <message>
+        <source>重复短信被拒收</source>
+        <translation>rejected as a duplicate message</translation>
+    </message>
+    <message>
+        <source>不支持此有效期格式 (TP-VPF)</source>
+        <translation>validity period format (TP-VPF) not supported</translation>
+    </message>
+    <message>
+        <source>不支持此有效期 (TP-VP)</source>
+        <translation>validity period (TP-VP) not supported</translation>
+    </message>
+    <message>
+        <source>SIM 卡短信存储已满</source>
+        <translation>SIM message store full</translation>
+    </message>
+    <message>
+        <source>SIM 卡不能存储短信</source>
+        <translation>no message storage on the SIM</translation>
+    </message>
+    <message>
+        <source>移动台内部错误</source>
+        <translation>error in the mobile station</translation>
+    </message>
+    <message>
+        <source>SIM 卡应用工具箱忙</source>
+        <translation>SIM Application Toolkit busy</translation>
+    </message>
+    <message>
+        <source>SIM 卡数据下载错误</source>
+        <translation>SIM data download error</translation>
+    </message>
+    <message>
+        <source>未指明的错误原因</source>
+        <translation>unspecified error cause</translation>
+    </message>
+    <message>
+        <source>模块的短信业务被占用</source>
+        <translation>the module&apos;s SMS service is reserved</translation>
+    </message>
+    <message>
+        <source>不支持此操作</source>
+        <translation>operation not supported</translation>
+    </message>
+    <message>
+        <source>PDU 模式参数无效 (PDU 内容或长度有误)</source>
+        <translation>invalid PDU mode parameter (PDU content or length wrong)</translation>
+    </message>
+    <message>
+        <source>文本模式参数无效</source>
+        <translation>invalid text mode parameter</translation>
+    </message>
+    <message>
+        <source>需要 SIM 卡 PIN 码</source>
+        <translation>SIM PIN required</translation>
+    </message>
+    <message>
+        <source>存储位置编号无效 (该位置没有短信)</source>
+        <translation>invalid memory index (no message there)</translation>
+    </message>
+    <message>
+        <source>短信中心号码未知: 请用 AT+CSCA 设置</source>
+        <translation>SMS centre number unknown: set it with AT+CSCA</translation>
+    </message>
+    <message>
+        <source>不需要 +CNMA 确认</source>
+        <translation>no +CNMA acknowledgement expected</translation>
+    </message>
+    <message>
+        <source>无法存储</source>
+        <translation>unable to store</translation>
+    </message>
+    <message>
+        <source>状态无效</source>
+        <translation>invalid status</translation>
+    </message>
+    <message>
+        <source>设备忙或字符串中有无效字符</source>
+        <translation>device busy or invalid character in the string</translation>
+    </message>
+    <message>
+        <source>长度无效</source>
+        <translation>invalid length</translation>
+    </message>
+    <message>
+        <source>PDU 中有无效字符</source>
+        <translation>invalid character in the PDU</translation>
+    </message>
+    <message>
+        <source>参数无效</source>
+        <translation>invalid parameter</translation>
+    </message>
+    <message>
+        <source>长度或字符无效</source>
+        <translation>invalid length or character</translation>
+    </message>
+    <message>
+        <source>定时器超时</source>
+        <translation>timer expired</translation>
+    </message>
+    <message>
+        <source>SIM 卡未就绪</source>
+        <translation>SIM not ready</translation>
+    </message>
+    <message>
+        <source>小区广播未知错误</source>
+        <translation>unknown cell broadcast error</translation>
+    </message>
+    <message>
+        <source>协议栈忙</source>
+        <translation>protocol stack busy</translation>
+    </message>
+    <message>
+        <source>未知错误 %1</source>
+        <translation>unknown error %1</translation>
+    </message>
+    <message>
+        <source>短信错误</source>
+        <translation>SMS error</translation>
+    </message>
+    <message>
+        <source>设备错误</source>
+        <translation>Device error</translation>
+    </message>
+    <message>
+        <source>%1: 模块没有给出错误原因</source>
+        <translation>%1: the module gave no reason</translation>
+    </message>
+    <message>
+        <source>%1 %2: %3</source>
+        <translation>%1 %2: %3</translation>
+    </message>
+    <message>
+        <source>%1: 未知错误 &quot;%2&quot;</source>
+        <translation>%1: unknown error &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>注册状态未知</source>
+        <translation>registration state unknown</translation>
+    </message>
+    <message>
+        <source>GPRS 未注册, 也未在搜索</source>
+        <translation>GPRS not registered and not searching</translation>
+    </message>
+    <message>
+        <source>GPRS 已注册 (本地网)</source>
+        <translation>GPRS registered (home network)</translation>
+    </message>
+    <message>
+        <source>正在搜索 GPRS 网络, 请稍候</source>
+        <translation>searching for a GPRS network, please wait</translation>
+    </message>
+    <message>
+        <source>GPRS 注册被拒绝</source>
+        <translation>GPRS registration denied</translation>
+    </message>
+    <message>
+        <source>GPRS 已注册 (漫游)</source>
+        <translation>GPRS registered (roaming)</translation>
+    </message>
+    <message>
+        <source>GPRS 注册状态未知</source>
+        <translation>GPRS registration state unknown</translation>
+    </message>
+    <message>
+        <source>GPRS 注册: %1</source>
+        <translation>GPRS registration: %1</translation>
+    </message>
+    <message>
+        <source>网络注册: %1</source>
+        <translation>Network registration: %1</translation>
+    </message>
+    <message>
+        <source>; 位置区 LAC %1%2, 小区 ID %3%4</source>
+        <translation>; location area LAC %1%2, cell id %3%4</translation>
+    </message>
+    <message>
+        <source>信号: 无信号 (无法检测), 请检查天线</source>
+        <translation>Signal: none (not detectable), check the antenna</translation>
+    </message>
+    <message>
+        <source>-113 dBm 或更低</source>
+        <translation>-113 dBm or less</translation>
+    </message>
+    <message>
+        <source>-51 dBm 或更高</source>
+        <translation>-51 dBm or more</translation>
+    </message>
+    <message>
+        <source>%1 dBm</source>
+        <translation>%1 dBm</translation>
+    </message>
+    <message numerus="yes">
+        <source>信号: %1, %n 格 (共 5 格)</source>
+        <translation>
+            <numerusform>Signal: %1, %n bar of 5</numerusform>
+            <numerusform>Signal: %1, %n bars of 5</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>; 误码率等级 %1 (0 最好, 7 最差)</source>
+        <translation>; bit error rate class %1 (0 best, 7 worst)</translation>
+    </message>
+    <message>
+        <source>SIM 卡就绪, 不需要密码</source>
+        <translation>SIM ready, no password needed</translation>
+    </message>
+    <message>
+        <source>SIM 卡可用; 个别功能需要 PIN2 码</source>
+        <translation>SIM usable; a few functions need the PIN2</translation>
+    </message>
+    <message>
+        <source>SIM 卡可用; PIN2 已锁定, 个别功能需要 PUK2 码</source>
+        <translation>SIM usable; the PIN2 is blocked, a few functions need the PUK2</translation>
+    </message>
+    <message>
+        <source>需要网络锁密码 (PH-NET PIN)</source>
+        <translation>network lock password required (PH-NET PIN)</translation>
+    </message>
+    <message>
+        <source>SIM 卡状态: %1</source>
+        <translation>SIM state: %1</translation>
+    </message>
+    <message>
+        <source>自动选网</source>
+        <translation>automatic selection</translation>
+    </message>
+    <message>
+        <source>手动选网</source>
+        <translation>manual selection</translation>
+    </message>
+    <message>
+        <source>已从网络注销</source>
+        <translation>deregistered from the network</translation>
+    </message>
+    <message>
+        <source>只设置了名称格式</source>
+        <translation>name format set only</translation>
+    </message>
+    <message>
+        <source>先手动, 失败后自动选网</source>
+        <translation>manual, automatic if that fails</translation>
+    </message>
+    <message>
+        <source>运营商: 尚未选定 (%1)</source>
+        <translation>Operator: none selected yet (%1)</translation>
+    </message>
+    <message>
+        <source>运营商代码 (MCC+MNC): %1 (%2)</source>
+        <translation>Operator code (MCC+MNC): %1 (%2)</translation>
+    </message>
+    <message>
+        <source>运营商: %1 (%2)</source>
+        <translation>Operator: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>GPRS 已附着, 可以建立数据连接</source>
+        <translation>GPRS attached: a data connection can be made</translation>
+    </message>
+    <message>
+        <source>GPRS 未附着, 暂时不能上网</source>
+        <translation>GPRS detached: no data connection for now</translation>
+    </message>
+    <message>
+        <source>未在充电</source>
+        <translation>not charging</translation>
+    </message>
+    <message>
+        <source>正在充电</source>
+        <translation>charging</translation>
+    </message>
+    <message>
+        <source>充电已完成</source>
+        <translation>charging finished</translation>
+    </message>
+    <message>
+        <source>电源: 电压 %1 mV (%2 V), 电量 %3%, %4</source>
+        <translation>Power: %1 mV (%2 V), charge %3%, %4</translation>
+    </message>
+    <message>
+        <source>模块时钟: 20%1-%2-%3 %4:%5:%6 (%7)</source>
+        <translation>Module clock: 20%1-%2-%3 %4:%5:%6 (%7)</translation>
+    </message>
+    <message>
+        <source>初始状态: 可以用 AT+CSTT 设置 APN</source>
+        <translation>initial state: set the APN with AT+CSTT</translation>
+    </message>
+    <message>
+        <source>已设置 APN, 下一步 AT+CIICR 激活移动场景</source>
+        <translation>APN set; next AT+CIICR brings up the wireless connection</translation>
+    </message>
+    <message>
+        <source>正在激活移动场景</source>
+        <translation>bringing up the wireless connection</translation>
+    </message>
+    <message>
+        <source>移动场景已激活, 下一步 AT+CIFSR 取得本机 IP 地址</source>
+        <translation>wireless connection up; next AT+CIFSR gets the local IP address</translation>
+    </message>
+    <message>
+        <source>已取得 IP 地址, 可以用 AT+CIPSTART 建立连接</source>
+        <translation>IP address obtained: open a connection with AT+CIPSTART</translation>
+    </message>
+    <message>
+        <source>正在建立 TCP 连接</source>
+        <translation>opening a TCP connection</translation>
+    </message>
+    <message>
+        <source>正在建立 UDP 连接</source>
+        <translation>opening a UDP connection</translation>
+    </message>
+    <message>
+        <source>正在作为服务器监听</source>
+        <translation>listening as a server</translation>
+    </message>
+    <message>
+        <source>连接已建立, 可以发送数据</source>
+        <translation>connected: data can be sent</translation>
+    </message>
+    <message>
+        <source>正在关闭 TCP 连接</source>
+        <translation>closing the TCP connection</translation>
+    </message>
+    <message>
+        <source>正在关闭 UDP 连接</source>
+        <translation>closing the UDP connection</translation>
+    </message>
+    <message>
+        <source>TCP 连接已关闭</source>
+        <translation>TCP connection closed</translation>
+    </message>
+    <message>
+        <source>UDP 连接已关闭</source>
+        <translation>UDP connection closed</translation>
+    </message>
+    <message>
+        <source>移动场景已被网络释放: 请用 AT+CIPSHUT 后重新开始</source>
+        <translation>the network released the wireless connection: AT+CIPSHUT, then start again</translation>
+    </message>
+    <message>
+        <source>连接状态: %1</source>
+        <translation>Connection state: %1</translation>
+    </message>
+    <message>
+        <source>短信已发出, 参考号 %1</source>
+        <translation>Message sent, reference %1</translation>
+    </message>
+    <message>
+        <source>SIM 卡</source>
+        <translation>the SIM card</translation>
+    </message>
+    <message>
+        <source>模块存储器</source>
+        <translation>the module&apos;s memory</translation>
+    </message>
+    <message>
+        <source>收到新短信, 存在%1第 %2 条; 用 AT+CMGR=%2 读取</source>
+        <translation>New message, stored in %1 at index %2; read it with AT+CMGR=%2</translation>
+    </message>
+    <message>
+        <source>来电: 对方号码未显示</source>
+        <translation>Incoming call: the caller&apos;s number is withheld</translation>
+    </message>
+    <message>
+        <source>来电: %1 (国际格式)</source>
+        <translation>Incoming call: %1 (international format)</translation>
+    </message>
+    <message>
+        <source>来电: %1</source>
+        <translation>Incoming call: %1</translation>
+    </message>
+    <message>
+        <source>无需进一步操作</source>
+        <translation>no further action required</translation>
+    </message>
+    <message>
+        <source>网络等待回复: 用 AT+CUSD=1,&quot;&lt;回复&gt;&quot; 应答</source>
+        <translation>the network waits for an answer: reply with AT+CUSD=1,&quot;&lt;answer&gt;&quot;</translation>
+    </message>
+    <message>
+        <source>会话已被网络结束</source>
+        <translation>session ended by the network</translation>
+    </message>
+    <message>
+        <source>其他终端已应答</source>
+        <translation>another client answered</translation>
+    </message>
+    <message>
+        <source>网络不支持此操作</source>
+        <translation>operation not supported by the network</translation>
+    </message>
+    <message>
+        <source>USSD: %1</source>
+        <translation>USSD: %1</translation>
+    </message>
+    <message>
+        <source>USSD 回复: &quot;%1&quot; (%2)</source>
+        <translation>USSD reply: &quot;%1&quot; (%2)</translation>
+    </message>
+    <message>
+        <source>成功: 命令已执行</source>
+        <translation>Success: the command was carried out</translation>
+    </message>
+    <message>
+        <source>失败: 命令有误或当前不能执行; 用 AT+CMEE=2 可让模块说明原因</source>
+        <translation>Failed: the command is wrong or cannot run now; AT+CMEE=2 makes the module give reasons</translation>
+    </message>
+    <message>
+        <source>连接或通话已结束 (或未能接通)</source>
+        <translation>The connection or call ended (or could not be made)</translation>
+    </message>
+    <message>
+        <source>对方忙</source>
+        <translation>The other party is busy</translation>
+    </message>
+    <message>
+        <source>对方无人接听</source>
+        <translation>No answer</translation>
+    </message>
+    <message>
+        <source>没有拨号音 (没有网络)</source>
+        <translation>No dial tone (no network)</translation>
+    </message>
+    <message>
+        <source>来电振铃</source>
+        <translation>Incoming call ringing</translation>
+    </message>
+    <message>
+        <source>已进入数据模式: 模块接收随后的数据</source>
+        <translation>Data mode: the module takes the data that follows</translation>
+    </message>
+    <message>
+        <source>TCP/UDP 连接已建立</source>
+        <translation>TCP/UDP connection established</translation>
+    </message>
+    <message>
+        <source>TCP/UDP 连接失败: 请检查地址、端口和 GPRS 状态</source>
+        <translation>TCP/UDP connection failed: check the address, the port and GPRS</translation>
+    </message>
+    <message>
+        <source>连接已经建立</source>
+        <translation>Already connected</translation>
+    </message>
+    <message>
+        <source>数据已发出并被对方确认</source>
+        <translation>Data sent and acknowledged by the peer</translation>
+    </message>
+    <message>
+        <source>数据发送失败</source>
+        <translation>Sending the data failed</translation>
+    </message>
+    <message>
+        <source>连接已关闭</source>
+        <translation>Connection closed</translation>
+    </message>
+    <message>
+        <source>对方已关闭连接</source>
+        <translation>The peer closed the connection</translation>
+    </message>
+    <message>
+        <source>移动场景已关闭 (IP 协议栈已复位)</source>
+        <translation>Wireless connection shut (IP stack reset)</translation>
+    </message>
+    <message>
+        <source>网络释放了移动场景: 请用 AT+CIPSHUT 后重新开始</source>
+        <translation>The network released the wireless connection: AT+CIPSHUT, then start again</translation>
+    </message>
+    <message>
+        <source>模块等待输入数据, 以 Ctrl-Z (0x1A) 结束, ESC 取消</source>
+        <translation>The module waits for the data: end it with Ctrl-Z (0x1A), cancel with ESC</translation>
+    </message>
+    <message>
+        <source>模块已重启, 请重新初始化</source>
+        <translation>The module restarted; please initialise it again</translation>
+    </message>
+    <message>
+        <source>通话功能就绪</source>
+        <translation>Calls ready</translation>
+    </message>
+    <message>
+        <source>短信功能就绪</source>
+        <translation>SMS ready</translation>
+    </message>
+    <message>
+        <source>模块已关机</source>
+        <translation>The module powered down</translation>
+    </message>
+    <message>
+        <source>电压过低, 模块已关机</source>
+        <translation>Voltage too low; the module powered down</translation>
+    </message>
+    <message>
+        <source>欠压警告: 请检查电源</source>
+        <translation>Under-voltage warning: check the power supply</translation>
+    </message>
+    <message>
+        <source>电压过高, 模块已关机</source>
+        <translation>Voltage too high; the module powered down</translation>
+    </message>
+    <message>
+        <source>过压警告: 请检查电源</source>
+        <translation>Over-voltage warning: check the power supply</translation>
+    </message>
+    <message>
+        <source>模块功能: 全功能</source>
+        <translation>Module functionality: full</translation>
+    </message>
+    <message>
+        <source>模块功能: 最少功能</source>
+        <translation>Module functionality: minimum</translation>
+    </message>
+    <message>
+        <source>模块功能: 射频关闭</source>
+        <translation>Module functionality: RF off</translation>
+    </message>
+    <message>
+        <source>模块功能: %1</source>
+        <translation>Module functionality: %1</translation>
+    </message>
+    <message>
+        <source>%1 可设置的取值范围</source>
+        <translation>%1: the values it accepts</translation>
+    </message>
+    <message>
+        <source>%1 回复, 但内容无法解读: %2</source>
+        <translation>%1 reply, but its values cannot be read: %2</translation>
     </message>
 </context>
 <context>

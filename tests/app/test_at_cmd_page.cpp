@@ -65,6 +65,7 @@ private Q_SLOTS:
     void shouldSendNothingForAnEmptyText();
     void shouldRefuseATextThatDoesNotFitTheBuffer();
     void shouldRefuseATextGbkCannotCarry();
+    void shouldKeepFiftyRecentOneLineCommandsWithoutRepeats();
 
 private:
     std::unique_ptr<AppFixture> f;
@@ -216,6 +217,36 @@ void TestAtCmdPage::shouldRefuseATextGbkCannotCarry() {
     m_page->m_btnSend->click();
     QCOMPARE(f->Model()->rowCount(), 0);
     QCOMPARE(f->messages.size(), 1);
+}
+
+void TestAtCmdPage::shouldKeepFiftyRecentOneLineCommandsWithoutRepeats() {
+    WireEnd far;
+    QVERIFY(!far.Path().isEmpty());
+    QVERIFY(f->dlg->m_port.Open(f->dlg.get(), far.Path(), 115200));
+    QVERIFY(f->dlg->m_port.StartWorker());
+    auto send = [this](const QString& text) {
+        m_page->m_editCommand->setPlainText(text);
+        m_page->m_btnSend->click();
+    };
+    for (int i = 0; i < CAtCmdPage::kRecentMax + 5; ++i)
+        send(QStringLiteral("AT+N=%1\n").arg(i));
+    send(QStringLiteral("AT+N=30\n")); // again: moves to the top, once
+    // Not one-line commands: two lines, a PDU with its Ctrl-Z.
+    send(QStringLiteral("AT\nATI\n"));
+    m_page->m_editCommand->setPlainText(QStringLiteral("0011"));
+    m_page->m_btnAllowSpecial->click();
+    m_page->m_btnAddSpecial->click();
+    m_page->m_btnSend->click();
+    QVERIFY(f->messages.isEmpty());
+
+    const QStringList recent = m_page->RecentCommands();
+    QCOMPARE(recent.size(), CAtCmdPage::kRecentMax);
+    QCOMPARE(recent.first(), QStringLiteral("AT+N=30"));
+    QCOMPARE(recent.at(1), QStringLiteral("AT+N=54"));
+    QCOMPARE(recent.count(QStringLiteral("AT+N=30")), 1);
+    QCOMPARE(recent.last(), QStringLiteral("AT+N=5")); // the oldest fell off
+    QCOMPARE(m_page->m_comboRecent->count(), CAtCmdPage::kRecentMax);
+    f->dlg->m_port.Close();
 }
 
 QTEST_MAIN(TestAtCmdPage)

@@ -4,6 +4,8 @@
 #include "pages/CPageDialog.h"
 #include "serial/ReplyCodes.h"
 
+#include <QAbstractSpinBox>
+
 // A page that records the reply codes it is given.
 class RecordingPage : public CPageDialog {
 public:
@@ -184,9 +186,10 @@ void TestPageTab::shouldNameEveryControlForAccessibility() {
                              qobject_cast<QComboBox*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<TrafficLogView*>(w) ||
                              qobject_cast<QTableView*>(w) || qobject_cast<QProgressBar*>(w) ||
                              qobject_cast<QTabBar*>(w);
-        // Parts of composite widgets (a combo box's own edit field) are
-        // named by their owner.
+        // Parts of composite widgets (a combo box's or a spin box's own
+        // edit field) are named by their owner.
         if (!control || qobject_cast<QComboBox*>(w->parentWidget()) ||
+            qobject_cast<QAbstractSpinBox*>(w->parentWidget()) ||
             w->parentWidget()->inherits("QAbstractScrollArea"))
             continue;
         // The window's own controls and those of the pages built with it.

@@ -42,6 +42,7 @@ struct Message {
     QString source;
     QString translation;
     QString type; // "unfinished", "vanished", "obsolete" or empty
+    QStringList forms; // a count's forms (one, other), for a numerus message
 };
 
 QList<Message> ReadCatalogue(const QString& path) {
@@ -59,12 +60,23 @@ QList<Message> ReadCatalogue(const QString& path) {
         if (xml.name() == QLatin1String("name"))
             context = xml.readElementText();
         else if (xml.name() == QLatin1String("message"))
-            m = Message{context, {}, {}, {}};
+            m = Message{context, {}, {}, {}, {}};
         else if (xml.name() == QLatin1String("source"))
             m.source = xml.readElementText();
         else if (xml.name() == QLatin1String("translation")) {
             m.type = xml.attributes().value(QLatin1String("type")).toString();
-            m.translation = xml.readElementText();
+            // A text with a count holds one <numerusform> per form.
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isCharacters())
+                    m.translation += xml.text();
+                else if (xml.isStartElement() && xml.name() == QLatin1String("numerusform"))
+                    m.forms << xml.readElementText();
+                else if (xml.isEndElement() && xml.name() == QLatin1String("translation"))
+                    break;
+            }
+            if (!m.forms.isEmpty())
+                m.translation = m.forms.join(QLatin1Char('\n'));
             list << m;
         }
     }
@@ -353,7 +365,18 @@ void TestTranslation::shouldTranslateEveryMarkedTextOfTheCode() {
         QVERIFY2(Placeholders(m.translation) == Placeholders(m.source),
                  qPrintable(what + QStringLiteral(" fills in other values: ") + m.translation));
         // The catalogue built into the program says the same.
-        QCOMPARE(built.translate(m.context.toUtf8().constData(), m.source.toUtf8().constData()), m.translation);
+        if (m.forms.isEmpty()) {
+            QCOMPARE(built.translate(m.context.toUtf8().constData(), m.source.toUtf8().constData()), m.translation);
+        } else {
+            QCOMPARE(m.forms.size(), 2); // English: one, other
+            QVERIFY2(m.source.contains(QStringLiteral("%n")), qPrintable(what));
+            for (const QString& form : m.forms)
+                QVERIFY2(form.contains(QStringLiteral("%n")), qPrintable(what + QStringLiteral(" loses its count")));
+            QCOMPARE(built.translate(m.context.toUtf8().constData(), m.source.toUtf8().constData(), nullptr, 1),
+                     m.forms.at(0));
+            QCOMPARE(built.translate(m.context.toUtf8().constData(), m.source.toUtf8().constData(), nullptr, 2),
+                     m.forms.at(1));
+        }
     }
     for (const auto& [context, source] : marked)
         QVERIFY2(translated.count({context, source}),

@@ -34,7 +34,7 @@ private Q_SLOTS:
     void shouldEndTheSmsWhenTheHostRefusesEvenIfAReplyNests();
     void shouldNotSendSmsBeforeTheModuleIsReady();
 
-    void shouldLeaveEveryReplyToTheLogOnTheConsole();
+    void shouldExplainEveryReplyOnTheConsoleAndSendNothing();
 
 private:
     template <class T> T* Child(QWidget* page, const char* name) {
@@ -216,10 +216,16 @@ void TestPageSteps::shouldNotSendSmsBeforeTheModuleIsReady() {
     QVERIFY(m_host->sent.isEmpty());
 }
 
-void TestPageSteps::shouldLeaveEveryReplyToTheLogOnTheConsole() {
+void TestPageSteps::shouldExplainEveryReplyOnTheConsoleAndSendNothing() {
     auto* page = m_host->Host(new CAtCmdPage);
-    for (int code = WM_RSP_OK; code <= WM_RSP_NEW_SMS; ++code)
-        QVERIFY(!m_host->Reply(code, "\r\nOK\r\n"));
+    // The console takes every reply code to explain it, and answers none:
+    // nothing goes out but what the user sends.
+    for (const int code : {WM_RSP_OK, WM_RSP_ERROR, WM_RSP_CONNECT, WM_RSP_RXGET, WM_RSP_CLOSED, WM_RSP_SHUT,
+                           WM_RSP_SEND_OK, WM_RSP_PROMPT, WM_RSP_OTHER, WM_RSP_NEW_SMS}) {
+        QVERIFY(m_host->Reply(code, "\r\n+CME ERROR: 3\r\n"));
+        QCOMPARE(page->Explanation(), QStringLiteral("设备错误 3: 不允许此操作 (当前状态下不能执行该命令)"));
+    }
+    QVERIFY(m_host->sent.isEmpty());
     page->m_editCommand->setPlainText(QStringLiteral("AT"));
     page->m_btnSend->click();
     QCOMPARE(m_host->sent, QList<QByteArray>{"AT"});
