@@ -641,69 +641,13 @@ This software is provided &quot;as is&quot;, without any warranty, express or im
         <source>无</source>
         <translation>None</translation>
     </message>
+    <message>
+        <source>模块初始化中断: %1 (%2)</source>
+        <translation>Initialisation interrupted: %1 (%2)</translation>
+    </message>
 </context>
 <context>
     <name>CMainDlg</name>
-    <message>
-        <source>模块已重启, 请重新初始化</source>
-        <translation>The module restarted; please initialise it again</translation>
-    </message>
-    <message>
-        <source>通话功能就绪</source>
-        <translation>Calls ready</translation>
-    </message>
-    <message>
-        <source>短信功能就绪</source>
-        <translation>SMS ready</translation>
-    </message>
-    <message>
-        <source>模块已关机</source>
-        <translation>The module powered down</translation>
-    </message>
-    <message>
-        <source>电压过低, 模块已关机</source>
-        <translation>Voltage too low; the module powered down</translation>
-    </message>
-    <message>
-        <source>欠压警告: 请检查电源</source>
-        <translation>Under-voltage warning: check the power supply</translation>
-    </message>
-    <message>
-        <source>电压过高, 模块已关机</source>
-        <translation>Voltage too high; the module powered down</translation>
-    </message>
-    <message>
-        <source>过压警告: 请检查电源</source>
-        <translation>Over-voltage warning: check the power supply</translation>
-    </message>
-    <message>
-        <source>SIM 卡就绪</source>
-        <translation>SIM card ready</translation>
-    </message>
-    <message>
-        <source>SIM 卡不可用 (%1)</source>
-        <translation>SIM card not usable (%1)</translation>
-    </message>
-    <message>
-        <source>SIM 卡状态: %1</source>
-        <translation>SIM card state: %1</translation>
-    </message>
-    <message>
-        <source>模块功能: 全功能</source>
-        <translation>Module functionality: full</translation>
-    </message>
-    <message>
-        <source>模块功能: 最少功能</source>
-        <translation>Module functionality: minimum</translation>
-    </message>
-    <message>
-        <source>模块功能: 射频关闭</source>
-        <translation>Module functionality: RF off</translation>
-    </message>
-    <message>
-        <source>模块功能: %1</source>
-        <translation>Module functionality: %1</translation>
-    </message>
     <message>
         <source>信息</source>
         <translation>Information</translation>
@@ -789,6 +733,10 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
     <message>
         <source>来电: %1</source>
         <translation>Incoming call: %1</translation>
+    </message>
+    <message>
+        <source>命令 %1 未得到最终结果: %2</source>
+        <translation>Command %1 got no final result: %2</translation>
     </message>
 </context>
 <context>
@@ -969,6 +917,10 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
         <source>Image (*.jpg *.gif)</source>
         <translation>Image (*.jpg *.gif)</translation>
     </message>
+    <message>
+        <source>彩信发送已中止: %1 未得到回复 (%2)</source>
+        <translation>MMS sending stopped: no reply to %1 (%2)</translation>
+    </message>
 </context>
 <context>
     <name>CModemApp</name>
@@ -1072,6 +1024,10 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
     <message>
         <source>通话中......</source>
         <translation>Connected......</translation>
+    </message>
+    <message>
+        <source>呼叫未得到回复: %1</source>
+        <translation>The call got no reply: %1</translation>
     </message>
 </context>
 <context>
@@ -1216,10 +1172,6 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
         <translation>Reading failed</translation>
     </message>
     <message>
-        <source>未完成, 请重试</source>
-        <translation>Not finished, please try again</translation>
-    </message>
-    <message>
         <source>请先在收件箱中选择要删除的短信</source>
         <translation>Please select the SMS to delete in the inbox first</translation>
     </message>
@@ -1262,6 +1214,10 @@ SIM slot: %1</translation>
     <message>
         <source>收件箱: %1条短信, %2条未读</source>
         <translation>Inbox: %1 SMS, %2 unread</translation>
+    </message>
+    <message>
+        <source>短信发送中断: %1, 短信可能未发出</source>
+        <translation>SMS sending interrupted: %1; the message may not have been sent</translation>
     </message>
 </context>
 <context>
@@ -1359,10 +1315,6 @@ SIM slot: %1</translation>
         <translation>A UDP datagram holds at most %1 bytes, this one has %2; not sent</translation>
     </message>
     <message>
-        <source>TCP/IP: 读取数据的回复未完整到达 (缺 %1 字节), 已放弃, 从下一行重新开始</source>
-        <translation>TCP/IP: the reply to a data read came incomplete (%1 bytes missing); dropped, starting again at the next line</translation>
-    </message>
-    <message>
         <source>连接失败</source>
         <translation>Connection failed</translation>
     </message>
@@ -1377,6 +1329,14 @@ SIM slot: %1</translation>
     <message>
         <source>GPRS 连接已断开, 网络已关闭, 请重新开启网络</source>
         <translation>The GPRS link dropped and the network is closed; please open the network again</translation>
+    </message>
+    <message>
+        <source>发送未完成 (%1), 其余数据未发送</source>
+        <translation>Sending not completed (%1); the rest of the data was not sent</translation>
+    </message>
+    <message>
+        <source>命令 %1 未完成: %2</source>
+        <translation>Command %1 not completed: %2</translation>
     </message>
 </context>
 <context>
@@ -2476,6 +2436,21 @@ then log out and in again (a new group takes effect at the next login).</transla
     <message>
         <source>%1 回复, 但内容无法解读: %2</source>
         <translation>%1 reply, but its values cannot be read: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ReplyRouter</name>
+    <message>
+        <source>模块没有在规定时间内回复</source>
+        <translation>the module did not answer in time</translation>
+    </message>
+    <message>
+        <source>串口已关闭</source>
+        <translation>the serial port was closed</translation>
+    </message>
+    <message>
+        <source>模块已重启或关机</source>
+        <translation>the module restarted or switched off</translation>
     </message>
 </context>
 <context>
