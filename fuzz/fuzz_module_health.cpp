@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const ModuleReply& reply : replies) {
         Check(reply.lines.size() <= ModuleReplyReader::kLinesMax);
         for (const QByteArray& line : reply.lines) {
-            Check(line.size() <= ModuleReplyReader::kLineMax && !line.contains('\r') && !line.contains('\n'));
+            Check(line.size() <= LineFramer::kLineMax && !line.contains('\r') && !line.contains('\n'));
             if (const auto q = ParseCsq(line)) {
                 Check((q->rssi >= 0 && q->rssi <= 31) || q->rssi == 99);
                 Check((q->ber >= 0 && q->ber <= 7) || q->ber == 99);

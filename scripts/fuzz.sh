@@ -13,6 +13,7 @@
 #   scripts/fuzz.sh 600 module_health # the network check's replies and reports
 #   scripts/fuzz.sh 600 transcript    # the reader of saved sessions (--replay)
 #   scripts/fuzz.sh 600 sms_pdu       # SMS PDUs and the store's replies
+#   scripts/fuzz.sh 600 reply_router  # the router: sessions of sends, reads, time-outs
 #   scripts/fuzz.sh 20 all            # every target in turn, 20 s each
 #
 # It configures build-fuzz with CC=clang CXX=clang++ -DQUILLET_BUILD_FUZZ=ON,
@@ -29,7 +30,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 target=${2:-gif_walker}
 dir=build-fuzz
-targets=(gif_walker id_reply picture_ctrl reply_codes ciprxget hex_field module_health transcript sms_pdu)
+targets=(gif_walker id_reply picture_ctrl reply_codes ciprxget hex_field module_health transcript sms_pdu reply_router)
 
 configure() {
   local gen=()
@@ -53,6 +54,13 @@ corpus=fuzz/corpus/$target
 
 case " ${targets[*]} " in
   *" $target "*) ;;
+  reply_router)
+    # Op bytes: 0/1 a party sends (party, command, line time), 2/3 raw read
+    # (length, bytes), 4/5 a read of known pieces, 6 time passes, 7 a close.
+    printf '\x00\x01\x00\x00\x04\x00\x00\x06\x0b' >"$corpus/send-ok-timeout"
+    printf '\x00\x03\x03\x00\x04\x00\x03\x00\x0c\x00\x04\x00\x00\x07' >"$corpus/fetch-close"
+    printf '\x00\x02\x01\x00\x04\x01\x02\x00\x02\x09\r\nRDY\r\nOK' >"$corpus/prompt-restart"
+    ;;
   *) echo "fuzz.sh: unknown target $target (${targets[*]}, all)" >&2; exit 2 ;;
 esac
 # Set by the run of all targets, which has built them already.
@@ -101,6 +109,13 @@ case "$target" in
   transcript)
     cp tests/data/identify.transcript "$corpus/identify"
     printf '00:00:00:000 TX "\\x1A\\"\\\\"\r\n# note\n23:59:59:999 RX ""\n' >"$corpus/escapes"
+    ;;
+  reply_router)
+    # Op bytes: 0/1 a party sends (party, command, line time), 2/3 raw read
+    # (length, bytes), 4/5 a read of known pieces, 6 time passes, 7 a close.
+    printf '\x00\x01\x00\x00\x04\x00\x00\x06\x0b' >"$corpus/send-ok-timeout"
+    printf '\x00\x03\x03\x00\x04\x00\x03\x00\x0c\x00\x04\x00\x00\x07' >"$corpus/fetch-close"
+    printf '\x00\x02\x01\x00\x04\x01\x02\x00\x02\x09\r\nRDY\r\nOK' >"$corpus/prompt-restart"
     ;;
   *) echo "fuzz.sh: unknown target $target (${targets[*]}, all)" >&2; exit 2 ;;
 esac

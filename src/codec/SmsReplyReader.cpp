@@ -112,62 +112,48 @@ std::optional<bool> SmsReplyReader::ParseFinal(QByteArrayView line) {
     return std::nullopt;
 }
 
-void SmsReplyReader::Reset() {
-    m_line.clear();
-    m_lineTooLong = false;
-    m_header.reset();
-}
+void SmsReplyReader::Reset() { m_framer.Reset(); }
 
 void SmsReplyReader::Feed(QByteArrayView bytes, std::vector<SmsReplyEvent>& out) {
-    for (const char c : bytes) {
-        if (c == '\r' || c == '\n') {
-            EndLine(out);
-        } else if (m_line.size() < kLineMax) {
-            m_line.append(c);
-        } else {
-            m_lineTooLong = true;
+    std::vector<FramedUnit> units;
+    m_framer.Feed(bytes, units);
+    for (const FramedUnit& u : units) {
+        if (u.kind == FramedUnit::Entry) {
+            EndEntry(u, out);
+        } else if (u.kind == FramedUnit::Line) {
+            EndLine(u.line, out);
         }
+        // An over-long line is no reply (nor a PDU): dropped, as by every reader.
     }
 }
 
-void SmsReplyReader::EndLine(std::vector<SmsReplyEvent>& out) {
-    if (m_line.isEmpty()) {
-        m_lineTooLong = false;
+void SmsReplyReader::EndEntry(const FramedUnit& u, std::vector<SmsReplyEvent>& out) {
+    std::optional<SmsStoreEntry> header = ParseListHeader(u.line);
+    if (!header)
+        header = ParseReadHeader(u.line);
+    if (!header) {
+        EndLine(u.line, out); // a text-mode entry: not one of ours
         return;
     }
-    QByteArray line;
-    line.swap(m_line);
-    const bool tooLong = m_lineTooLong;
-    m_lineTooLong = false;
-
-    if (m_header) {
-        // The line after a header is its PDU. Anything else means the PDU is
-        // missing: the entry goes out without one and the line is read anew.
-        SmsReplyEvent e;
-        e.kind = SmsReplyEvent::Entry;
-        e.entry = *m_header;
-        m_header.reset();
-        if (!tooLong && IsHexLine(line)) {
-            e.entry.pdu = std::move(line);
-            out.push_back(std::move(e));
-            return;
+    // The line after the header is its PDU; the framer joins it only when it
+    // is hex digits, so a missing PDU leaves the entry without one.
+    SmsReplyEvent e;
+    e.kind = SmsReplyEvent::Entry;
+    e.entry = *header;
+    const QList<QByteArray> lines = u.bytes.split('\n');
+    for (const QByteArray& raw : lines) {
+        const QByteArray line = raw.trimmed();
+        if (!line.isEmpty() && line != u.line && IsHexLine(line)) {
+            e.entry.pdu = line;
+            break;
         }
-        out.push_back(std::move(e));
     }
-    if (tooLong) {
-        SmsReplyEvent e;
-        e.line = std::move(line);
-        out.push_back(std::move(e));
+    out.push_back(std::move(e));
+}
+
+void SmsReplyReader::EndLine(const QByteArray& line, std::vector<SmsReplyEvent>& out) {
+    if (line.isEmpty())
         return;
-    }
-    if (auto header = ParseListHeader(line)) {
-        m_header = header;
-        return;
-    }
-    if (auto header = ParseReadHeader(line)) {
-        m_header = header;
-        return;
-    }
     if (auto notice = ParseNewMessage(line)) {
         SmsReplyEvent e;
         e.kind = SmsReplyEvent::Notice;
@@ -184,6 +170,6 @@ void SmsReplyReader::EndLine(std::vector<SmsReplyEvent>& out) {
         return;
     }
     SmsReplyEvent e;
-    e.line = std::move(line);
+    e.line = line;
     out.push_back(std::move(e));
 }

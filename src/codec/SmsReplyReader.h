@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serial/LineFramer.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -45,7 +47,7 @@ class SmsReplyReader {
 public:
     // Longest line kept; the rest of a longer line is dropped. A PDU is at
     // most 2 * (12 + 164) digits.
-    static constexpr int kLineMax = 1024;
+    static constexpr int kLineMax = LineFramer::kLineMax;
 
     // Starts afresh: the reply of a new command, or after the port changed.
     void Reset();
@@ -61,9 +63,8 @@ public:
     static std::optional<bool> ParseFinal(QByteArrayView line);
 
 private:
-    void EndLine(std::vector<SmsReplyEvent>& out);
+    void EndEntry(const FramedUnit& u, std::vector<SmsReplyEvent>& out);
+    void EndLine(const QByteArray& line, std::vector<SmsReplyEvent>& out);
 
-    QByteArray m_line;
-    bool m_lineTooLong = false;
-    std::optional<SmsStoreEntry> m_header; // waiting for its PDU line
+    LineFramer m_framer;
 };

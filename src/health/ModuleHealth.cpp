@@ -72,23 +72,20 @@ SimStatus SimFromError(const ModuleReply& reply) {
 // --- reader ---
 
 void ModuleReplyReader::Feed(QByteArrayView bytes, std::vector<ModuleReply>& out) {
-    for (char c : bytes) {
-        if (c == '\r' || c == '\n') {
-            EndLine(out);
-            continue;
-        }
-        if (m_line.size() < kLineMax)
-            m_line.append(c);
-    }
+    std::vector<FramedUnit> units;
+    m_framer.Feed(bytes, units);
+    for (const FramedUnit& u : units)
+        if (u.kind == FramedUnit::Line || u.kind == FramedUnit::Entry)
+            EndLine(u.line, out); // an over-long line is no reply: dropped
 }
 
 void ModuleReplyReader::Reset() {
-    m_line.clear();
+    m_framer.Reset();
     m_reply = {};
 }
 
-void ModuleReplyReader::EndLine(std::vector<ModuleReply>& out) {
-    const QByteArrayView line = TrimBlanks(m_line);
+void ModuleReplyReader::EndLine(QByteArrayView line, std::vector<ModuleReply>& out) {
+    line = TrimBlanks(line);
     if (!line.isEmpty()) {
         if (IsFinal(line, &m_reply)) {
             out.push_back(std::move(m_reply));
@@ -97,7 +94,6 @@ void ModuleReplyReader::EndLine(std::vector<ModuleReply>& out) {
             m_reply.lines << line.toByteArray();
         }
     }
-    m_line.clear();
 }
 
 bool ModuleReplyReader::IsFinal(QByteArrayView line, ModuleReply* reply) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serial/LineFramer.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -27,7 +29,6 @@ struct ModuleReply {
 // one ModuleReply per final result code. A command echo is just another line.
 class ModuleReplyReader {
 public:
-    static constexpr int kLineMax = 256;  // longer lines are cut here
     static constexpr int kLinesMax = 16;  // information lines kept per reply
 
     void Feed(QByteArrayView bytes, std::vector<ModuleReply>& out);
@@ -38,9 +39,9 @@ public:
     static bool IsFinal(QByteArrayView line, ModuleReply* reply = nullptr);
 
 private:
-    void EndLine(std::vector<ModuleReply>& out);
+    void EndLine(QByteArrayView line, std::vector<ModuleReply>& out);
 
-    QByteArray m_line;
+    LineFramer m_framer;
     ModuleReply m_reply;
 };
 

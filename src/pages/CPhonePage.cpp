@@ -94,15 +94,7 @@ public:
     }
 };
 
-QList<QByteArray> Lines(const QByteArray& reply) {
-    QList<QByteArray> lines;
-    for (const QByteArray& part : reply.split('\n')) {
-        const QByteArray line = part.trimmed();
-        if (!line.isEmpty())
-            lines << line;
-    }
-    return lines;
-}
+QList<QByteArray> Lines(const QByteArray& reply) { return LineFramer::LinesOf(reply); }
 
 // The result codes with which the module ends a call or a call attempt.
 enum class CallEnd { None, NoCarrier, Busy, NoAnswer, NoDialTone };

@@ -661,8 +661,7 @@ void CSmsPage::OnExchangeEnded(ExchangeEnd why, const QByteArray& command) {
 
 void CSmsPage::NoteNewMessages(const QByteArray& text) {
     bool found = false;
-    for (const QByteArray& raw : text.split('\n')) {
-        const QByteArray line = raw.trimmed();
+    for (const QByteArray& line : LineFramer::LinesOf(text)) {
         if (const auto notice = SmsReplyReader::ParseNewMessage(line)) {
             m_pendingReads.insert(notice->index);
             found = true;

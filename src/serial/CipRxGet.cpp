@@ -67,83 +67,48 @@ std::optional<CipFetchHeader> CipRxGetReader::ParseFetchHeader(QByteArrayView li
 }
 
 void CipRxGetReader::Feed(QByteArrayView bytes, std::vector<CipEvent>& out) {
-    qsizetype i = 0;
-    const qsizetype n = bytes.size();
-    while (i < n) {
-        switch (m_state) {
-        case State::Data: {
-            const qsizetype take = std::min<qsizetype>(m_dataLeft, n - i);
+    std::vector<FramedUnit> units;
+    m_framer.Feed(bytes, units);
+    for (FramedUnit& u : units) {
+        switch (u.kind) {
+        case FramedUnit::Prompt:
+            // Wherever a line starts, whatever follows it in the same read:
+            // the module waits for the payload.
+            out.push_back({CipEvent::Prompt, {}, 0});
+            break;
+        case FramedUnit::Data:
             if (!out.empty() && out.back().kind == CipEvent::Data)
-                out.back().bytes.append(bytes.sliced(i, take));
+                out.back().bytes.append(u.bytes);
             else
-                out.push_back({CipEvent::Data, bytes.sliced(i, take).toByteArray(), 0});
-            i += take;
-            m_dataLeft -= static_cast<int>(take);
-            if (m_dataLeft == 0) {
-                m_state = State::Lines;
+                out.push_back({CipEvent::Data, std::move(u.bytes), 0});
+            if (m_framer.DataPending() == 0)
                 m_awaitOk = true;
-            }
             break;
-        }
-        case State::SkipLf:
-            // The LF of the header's CR LF; what follows is data.
-            if (bytes[i] == '\n')
-                ++i;
-            m_state = State::Data;
+        case FramedUnit::Line:
+        case FramedUnit::Entry:
+            if (!u.line.isEmpty())
+                EndLine(u.line, out);
             break;
-        case State::Lines: {
-            const char c = bytes[i++];
-            if (m_skipBlank) {
-                m_skipBlank = false;
-                if (c == ' ')
-                    break;
-            }
-            if (c == '>' && m_line.isEmpty() && !m_lineTooLong) {
-                // The prompt, wherever a line starts and whatever follows
-                // it in the same read: the module waits for the payload.
-                out.push_back({CipEvent::Prompt, {}, 0});
-                m_skipBlank = true;
-            } else if (c == '\r' || c == '\n') {
-                EndLine(out);
-                if (m_state == State::SkipLf && c == '\n')
-                    m_state = State::Data;
-            } else if (m_line.size() < kLineMax) {
-                m_line.append(c);
-            } else {
-                m_lineTooLong = true;
-            }
+        case FramedUnit::Fragment: // an over-long line is no reply
+        case FramedUnit::Tail:
             break;
-        }
         }
     }
 }
 
-void CipRxGetReader::EndLine(std::vector<CipEvent>& out) {
-    if (m_line.isEmpty()) {
-        m_lineTooLong = false;
-        return;
-    }
-    QByteArray line;
-    line.swap(m_line);
-    const bool tooLong = m_lineTooLong;
-    m_lineTooLong = false;
+void CipRxGetReader::EndLine(const QByteArray& line, std::vector<CipEvent>& out) {
     if (m_awaitOk) {
         m_awaitOk = false;
         out.push_back({CipEvent::FetchDone, {}, m_left});
         if (line == "OK")
             return; // the fetch reply's own OK, not a reply to anything else
     }
-    if (!tooLong) {
-        if (const auto header = ParseFetchHeader(line)) {
-            m_left = header->left;
-            if (header->count > 0) {
-                m_dataLeft = header->count;
-                m_state = State::SkipLf;
-            } else {
-                m_awaitOk = true;
-            }
-            return;
-        }
+    if (const auto header = ParseFetchHeader(line)) {
+        m_left = header->left;
+        // Its data, if any, the framer takes by count.
+        if (header->count == 0)
+            m_awaitOk = true;
+        return;
     }
-    out.push_back({CipEvent::Line, std::move(line), 0});
+    out.push_back({CipEvent::Line, line, 0});
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serial/LineFramer.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -34,15 +36,17 @@ class CipRxGetReader {
 public:
     // The most one fetch asks for; a header announcing more is not believed.
     static constexpr int kFetchMax = 1460;
-    // Longest line kept; the rest of a longer line is dropped.
-    static constexpr int kLineMax = 4096;
+    // Longest line read; a longer one is no reply and is dropped.
+    static constexpr int kLineMax = LineFramer::kLineMax;
+
+    CipRxGetReader() { m_framer.SetPromptAnywhere(true); }
 
     void Feed(QByteArrayView bytes, std::vector<CipEvent>& out);
     // Starts afresh: a reply cut short (the port closed, the link ended, a
     // fetch that never completed) must not turn later replies into data.
     void Reset() { *this = CipRxGetReader(); }
     // Data bytes still expected from the current fetch reply.
-    int DataPending() const { return m_dataLeft; }
+    int DataPending() const { return m_framer.DataPending(); }
 
     // "+CIPRXGET:1" (or "+CIPRXGET: 1"): data waits in the module.
     static bool IsDataNotice(QByteArrayView line);
@@ -50,14 +54,9 @@ public:
     static std::optional<CipFetchHeader> ParseFetchHeader(QByteArrayView line);
 
 private:
-    void EndLine(std::vector<CipEvent>& out);
+    void EndLine(const QByteArray& line, std::vector<CipEvent>& out);
 
-    enum class State { Lines, SkipLf, Data };
-    State m_state = State::Lines;
-    QByteArray m_line;
-    bool m_lineTooLong = false;
-    bool m_skipBlank = false; // the blank after a prompt's ">"
-    int m_dataLeft = 0;
+    LineFramer m_framer;
     bool m_awaitOk = false; // data taken; the reply's OK is next
     int m_left = 0;         // of the current fetch reply
 };

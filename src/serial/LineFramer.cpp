@@ -122,6 +122,23 @@ bool LineFramer::IsTextEntryHeader(QByteArrayView line) {
     return false;
 }
 
+QList<QByteArray> LineFramer::LinesOf(QByteArrayView reply) {
+    LineFramer framer;
+    std::vector<FramedUnit> units;
+    framer.Feed(reply, units);
+    QList<QByteArray> lines;
+    for (const FramedUnit& u : units)
+        if ((u.kind == FramedUnit::Line || u.kind == FramedUnit::Entry) && !u.line.isEmpty())
+            lines << u.line;
+    // A last line without its end: what it holds is the line.
+    if (const auto rest = framer.Flush()) {
+        const QByteArrayView line = Trimmed(QByteArrayView(rest->bytes).trimmed());
+        if (!line.isEmpty() && line.size() <= kLineMax)
+            lines << line.toByteArray();
+    }
+    return lines;
+}
+
 bool LineFramer::IsFinalResult(QByteArrayView line) {
     return line == "OK" || line == "ERROR" || line.startsWith("+CME ERROR") || line.startsWith("+CMS ERROR");
 }
@@ -139,8 +156,10 @@ std::optional<FramedUnit> LineFramer::Flush() {
     u.kind = FramedUnit::Fragment;
     u.bytes = m_entry.bytes + m_buf;
     const bool prompt = m_promptExpected;
+    const bool anywhere = m_promptAnywhere;
     Reset();
     m_promptExpected = prompt;
+    m_promptAnywhere = anywhere;
     if (u.bytes.isEmpty())
         return std::nullopt;
     return u;
@@ -159,6 +178,14 @@ void LineFramer::Feed(QByteArrayView bytes, std::vector<FramedUnit>& out) {
         out.push_back(std::move(u));
     };
     while (i < n) {
+        if (m_skipBlank) {
+            m_skipBlank = false;
+            if (in[i] == ' ') {
+                push(FramedUnit::Tail, QByteArrayView(in).sliced(i, 1));
+                ++i;
+                continue;
+            }
+        }
         if (m_skipLf) {
             m_skipLf = false;
             if (in[i] == '\n') {
@@ -209,10 +236,14 @@ void LineFramer::Feed(QByteArrayView bytes, std::vector<FramedUnit>& out) {
             }
             break;
         }
-        if (in[i] == '>' && m_promptExpected && m_entryMode == EntryMode::None) {
-            // The prompt has no line end; its blank may still come.
+        if (in[i] == '>' && (m_promptExpected || m_promptAnywhere) && m_entryMode == EntryMode::None) {
+            // The prompt has no line end; its blank may come with the next
+            // read, and then goes with it.
             if (i + 1 >= n) {
-                i = start;
+                push(FramedUnit::Prompt, QByteArrayView(in).sliced(start), ">");
+                m_promptExpected = false;
+                m_skipBlank = true;
+                i = n;
                 break;
             }
             const qsizetype end = in[i + 1] == ' ' ? i + 2 : i + 1;

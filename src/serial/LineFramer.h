@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 
 #include <optional>
 #include <vector>
@@ -17,7 +18,8 @@ struct FramedUnit {
                   // line, or its text-mode body; `line` is the header
         Fragment, // bytes that are no code: a piece of an over-long line,
                   // blank lines without end, what was held when framing ended
-        Tail,     // the LF of a line whose CR ended the previous read
+        Tail,     // the LF of a line whose CR ended the previous read, or the
+                  // blank of a prompt whose ">" did
     };
     Kind kind = Line;
     QByteArray bytes; // every received byte of the unit, blank lines before it included
@@ -44,6 +46,9 @@ public:
     // Whether "> " at the start of a line is a prompt: only while a command
     // that prompts waits for it; elsewhere ">" starts an ordinary line.
     void SetPromptExpected(bool expected) { m_promptExpected = expected; }
+    // For a reader of replies the router has already framed: every "> " at
+    // the start of a line is a prompt.
+    void SetPromptAnywhere(bool anywhere) { m_promptAnywhere = anywhere; }
 
     // Ends what is held (a partial line, data that never came whole) and
     // starts afresh: returns the held bytes as a Fragment, if any.
@@ -66,15 +71,20 @@ public:
     // A final result code as the module ends a command with it.
     static bool IsFinalResult(QByteArrayView line);
     static QByteArrayView Trimmed(QByteArrayView v);
+    // The text lines of a whole reply the router delivered (its last line
+    // may lack its end), without blank and over-long lines.
+    static QList<QByteArray> LinesOf(QByteArrayView reply);
 
 private:
     void EndEntry(std::vector<FramedUnit>& out);
 
     QByteArray m_buf;        // bytes not yet in a unit
     bool m_skipLf = false;   // the last unit ended with a CR that closed the read
+    bool m_skipBlank = false; // a prompt's ">" closed the read: its blank may open the next
     bool m_fragment = false; // inside an over-long line: its rest goes on as fragments
     int m_dataLeft = 0;
     bool m_promptExpected = false;
+    bool m_promptAnywhere = false;
     enum class EntryMode { None, Pdu, Text };
     EntryMode m_entryMode = EntryMode::None;
     bool m_entryList = false; // a "+CMGL" entry: the next header ends its body

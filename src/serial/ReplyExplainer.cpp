@@ -730,13 +730,20 @@ QString ReplyExplainer::ExplainLine(QByteArrayView raw) {
 
 QStringList ReplyExplainer::ExplainReply(QByteArrayView bytes) {
     QStringList out;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= bytes.size(); ++i) {
-        if (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n')
+    // Framed as the router frames them: the ">" prompt has no line end
+    // ("\r\n> "), and a line still without its end counts as one.
+    LineFramer framer;
+    framer.SetPromptAnywhere(true);
+    std::vector<FramedUnit> units;
+    framer.Feed(bytes, units);
+    if (auto rest = framer.Flush())
+        units.push_back(std::move(*rest));
+    for (const FramedUnit& u : units) {
+        QByteArrayView line = u.line;
+        if (u.kind == FramedUnit::Fragment)
+            line = LineFramer::Trimmed(QByteArrayView(u.bytes).trimmed());
+        else if (u.kind != FramedUnit::Line && u.kind != FramedUnit::Prompt && u.kind != FramedUnit::Entry)
             continue;
-        const QByteArrayView line = bytes.sliced(start, i - start);
-        start = i + 1;
-        // The ">" prompt has no line end after it: "\r\n> ".
         const QString text = ExplainLine(line);
         if (!text.isEmpty())
             out << text;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serial/LineFramer.h"
+
 #include <QByteArrayView>
 #include <QCoreApplication>
 #include <QList>
@@ -34,5 +36,5 @@ public:
     // line can say the same through this.
     static QString ModuleReportText(QByteArrayView line);
 
-    static constexpr qsizetype kLineMax = 512;
+    static constexpr qsizetype kLineMax = LineFramer::kLineMax;
 };

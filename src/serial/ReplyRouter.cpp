@@ -163,6 +163,13 @@ bool ReplyRouter::MaySend(Party sender) const {
     return m_open.empty() || m_open.back().sender == sender;
 }
 
+qsizetype ReplyRouter::Held() const {
+    qsizetype held = m_framer.Held();
+    for (const Exchange& x : m_open)
+        held += x.held.size();
+    return held;
+}
+
 qint64 ReplyRouter::NextDeadline() const {
     qint64 next = -1;
     for (const Exchange& x : m_open)
@@ -209,21 +216,22 @@ void ReplyRouter::Emit(Party owner, int code, QByteArray bytes, std::vector<Rout
     m_lastHeld = false;
     if (bytes.isEmpty())
         return;
+    // Bytes for the party whose reply is being gathered: what the reply
+    // holds so far goes first, so that the party reads its bytes in the
+    // order they came, and this unit keeps its own code.
+    if (!m_open.empty() && m_open.front().sender == owner && !m_open.front().held.isEmpty()) {
+        RouterEvent first;
+        first.owner = owner;
+        first.code = WM_RSP_OTHER;
+        first.bytes = std::exchange(m_open.front().held, QByteArray());
+        out.push_back(std::move(first));
+    }
     RouterEvent e;
     e.kind = RouterEvent::Reply;
     e.owner = owner;
     e.code = code;
     e.bytes = std::move(bytes);
     out.push_back(std::move(e));
-}
-
-void ReplyRouter::Claim(Party owner, int code, const QByteArray& bytes, std::vector<RouterEvent>& out) {
-    // A code for the party whose reply is being gathered: what the reply
-    // holds so far goes first, so that the party reads its bytes in the
-    // order they came, and the code keeps its own code.
-    if (!m_open.empty() && m_open.front().sender == owner)
-        Emit(owner, WM_RSP_OTHER, std::exchange(m_open.front().held, QByteArray()), out);
-    Emit(owner, code, bytes, out);
 }
 
 void ReplyRouter::Hold(const QByteArray& bytes, std::vector<RouterEvent>& out) {
@@ -363,18 +371,18 @@ void ReplyRouter::RouteLine(FramedUnit& u, qint64 now, bool callOwnsEnds, std::v
     }
     const int lineCode = CodeOf(line);
     if (line == "RING" || (line.startsWith("+CLIP:") && !answers)) {
-        Claim(Party::Phone, lineCode, u.bytes, out);
+        Emit(Party::Phone, lineCode, u.bytes, out);
         return;
     }
     if (IsCallEnd(line)) {
         if (x && (x->tag == "D" || x->tag == "A") && !x->query) {
             Final(u, now, out);
         } else if (callOwnsEnds) {
-            Claim(Party::Phone, lineCode, u.bytes, out);
+            Emit(Party::Phone, lineCode, u.bytes, out);
         } else if (Late* late = LateFor(m_lateCall, now)) {
             const Party owner = late->owner;
             m_lateCall = Late();
-            Claim(owner, lineCode, u.bytes, out);
+            Emit(owner, lineCode, u.bytes, out);
         } else if (x) {
             Hold(u.bytes, out); // no call to end: a console's own business
         } else {
@@ -387,7 +395,7 @@ void ReplyRouter::RouteLine(FramedUnit& u, qint64 now, bool callOwnsEnds, std::v
         if (x)
             Hold(u.bytes, out);
         else
-            Claim(Party::TcpIp, lineCode, u.bytes, out);
+            Emit(Party::TcpIp, lineCode, u.bytes, out);
         return;
     }
     if (IsDataNotice(line)) {
@@ -395,11 +403,11 @@ void ReplyRouter::RouteLine(FramedUnit& u, qint64 now, bool callOwnsEnds, std::v
         if (answers && x->query)
             Hold(u.bytes, out);
         else
-            Claim(Party::TcpIp, lineCode, u.bytes, out);
+            Emit(Party::TcpIp, lineCode, u.bytes, out);
         return;
     }
     if (code == "CLOSED" || line == "+PDP: DEACT") {
-        Claim(Party::TcpIp, lineCode, u.bytes, out);
+        Emit(Party::TcpIp, lineCode, u.bytes, out);
         return;
     }
     if (IsStartResult(code)) {
@@ -408,9 +416,9 @@ void ReplyRouter::RouteLine(FramedUnit& u, qint64 now, bool callOwnsEnds, std::v
         } else if (Late* late = LateFor(m_lateStart, now)) {
             const Party owner = late->owner;
             m_lateStart = Late();
-            Claim(owner, lineCode, u.bytes, out);
+            Emit(owner, lineCode, u.bytes, out);
         } else {
-            Claim(Party::TcpIp, lineCode, u.bytes, out);
+            Emit(Party::TcpIp, lineCode, u.bytes, out);
         }
         return;
     }
@@ -418,9 +426,9 @@ void ReplyRouter::RouteLine(FramedUnit& u, qint64 now, bool callOwnsEnds, std::v
         if (x) {
             Hold(u.bytes, out);
         } else if (Late* late = LateFor(m_lateStart, now)) {
-            Claim(late->owner, lineCode, u.bytes, out); // the state before "CONNECT FAIL"
+            Emit(late->owner, lineCode, u.bytes, out); // the state before "CONNECT FAIL"
         } else if (Late* status = LateFor(m_lateStatus, now)) {
-            Claim(status->owner, lineCode, u.bytes, out);
+            Emit(status->owner, lineCode, u.bytes, out);
         } else {
             Emit(Party::Shown, lineCode, u.bytes, out);
         }
@@ -430,11 +438,11 @@ void ReplyRouter::RouteLine(FramedUnit& u, qint64 now, bool callOwnsEnds, std::v
         if (x && x->tag == "+CIPSEND")
             Final(u, now, out);
         else
-            Claim(Party::TcpIp, lineCode, u.bytes, out);
+            Emit(Party::TcpIp, lineCode, u.bytes, out);
         return;
     }
     if (line.startsWith("+CMTI:")) {
-        Claim(Party::Sms, lineCode, u.bytes, out);
+        Emit(Party::Sms, lineCode, u.bytes, out);
         return;
     }
     if (code == "CONNECT" || code.startsWith("CONNECT ") || code == "DOWNLOAD") {
@@ -467,7 +475,9 @@ void ReplyRouter::RouteLine(FramedUnit& u, qint64 now, bool callOwnsEnds, std::v
 
 std::vector<RouterEvent> ReplyRouter::Expire(qint64 nowMs) {
     std::vector<RouterEvent> out;
-    while (!m_open.empty() && m_open.front().deadline <= nowMs) {
+    // The module answers in order: when any exchange's time is up, those
+    // before it will not be answered either.
+    while (!m_open.empty() && NextDeadline() <= nowMs) {
         // A reply cut short must not turn what follows into its data.
         if (auto held = m_framer.Flush())
             RouteUnit(*held, nowMs, false, out);

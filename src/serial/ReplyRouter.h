@@ -86,6 +86,9 @@ public:
     Party Busy() const { return m_open.empty() ? Party::Shown : m_open.front().sender; }
     // When the next exchange times out; -1 when none is open.
     qint64 NextDeadline() const;
+    // Received bytes not handed to anyone yet: a line without its end, a
+    // reply gathered for its final result.
+    qsizetype Held() const;
     // Counted data bytes still expected from the module.
     int DataPending() const { return m_framer.DataPending(); }
 
@@ -122,7 +125,6 @@ private:
     void RouteLine(FramedUnit& u, qint64 now, bool callOwnsEnds, std::vector<RouterEvent>& out);
     void Emit(Party owner, int code, QByteArray bytes, std::vector<RouterEvent>& out);
     void Hold(const QByteArray& bytes, std::vector<RouterEvent>& out);
-    void Claim(Party owner, int code, const QByteArray& bytes, std::vector<RouterEvent>& out);
     void Final(const FramedUnit& u, qint64 now, std::vector<RouterEvent>& out);
     void EndFront(ExchangeEnd why, std::vector<RouterEvent>& out);
     void UpdatePrompt();

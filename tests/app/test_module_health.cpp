@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"okInsideAWordIsNoResult", {"\r\nOKAY\r\nBROKEN\r\n"}, {}}),
     Name<FrameCase>);
 
-TEST(ReplyFramingLimits, ShouldCutLongLinesAndKeepFewLinesPerReply) {
+TEST(ReplyFramingLimits, ShouldDropOverlongLinesAndKeepFewLinesPerReply) {
     ModuleReplyReader reader;
     std::vector<ModuleReply> out;
     reader.Feed("\r\n" + QByteArray(10000, 'x') + "\r\n", out);
@@ -95,7 +95,7 @@ TEST(ReplyFramingLimits, ShouldCutLongLinesAndKeepFewLinesPerReply) {
     reader.Feed("\r\nOK\r\n", out);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].lines.size(), ModuleReplyReader::kLinesMax);
-    EXPECT_EQ(out[0].lines[0].size(), ModuleReplyReader::kLineMax);
+    EXPECT_EQ(out[0].lines[0], "line"); // the over-long line is no reply
     // A reset drops a half-read reply.
     reader.Feed("\r\n+CSQ: 1,0\r\n\r\nO", out);
     reader.Reset();

@@ -113,9 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"PlainError", "\r\nERROR\r\n", {QStringLiteral("final false")}},
         StreamCase{"OverlongLineIsNotAPdu",
                    "\r\n+CMGR: 0,,23\r\n" + QByteArray(SmsReplyReader::kLineMax + 10, 'A') + "\r\nOK\r\n",
-                   {QStringLiteral("entry -1 0 23 "),
-                    QStringLiteral("line ") + QString(SmsReplyReader::kLineMax, QLatin1Char('A')),
-                    QStringLiteral("final true")}}),
+                   {QStringLiteral("entry -1 0 23 "), QStringLiteral("final true")}}),
     [](const testing::TestParamInfo<StreamCase>& row) { return std::string(row.param.name); });
 
 TEST(SmsReplyReader, ParsesHeadersStrictly) {

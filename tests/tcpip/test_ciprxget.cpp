@@ -159,13 +159,12 @@ TEST(CipRxGetReader, DataNoticeForms) {
         EXPECT_EQ(CipRxGetReader::IsDataNotice(line), notice) << line.constData();
 }
 
-TEST(CipRxGetReader, LongLinesAreCutNotGrown) {
+TEST(CipRxGetReader, OverlongLinesAreDroppedNotGrown) {
     CipRxGetReader reader;
     std::vector<CipEvent> events;
     const QByteArray junk(100000, 'x');
     reader.Feed(junk, events);
     reader.Feed("\r\nOK\r\n", events);
-    ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].bytes.size(), CipRxGetReader::kLineMax);
-    EXPECT_EQ(events[1].bytes, "OK");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].bytes, "OK");
 }
