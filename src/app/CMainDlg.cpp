@@ -16,6 +16,7 @@
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainHeader.h"
+#include "platform/ValueLabel.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -161,7 +162,7 @@ CMainDlg::CMainDlg(QWidget* parent)
     m_labelStatus = new QLabel(this);
     m_labelStatus->setObjectName(QStringLiteral("labelModuleStatus"));
     m_labelStatus->setTextFormat(Qt::PlainText);
-    m_labelStatus->setAccessibleName(tr("模块状态"));
+    platform::SetValueCaption(m_labelStatus, tr("模块状态"));
     m_noticeBar = new QWidget(this);
     m_noticeBar->setObjectName(QStringLiteral("noticeBar"));
     auto* noticeLayout = new QHBoxLayout(m_noticeBar);

@@ -4,6 +4,7 @@
 #include "platform/DialogLook.h"
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
+#include "platform/ValueLabel.h"
 #include "serial/IdReply.h"
 #include "serial/OpenFailure.h"
 #include "serial/PortList.h"
@@ -533,7 +534,7 @@ void CConfigPage::BuildHealthView() {
     m_labelDiagnosis->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_labelDiagnosis->setFrameShape(QFrame::Box);
     m_labelDiagnosis->setMargin(2);
-    m_labelDiagnosis->setAccessibleName(tr("诊断"));
+    platform::SetValueCaption(m_labelDiagnosis, tr("诊断"));
     // The frame sets it apart; a bold face would load a second CJK font
     // (megabytes) for one line.
     place(m_labelDiagnosis, 24, 241, 138, 20);

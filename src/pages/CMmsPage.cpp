@@ -7,6 +7,7 @@
 #include "platform/DialogLook.h"
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
+#include "platform/ValueLabel.h"
 #include "serial/ReplyCodes.h"
 
 #include <QBuffer>
@@ -144,7 +145,7 @@ void CMmsPage::OnInitDialog() {
     m_labelStatus->setGeometry(platform::DluToPixels(this, 42, 209, 118, 30));
     m_labelStatus->setWordWrap(true);
     m_labelStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_labelStatus->setAccessibleName(tr("发送进度"));
+    platform::SetValueCaption(m_labelStatus, tr("发送进度"));
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("progressUpload"));
     m_progress->setGeometry(platform::DluToPixels(this, 42, 241, 118, 8));
