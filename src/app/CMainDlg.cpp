@@ -85,8 +85,8 @@ QString DescribeReport(const QByteArray& line) {
 QString ShownText(QByteArrayView bytes, std::size_t fullLength) {
     QString text = platform::FromGbk(bytes);
     if (static_cast<std::size_t>(bytes.size()) < fullLength)
-        text += CMainDlg::tr("…(其余 %1 字节未显示, 全部字节见下方列表)")
-                    .arg(fullLength - static_cast<std::size_t>(bytes.size()));
+        text += CMainDlg::tr("…(其余 %n 字节未显示, 全部字节见下方列表)", nullptr,
+                             static_cast<int>(fullLength - static_cast<std::size_t>(bytes.size())));
     return text;
 }
 

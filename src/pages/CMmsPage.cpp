@@ -500,9 +500,8 @@ void CMmsPage::UpdateProgress() {
     const double bytesPerMs = m_nLineBaud / 10.0 / 1000.0;
     const std::int64_t written = m_nUploadTotal - m_nUploadUnwritten;
     if (written >= m_nUploadTotal) {
-        m_labelStatus->setText(tr("%1 %2 字节已写出, 等待模块确认")
-                                   .arg(m_strUploadWhat)
-                                   .arg(m_nUploadTotal));
+        m_labelStatus->setText(tr("%1 %n 字节已写出, 等待模块确认", nullptr, static_cast<int>(m_nUploadTotal))
+                                   .arg(m_strUploadWhat));
         m_progress->setValue(1000);
         return;
     }

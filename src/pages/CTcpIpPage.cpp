@@ -374,7 +374,7 @@ void CTcpIpPage::OnFetchOverdue() {
     const int missing = m_reader.DataPending();
     ToIdleLink();
     if (IPageHost* host = Host())
-        host->AbandonFetch(tr("TCP/IP: 读取数据的回复未完整到达 (缺 %1 字节), 已放弃, 从下一行重新开始").arg(missing));
+        host->AbandonFetch(tr("TCP/IP: 读取数据的回复未完整到达 (缺 %n 字节), 已放弃, 从下一行重新开始", nullptr, missing));
     // Whatever the module still holds is announced again by the next notice.
 }
 

@@ -409,10 +409,6 @@ About and licence: press F1 or right-click a page tab
 Please report problems and ideas in the project&apos;s issue tracker</translation>
     </message>
     <message>
-        <source>…(其余 %1 字节未显示, 全部字节见下方列表)</source>
-        <translation>…(%1 more bytes not shown; the table below has every byte)</translation>
-    </message>
-    <message>
         <source>请先打开串口并初始化!</source>
         <translation>Please open the serial port and initialise first!</translation>
     </message>
@@ -435,6 +431,13 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
     <message>
         <source>来电: %1</source>
         <translation>Incoming call: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>…(其余 %n 字节未显示, 全部字节见下方列表)</source>
+        <translation>
+            <numerusform>…(%n more byte not shown; the table below has every byte)</numerusform>
+            <numerusform>…(%n more bytes not shown; the table below has every byte)</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -568,10 +571,6 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
         <translation>The serial port did not take the data; sending stopped</translation>
     </message>
     <message>
-        <source>%1 %2 字节已写出, 等待模块确认</source>
-        <translation>%1 %2 bytes written, waiting for the module</translation>
-    </message>
-    <message>
         <source>%1 %2/%3 字节, 剩余约 %4 秒</source>
         <translation>%1 %2/%3 bytes, about %4 s left</translation>
     </message>
@@ -614,6 +613,13 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
     <message>
         <source>Image (*.jpg *.gif)</source>
         <translation>Image (*.jpg *.gif)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 %n 字节已写出, 等待模块确认</source>
+        <translation>
+            <numerusform>%1 %n byte written, waiting for the module</numerusform>
+            <numerusform>%1 %n bytes written, waiting for the module</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -806,10 +812,6 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
         <translation>%1 SMS [%2]</translation>
     </message>
     <message>
-        <source>共%1条短信, 第%1条还可输入%2个字符</source>
-        <translation>%1 SMS in all; part %1 has room for %2 more characters</translation>
-    </message>
-    <message>
         <source>短消息内容超过70个字符, 请先删减后再取消长短信</source>
         <translation>The message is over 70 characters; shorten it before turning long SMS off</translation>
     </message>
@@ -909,6 +911,13 @@ SIM slot: %1</translation>
         <source>收件箱: %1条短信, %2条未读</source>
         <translation>Inbox: %1 SMS, %2 unread</translation>
     </message>
+    <message numerus="yes">
+        <source>共%1条短信, 第%1条还可输入%n个字符</source>
+        <translation>
+            <numerusform>%1 SMS in all; part %1 has room for %n more character</numerusform>
+            <numerusform>%1 SMS in all; part %1 has room for %n more characters</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>CTcpIpPage</name>
@@ -1005,10 +1014,6 @@ SIM slot: %1</translation>
         <translation>A UDP datagram holds at most %1 bytes, this one has %2; not sent</translation>
     </message>
     <message>
-        <source>TCP/IP: 读取数据的回复未完整到达 (缺 %1 字节), 已放弃, 从下一行重新开始</source>
-        <translation>TCP/IP: the reply to a data read came incomplete (%1 bytes missing); dropped, starting again at the next line</translation>
-    </message>
-    <message>
         <source>连接失败</source>
         <translation>Connection failed</translation>
     </message>
@@ -1023,6 +1028,13 @@ SIM slot: %1</translation>
     <message>
         <source>GPRS 连接已断开, 网络已关闭, 请重新开启网络</source>
         <translation>The GPRS link dropped and the network is closed; please open the network again</translation>
+    </message>
+    <message numerus="yes">
+        <source>TCP/IP: 读取数据的回复未完整到达 (缺 %n 字节), 已放弃, 从下一行重新开始</source>
+        <translation>
+            <numerusform>TCP/IP: the reply to a data read came incomplete (%n byte missing); dropped, starting again at the next line</numerusform>
+            <numerusform>TCP/IP: the reply to a data read came incomplete (%n bytes missing); dropped, starting again at the next line</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1311,18 +1323,6 @@ commands on standard input:
         <translation>unknown type</translation>
     </message>
     <message>
-        <source>%1 天</source>
-        <translation>%1 days</translation>
-    </message>
-    <message>
-        <source>%1 小时</source>
-        <translation>%1 hours</translation>
-    </message>
-    <message>
-        <source>%1 分钟</source>
-        <translation>%1 minutes</translation>
-    </message>
-    <message>
         <source>至 %1</source>
         <translation>until %1</translation>
     </message>
@@ -1443,18 +1443,6 @@ commands on standard input:
         <translation>, class %1</translation>
     </message>
     <message>
-        <source>用户数据长度: %1 %2</source>
-        <translation>User data length: %1 %2</translation>
-    </message>
-    <message>
-        <source>个7位字符</source>
-        <translation>7-bit characters</translation>
-    </message>
-    <message>
-        <source>字节</source>
-        <translation>bytes</translation>
-    </message>
-    <message>
         <source>长短信: 第 %1/%2 部分, %3位参考号 %4</source>
         <translation>Long SMS: part %1/%2, %3-bit reference %4</translation>
     </message>
@@ -1473,6 +1461,41 @@ commands on standard input:
     <message>
         <source>PDU无法解码: %1</source>
         <translation>PDU cannot be decoded: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 天</source>
+        <translation>
+            <numerusform>%n day</numerusform>
+            <numerusform>%n days</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 小时</source>
+        <translation>
+            <numerusform>%n hour</numerusform>
+            <numerusform>%n hours</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 分钟</source>
+        <translation>
+            <numerusform>%n minute</numerusform>
+            <numerusform>%n minutes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>用户数据长度: %n 个7位字符</source>
+        <translation>
+            <numerusform>User data length: %n 7-bit character</numerusform>
+            <numerusform>User data length: %n 7-bit characters</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>用户数据长度: %n 字节</source>
+        <translation>
+            <numerusform>User data length: %n byte</numerusform>
+            <numerusform>User data length: %n bytes</numerusform>
+        </translation>
     </message>
 </context>
 <context>
