@@ -18,6 +18,7 @@
 #include "platform/PlainHeader.h"
 #include "platform/ValueLabel.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -145,7 +146,9 @@ CMainDlg::CMainDlg(QWidget* parent)
     m_richLog->setObjectName(QStringLiteral("richLog"));
     m_richLog->setAccessibleName(tr("通信记录"));
     // Copying rows and saving the traffic, on both views' context menus.
-    new TrafficActions(this, m_listLog, m_richLog, m_logModel);
+    auto* actions = new TrafficActions(this, m_listLog, m_richLog, m_logModel);
+    connect(actions->LocalTimeAction(), &QAction::toggled, this,
+            [this](bool local) { SetLogZone(local ? LogZone::Local : LogZone::China); });
 
     m_tab = new CPageTabCtrl(this);
     m_tab->setObjectName(QStringLiteral("pageTab"));
@@ -249,7 +252,19 @@ void CMainDlg::ShowAbout() {
     about.exec();
 }
 
-LogStamp CMainDlg::Now() const { return LogStamp::FromUtc(m_clock()); }
+LogStamp CMainDlg::Now() const { return LogStamp::FromUtc(m_clock(), m_zone); }
+
+void CMainDlg::SetLogZone(LogZone zone) {
+    if (zone == m_zone)
+        return;
+    UpdateViews(); // entries received before the switch keep their stamps in the log
+    m_zone = zone;
+    m_logModel->SetZone(zone);
+    // The log's text keeps the stamps it showed: a note marks the change.
+    AppendNote(zone == LogZone::China ? tr("此后的时间为中国时间 (UTC+8)")
+                                      : tr("此后的时间为本机时区的时间 (%1)")
+                                            .arg(QString::fromLatin1(m_logModel->ZoneName())));
+}
 
 void CMainDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);

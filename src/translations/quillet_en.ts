@@ -439,6 +439,14 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
             <numerusform>…(%n more bytes not shown; the table below has every byte)</numerusform>
         </translation>
     </message>
+    <message>
+        <source>此后的时间为中国时间 (UTC+8)</source>
+        <translation>Times from here on are China time (UTC+8)</translation>
+    </message>
+    <message>
+        <source>此后的时间为本机时区的时间 (%1)</source>
+        <translation>Times from here on are in this computer's zone (%1)</translation>
+    </message>
 </context>
 <context>
     <name>CMmsPage</name>
@@ -1555,6 +1563,14 @@ commands on standard input:
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>使用本机时区的时间</source>
+        <translation>Times in this computer's zone</translation>
+    </message>
+    <message>
+        <source>不选: 中国时间 (UTC+8)</source>
+        <translation>Unchecked: China time (UTC+8)</translation>
     </message>
 </context>
 <context>
