@@ -445,7 +445,7 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
     </message>
     <message>
         <source>此后的时间为本机时区的时间 (%1)</source>
-        <translation>Times from here on are in this computer's zone (%1)</translation>
+        <translation>Times from here on are in this computer&apos;s zone (%1)</translation>
     </message>
 </context>
 <context>
@@ -637,8 +637,8 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
         <translation>quillet: no display found (DISPLAY/WAYLAND_DISPLAY unset); run it under xvfb-run, or set QT_QPA_PLATFORM=offscreen</translation>
     </message>
     <message>
-        <source>用法: quillet [--lang zh|en] [串口名]</source>
-        <translation>usage: quillet [--lang zh|en] [port-name]</translation>
+        <source>用法: quillet [--lang zh|en] [Qt 的选项, 如 -platform offscreen] [串口名]</source>
+        <translation>usage: quillet [--lang zh|en] [Qt's options, such as -platform offscreen] [port-name]</translation>
     </message>
 </context>
 <context>
@@ -1566,7 +1566,7 @@ commands on standard input:
     </message>
     <message>
         <source>使用本机时区的时间</source>
-        <translation>Times in this computer's zone</translation>
+        <translation>Times in this computer&apos;s zone</translation>
     </message>
     <message>
         <source>不选: 中国时间 (UTC+8)</source>
