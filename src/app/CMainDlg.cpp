@@ -31,6 +31,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -140,7 +141,8 @@ CMainDlg::CMainDlg(QWidget* parent)
     m_listLog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_listLog->verticalHeader()->setDefaultSectionSize(m_listLog->fontMetrics().height() + 4);
     m_listLog->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_listLog->horizontalHeader()->setStretchLastSection(false);
+    // The data fills what the other columns leave, whatever the width.
+    m_listLog->horizontalHeader()->setStretchLastSection(true);
 
     m_richLog = new TrafficLogView(kLogMaxChars, this);
     m_richLog->setObjectName(QStringLiteral("richLog"));
@@ -266,6 +268,18 @@ void CMainDlg::SetLogZone(LogZone zone) {
                                             .arg(QString::fromLatin1(m_logModel->ZoneName())));
 }
 
+int CMainDlg::InfoHeightNeeded() const {
+    const QFontMetrics fm(m_editInfo->font());
+    const int margin = static_cast<int>(std::ceil(m_editInfo->document()->documentMargin()));
+    const int frame = m_editInfo->frameWidth();
+    const int textWidth = kLeftWidth - 2 * frame - 2 * margin;
+    int height = 0;
+    for (const QString& line : m_editInfo->toPlainText().split(QLatin1Char('\n')))
+        height += fm.boundingRect(QRect(0, 0, textWidth, 1 << 20), Qt::TextWordWrap, line.isEmpty() ? QStringLiteral(" ") : line)
+                      .height();
+    return height + 2 * frame + 2 * margin + fm.lineSpacing() / 2;
+}
+
 void CMainDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     LayoutControls();
@@ -290,8 +304,15 @@ void CMainDlg::LayoutControls() {
     const int bottom = c.bottom() + 1;
     m_labelStatus->setGeometry(c.left() + 4, bottom, kLeftWidth - 4, footHeight);
     m_noticeBar->setGeometry(c.left() + 288, bottom + 2, right - (c.left() + 288) - 4, footHeight - 4);
-    m_tab->setGeometry(c.left(), c.top(), kLeftWidth, bottom - kInfoHeight - c.top());
-    m_editInfo->setGeometry(c.left(), bottom - kInfoHeight, kLeftWidth, kInfoHeight);
+    // The information box grows to show its whole text (English wraps to
+    // more lines) where the window has room below the tallest page.
+    int pagesNeed = CPageTabCtrl::kTabHeight;
+    for (int i = 0; i < m_tab->m_nPageCount; ++i)
+        pagesNeed = std::max(pagesNeed, CPageTabCtrl::kTabHeight + m_tab->m_pPages[i]->childrenRect().bottom() + 4);
+    const int infoHeight =
+        std::max(kInfoHeight, std::min(InfoHeightNeeded(), bottom - c.top() - pagesNeed));
+    m_tab->setGeometry(c.left(), c.top(), kLeftWidth, bottom - infoHeight - c.top());
+    m_editInfo->setGeometry(c.left(), bottom - infoHeight, kLeftWidth, infoHeight);
     m_richLog->setGeometry(c.left() + 288, c.top(), right - (c.left() + 288), bottom / 2 - c.top());
     m_listLog->setGeometry(c.left() + 288, bottom / 2 + 2, right - (c.left() + 288),
                            bottom - (bottom / 2 + 2));

@@ -117,6 +117,8 @@ protected:
 
 private:
     void LayoutControls();
+    // The height the information box needs to show its whole text.
+    int InfoHeightNeeded() const;
     void AppendLogEntry(bool transmit, const LogStamp& stamp, const QString& text);
     // Records a received transfer: its row at once, its log entry with the
     // next view update.
