@@ -171,6 +171,9 @@ This software is provided &quot;as is&quot;, without any warranty, express or im
         <source>初始化模块不成功</source>
         <translation>Module initialisation failed</translation>
     </message>
+</context>
+<context>
+    <name>CHealthView</name>
     <message>
         <source>检测网络</source>
         <translation>Check net</translation>
@@ -204,32 +207,16 @@ This software is provided &quot;as is&quot;, without any warranty, express or im
         <translation>Operator:</translation>
     </message>
     <message>
-        <source>诊断</source>
-        <translation>Diagnosis</translation>
-    </message>
-    <message>
-        <source>模块尚未被初始化</source>
-        <translation>The module is not initialised yet</translation>
-    </message>
-    <message>
-        <source>其他页面的命令正在等待回复, 请稍后再检测</source>
-        <translation>A command of another page is waiting for its reply; check again later</translation>
-    </message>
-    <message>
         <source>未知</source>
         <translation>Unknown</translation>
-    </message>
-    <message>
-        <source>%1 dBm</source>
-        <translation>%1 dBm</translation>
     </message>
     <message>
         <source>无信号</source>
         <translation>No signal</translation>
     </message>
     <message>
-        <source>%1 格, 共 5 格</source>
-        <translation>%1 of 5 bars</translation>
+        <source>%1 dBm</source>
+        <translation>%1 dBm</translation>
     </message>
     <message>
         <source>就绪</source>
@@ -282,6 +269,22 @@ This software is provided &quot;as is&quot;, without any warranty, express or im
     <message>
         <source>未附着</source>
         <translation>Detached</translation>
+    </message>
+    <message>
+        <source>诊断</source>
+        <translation>Diagnosis</translation>
+    </message>
+    <message>
+        <source>模块尚未被初始化</source>
+        <translation>The module is not initialised yet</translation>
+    </message>
+    <message>
+        <source>其他页面的命令正在等待回复, 请稍后再检测</source>
+        <translation>A command of another page is waiting for its reply; check again later</translation>
+    </message>
+    <message>
+        <source>%1 格, 共 5 格</source>
+        <translation>%1 of 5 bars</translation>
     </message>
     <message>
         <source>无</source>
@@ -638,7 +641,7 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
     </message>
     <message>
         <source>用法: quillet [--lang zh|en] [Qt 的选项, 如 -platform offscreen] [串口名]</source>
-        <translation>usage: quillet [--lang zh|en] [Qt's options, such as -platform offscreen] [port-name]</translation>
+        <translation>usage: quillet [--lang zh|en] [Qt&apos;s options, such as -platform offscreen] [port-name]</translation>
     </message>
 </context>
 <context>
