@@ -16,7 +16,9 @@
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainHeader.h"
+#include "platform/ValueLabel.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,6 +31,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -45,8 +48,8 @@ constexpr int kInfoHeight = 88;
 QString ShownText(QByteArrayView bytes, std::size_t fullLength) {
     QString text = platform::FromGbk(bytes);
     if (static_cast<std::size_t>(bytes.size()) < fullLength)
-        text += CMainDlg::tr("…(其余 %1 字节未显示, 全部字节见下方列表)")
-                    .arg(fullLength - static_cast<std::size_t>(bytes.size()));
+        text += CMainDlg::tr("…(其余 %n 字节未显示, 全部字节见下方列表)", nullptr,
+                             static_cast<int>(fullLength - static_cast<std::size_t>(bytes.size())));
     return text;
 }
 
@@ -95,13 +98,16 @@ CMainDlg::CMainDlg(QWidget* parent)
     m_listLog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_listLog->verticalHeader()->setDefaultSectionSize(m_listLog->fontMetrics().height() + 4);
     m_listLog->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_listLog->horizontalHeader()->setStretchLastSection(false);
+    // The data fills what the other columns leave, whatever the width.
+    m_listLog->horizontalHeader()->setStretchLastSection(true);
 
     m_richLog = new TrafficLogView(kLogMaxChars, this);
     m_richLog->setObjectName(QStringLiteral("richLog"));
     m_richLog->setAccessibleName(tr("通信记录"));
     // Copying rows and saving the traffic, on both views' context menus.
-    new TrafficActions(this, m_listLog, m_richLog, m_logModel);
+    auto* actions = new TrafficActions(this, m_listLog, m_richLog, m_logModel);
+    connect(actions->LocalTimeAction(), &QAction::toggled, this,
+            [this](bool local) { SetLogZone(local ? LogZone::Local : LogZone::China); });
 
     m_tab = new CPageTabCtrl(this);
     m_tab->setObjectName(QStringLiteral("pageTab"));
@@ -118,7 +124,7 @@ CMainDlg::CMainDlg(QWidget* parent)
     m_labelStatus = new QLabel(this);
     m_labelStatus->setObjectName(QStringLiteral("labelModuleStatus"));
     m_labelStatus->setTextFormat(Qt::PlainText);
-    m_labelStatus->setAccessibleName(tr("模块状态"));
+    platform::SetValueCaption(m_labelStatus, tr("模块状态"));
     m_noticeBar = new QWidget(this);
     m_noticeBar->setObjectName(QStringLiteral("noticeBar"));
     auto* noticeLayout = new QHBoxLayout(m_noticeBar);
@@ -210,7 +216,31 @@ void CMainDlg::ShowAbout() {
     about.exec();
 }
 
-LogStamp CMainDlg::Now() const { return LogStamp::FromUtc(m_clock()); }
+LogStamp CMainDlg::Now() const { return LogStamp::FromUtc(m_clock(), m_zone); }
+
+void CMainDlg::SetLogZone(LogZone zone) {
+    if (zone == m_zone)
+        return;
+    UpdateViews(); // entries received before the switch keep their stamps in the log
+    m_zone = zone;
+    m_logModel->SetZone(zone);
+    // The log's text keeps the stamps it showed: a note marks the change.
+    AppendNote(zone == LogZone::China ? tr("此后的时间为中国时间 (UTC+8)")
+                                      : tr("此后的时间为本机时区的时间 (%1)")
+                                            .arg(QString::fromLatin1(m_logModel->ZoneName())));
+}
+
+int CMainDlg::InfoHeightNeeded() const {
+    const QFontMetrics fm(m_editInfo->font());
+    const int margin = static_cast<int>(std::ceil(m_editInfo->document()->documentMargin()));
+    const int frame = m_editInfo->frameWidth();
+    const int textWidth = kLeftWidth - 2 * frame - 2 * margin;
+    int height = 0;
+    for (const QString& line : m_editInfo->toPlainText().split(QLatin1Char('\n')))
+        height += fm.boundingRect(QRect(0, 0, textWidth, 1 << 20), Qt::TextWordWrap, line.isEmpty() ? QStringLiteral(" ") : line)
+                      .height();
+    return height + 2 * frame + 2 * margin + fm.lineSpacing() / 2;
+}
 
 void CMainDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
@@ -236,8 +266,15 @@ void CMainDlg::LayoutControls() {
     const int bottom = c.bottom() + 1;
     m_labelStatus->setGeometry(c.left() + 4, bottom, kLeftWidth - 4, footHeight);
     m_noticeBar->setGeometry(c.left() + 288, bottom + 2, right - (c.left() + 288) - 4, footHeight - 4);
-    m_tab->setGeometry(c.left(), c.top(), kLeftWidth, bottom - kInfoHeight - c.top());
-    m_editInfo->setGeometry(c.left(), bottom - kInfoHeight, kLeftWidth, kInfoHeight);
+    // The information box grows to show its whole text (English wraps to
+    // more lines) where the window has room below the tallest page.
+    int pagesNeed = CPageTabCtrl::kTabHeight;
+    for (int i = 0; i < m_tab->m_nPageCount; ++i)
+        pagesNeed = std::max(pagesNeed, CPageTabCtrl::kTabHeight + m_tab->m_pPages[i]->childrenRect().bottom() + 4);
+    const int infoHeight =
+        std::max(kInfoHeight, std::min(InfoHeightNeeded(), bottom - c.top() - pagesNeed));
+    m_tab->setGeometry(c.left(), c.top(), kLeftWidth, bottom - infoHeight - c.top());
+    m_editInfo->setGeometry(c.left(), bottom - infoHeight, kLeftWidth, infoHeight);
     m_richLog->setGeometry(c.left() + 288, c.top(), right - (c.left() + 288), bottom / 2 - c.top());
     m_listLog->setGeometry(c.left() + 288, bottom / 2 + 2, right - (c.left() + 288),
                            bottom - (bottom / 2 + 2));

@@ -61,6 +61,10 @@ public:
     // The source of "now" in UTC for the log's time stamps; tests fix it.
     using Clock = std::function<QDateTime()>;
     void SetClock(Clock clock);
+    // The zone of the log's and the table's times (the log's context menu
+    // switches it; China time unless chosen).
+    void SetLogZone(LogZone zone);
+    LogZone LogTimeZone() const { return m_zone; }
 
     // Adds a port name (given on the command line) to the configuration
     // page's list and selects it.
@@ -118,6 +122,8 @@ protected:
 
 private:
     void LayoutControls();
+    // The height the information box needs to show its whole text.
+    int InfoHeightNeeded() const;
     void AppendLogEntry(bool transmit, const LogStamp& stamp, const QString& text);
     // Records a received transfer: its row at once, its log entry with the
     // next view update.
@@ -176,6 +182,7 @@ private:
     CConfigPage* m_pageConfig = nullptr;
     int m_nLogRow = 0;
     Clock m_clock;
+    LogZone m_zone = LogZone::China;
     int m_nLogShownRow = 0; // the first table row whose entry m_richLog does not show yet
     QTimer* m_viewTimer = nullptr;
 

@@ -5,10 +5,17 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QStyleOptionTab>
 #include <QStylePainter>
 #include <QTabBar>
+
+#include <algorithm>
+
+namespace {
+constexpr QChar kNewsDot(0x25CF);
+} // namespace
 
 // The strip itself: fixed tab sizes, and every click or key is passed on to
 // the host after the strip has moved its highlight.
@@ -53,7 +60,22 @@ protected:
                 initStyleOption(&opt, i);
                 painter.drawControl(QStyle::CE_TabBarTabShape, opt);
                 painter.setPen(palette().color(QPalette::WindowText));
-                painter.drawText(opt.rect, Qt::AlignCenter | Qt::TextSingleLine, opt.text);
+                // The news dot (the caption's first character, so that a
+                // screen reader hears it too) is drawn small in the tab's
+                // corner: as a character beside the caption it pushed
+                // "TCP/IP" past the tab's edge.
+                QString caption = opt.text;
+                if (caption.startsWith(kNewsDot)) {
+                    caption.remove(0, 1);
+                    const int d = std::max(4, fontMetrics().height() / 4);
+                    painter.save();
+                    painter.setRenderHint(QPainter::Antialiasing);
+                    painter.setPen(Qt::NoPen);
+                    painter.setBrush(QColor(200, 0, 0));
+                    painter.drawEllipse(QRect(opt.rect.left() + 3, opt.rect.top() + 2, d, d));
+                    painter.restore();
+                }
+                painter.drawText(opt.rect, Qt::AlignCenter | Qt::TextSingleLine, caption);
             }
         }
     }
@@ -173,9 +195,8 @@ bool CPageTabCtrl::IsMarked(int index) const {
 void CPageTabCtrl::UpdateCaption(int index) {
     if (!m_bCreated)
         return;
-    // A dot ahead of the caption: short enough for the narrowest tab.
-    m_bar->setTabText(index, m_bMarked[index] ? QStringLiteral("\u25CF") + m_pszCaptions[index]
-                                              : m_pszCaptions[index]);
+    // A dot ahead of the caption; the strip paints it in the tab's corner.
+    m_bar->setTabText(index, m_bMarked[index] ? QString(kNewsDot) + m_pszCaptions[index] : m_pszCaptions[index]);
 }
 
 void CPageTabCtrl::SetTabSize() {

@@ -7,6 +7,7 @@
 #include "pages/CSmsPage.h"
 #include "pages/CTcpIpPage.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -144,6 +145,16 @@ int SettingsStore::Restore(QSettings& settings) const {
                 ++taken;
         }
     }
+    // The zone of the log's times: a yes or no, nothing else.
+    const QVariant local = settings.value(QStringLiteral("log/localTime"));
+    QAction* localTime = m_window->findChild<QAction*>(QStringLiteral("actionLocalTime"));
+    // An INI file gives back "true" and "false" as text.
+    const QString word = local.typeId() == QMetaType::QString ? local.toString() : QString();
+    if (localTime && (local.typeId() == QMetaType::Bool || word == QLatin1String("true") ||
+                      word == QLatin1String("false"))) {
+        localTime->setChecked(local.typeId() == QMetaType::Bool ? local.toBool() : word == QLatin1String("true"));
+        ++taken;
+    }
     const QVariant size = settings.value(QStringLiteral("window/size"));
     if (size.typeId() == QMetaType::QSize) {
         const QSize s = size.toSize();
@@ -173,6 +184,8 @@ void SettingsStore::Save(QSettings& settings) const {
         else
             settings.setValue(QStringLiteral("console/recent"), recent);
     }
+    if (QAction* localTime = m_window->findChild<QAction*>(QStringLiteral("actionLocalTime")))
+        settings.setValue(QStringLiteral("log/localTime"), localTime->isChecked());
     settings.setValue(QStringLiteral("window/size"), m_window->size());
     settings.sync();
 }

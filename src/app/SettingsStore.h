@@ -7,11 +7,11 @@ class QWidget;
 
 // Remembers between runs what a user would otherwise type again at every
 // start: the port and baud rate, the SMS centre and recipient, the MMS and
-// TCP/IP fields, the console's recent commands, and the window size. It
-// finds the widgets in the main window by their object names (the console
-// by its class), so the pages know nothing of it; a value that is
-// missing, of the wrong kind or not acceptable to its field leaves the
-// field's default in place.
+// TCP/IP fields, the console's recent commands, the zone of the log's times,
+// and the window size. It finds the widgets in the main window by their
+// object names (the console by its class), so the pages know nothing of it;
+// a value that is missing, of the wrong kind or not acceptable to its field
+// leaves the field's default in place.
 class SettingsStore {
 public:
     explicit SettingsStore(QWidget* window) : m_window(window) {}

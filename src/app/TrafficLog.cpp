@@ -4,13 +4,22 @@
 #include "serial/ReplyExplainer.h"
 
 #include <QTime>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cstring>
 
-LogStamp LogStamp::FromUtc(const QDateTime& utc) {
-    const QTime t = utc.toUTC().time();
-    return {(t.hour() + 8) % 24, t.minute(), t.second(), t.msec()};
+LogStamp LogStamp::FromUtc(const QDateTime& utc, LogZone zone) {
+    const QDateTime u = utc.toUTC();
+    const QDateTime local = u.toLocalTime();
+    const int localOffset = local.offsetFromUtc() / 60;
+    if (zone == LogZone::Local) {
+        const QTime t = local.time();
+        return {t.hour(), t.minute(), t.second(), t.msec(), localOffset, localOffset};
+    }
+    // Exactly eight hours on: China keeps no daylight saving.
+    const QTime t = u.time();
+    return {(t.hour() + 8) % 24, t.minute(), t.second(), t.msec(), kChinaOffsetMin, localOffset};
 }
 
 LogStamp LogStamp::FromMsOfDay(std::uint32_t ms) {
@@ -66,7 +75,11 @@ TrafficLogModel::~TrafficLogModel() = default;
 void TrafficLogModel::Append(bool write, const LogStamp& stamp, const char* bytes, std::size_t n) {
     Row r{};
     r.length = static_cast<std::uint32_t>(n);
-    r.stamp = static_cast<std::uint32_t>(stamp.MsOfDay()) | (write ? kWriteBit : 0u);
+    constexpr std::int64_t day = 24 * 60 * 60 * 1000;
+    const std::int64_t utc = ((stamp.MsOfDay() - std::int64_t(stamp.offsetMin) * 60'000) % day + day) % day;
+    r.stamp = static_cast<std::uint32_t>(utc) | (write ? kWriteBit : 0u);
+    if (m_localOffsets.empty() || m_localOffsets.back().second != stamp.localOffsetMin)
+        m_localOffsets.emplace_back(static_cast<int>(m_rows.size()), stamp.localOffsetMin);
     if (n > kBlockSize / 4) {
         // Large transfers get a block of their own so small rows stay packed.
         Block b;
@@ -122,7 +135,38 @@ bool TrafficLogModel::IsWrite(int row) const {
 LogStamp TrafficLogModel::Stamp(int row) const {
     if (row < 0 || row >= rowCount())
         return {};
-    return LogStamp::FromMsOfDay(m_rows[static_cast<std::size_t>(row)].stamp & ~kWriteBit);
+    constexpr std::int64_t day = 24 * 60 * 60 * 1000;
+    const std::int64_t utc = m_rows[static_cast<std::size_t>(row)].stamp & ~kWriteBit;
+    const int local = LocalOffsetAt(row);
+    const int offset = m_zone == LogZone::China ? LogStamp::kChinaOffsetMin : local;
+    LogStamp s = LogStamp::FromMsOfDay(static_cast<std::uint32_t>(((utc + offset * 60'000) % day + day) % day));
+    s.offsetMin = offset;
+    s.localOffsetMin = local;
+    return s;
+}
+
+int TrafficLogModel::LocalOffsetAt(int row) const {
+    auto it = std::upper_bound(m_localOffsets.begin(), m_localOffsets.end(), row,
+                               [](int r, const std::pair<int, int>& change) { return r < change.first; });
+    return it == m_localOffsets.begin() ? LogStamp::kChinaOffsetMin : std::prev(it)->second;
+}
+
+void TrafficLogModel::SetZone(LogZone zone) {
+    if (zone == m_zone)
+        return;
+    m_zone = zone;
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, ColTime), index(rowCount() - 1, ColTime));
+}
+
+QByteArray TrafficLogModel::ZoneName() const {
+    if (m_zone == LogZone::China)
+        return QByteArrayLiteral("UTC+8");
+    const int offset = m_localOffsets.empty() ? QDateTime::currentDateTime().offsetFromUtc() / 60
+                                              : m_localOffsets.back().second;
+    const int a = std::abs(offset);
+    return "local time " + QTimeZone::systemTimeZoneId() + ", UTC" + (offset < 0 ? '-' : '+') +
+           QByteArray::number(a / 60).rightJustified(2, '0') + ':' + QByteArray::number(a % 60).rightJustified(2, '0');
 }
 
 QString TrafficLogModel::DumpText(int row) const {
@@ -156,7 +200,7 @@ QVariant TrafficLogModel::data(const QModelIndex& index, int role) const {
         case ColIndex:
             return QString::number(index.row());
         case ColTime:
-            return LogStamp::FromMsOfDay(r.stamp & ~kWriteBit).Text();
+            return Stamp(index.row()).Text();
         case ColAction:
             return (r.stamp & kWriteBit) ? QStringLiteral("IRP_MJ_WRITE")
                                          : QStringLiteral("IRP_MJ_READ");

@@ -11,15 +11,26 @@
 #include <memory>
 #include <vector>
 
-// The shown time of a traffic entry: the hour is moved to UTC+8 whatever the
-// machine's zone, the rest stays UTC; no date.
+// The zone the log's times are shown in: China time (UTC+8) unless the user
+// chose the computer's own.
+enum class LogZone { China, Local };
+
+// The shown time of a traffic entry, no date. In China time the hour is
+// moved to UTC+8 whatever the machine's zone, the rest stays UTC; in the
+// computer's zone it is the local time.
 struct LogStamp {
+    static constexpr int kChinaOffsetMin = 8 * 60;
+
     int hour = 0;
     int minute = 0;
     int second = 0;
     int msec = 0;
+    // Minutes the shown time is ahead of UTC, and the computer's own offset
+    // at that moment: the table can show the entry in either zone later.
+    int offsetMin = kChinaOffsetMin;
+    int localOffsetMin = kChinaOffsetMin;
 
-    static LogStamp FromUtc(const QDateTime& utc);
+    static LogStamp FromUtc(const QDateTime& utc, LogZone zone = LogZone::China);
     int MsOfDay() const { return ((hour * 60 + minute) * 60 + second) * 1000 + msec; }
     static LogStamp FromMsOfDay(std::uint32_t ms);
     // "HH:MM:SS:mmm"
@@ -52,6 +63,13 @@ public:
 
     void Append(bool write, const LogStamp& stamp, const char* bytes, std::size_t n);
 
+    // The zone the Time column (and Stamp) shows every row in, old rows too.
+    void SetZone(LogZone zone);
+    LogZone Zone() const { return m_zone; }
+    // The zone as a file's header names it: "UTC+8", or the computer's zone
+    // and its offset at the last row ("local time Europe/Berlin, UTC+01:00").
+    QByteArray ZoneName() const;
+
     QByteArray Bytes(int row) const;
     // The row's bytes where the model keeps them: valid until the next Append.
     QByteArrayView View(int row) const;
@@ -74,7 +92,7 @@ private:
         std::uint32_t block;
         std::uint32_t offset;
         std::uint32_t length;
-        std::uint32_t stamp; // ms of day, bit 31: write
+        std::uint32_t stamp; // ms of day in UTC, bit 31: write
     };
     struct Block {
         std::unique_ptr<char[]> data;
@@ -89,6 +107,12 @@ private:
     // received line cut between two reads is read with the neighbouring
     // rows' pieces.
     QString RowNote(int row) const;
+
+    // The computer's offset from UTC changes with daylight saving: each
+    // change, as (first row, minutes), rather than an offset per row.
+    int LocalOffsetAt(int row) const;
+    std::vector<std::pair<int, int>> m_localOffsets;
+    LogZone m_zone = LogZone::China;
 
     std::vector<Row> m_rows;
     std::vector<Block> m_blocks;

@@ -1,5 +1,8 @@
 #include "app/TrafficLogView.h"
 
+#include "app/TrafficLogAccessible.h"
+
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -8,238 +11,14 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 constexpr int kMargin = 4; // as a plain text editor's document margin
-
-bool IsBreak(char16_t c) { return c == u'\r' || c == u'\n' || c == 0x2029; }
-bool IsBreak(char c) { return c == '\r' || c == '\n'; }
-bool IsBreak(QChar c) { return IsBreak(c.unicode()); }
-char16_t Unit(QChar c) { return c.unicode(); }
-char16_t Unit(char c) { return static_cast<unsigned char>(c); }
 } // namespace
-
-// ---------------------------------------------------------------- the text
-
-TrafficText::TrafficText(qsizetype maxChars) : m_nMax(maxChars) { Clear(); }
-
-void TrafficText::Clear() {
-    // Numbers go on from where they were: a view's cached layouts of the old
-    // lines can never be taken for new ones.
-    const std::uint64_t nextLine = m_firstLine + m_lines.size();
-    m_firstPage += m_pages.size();
-    m_pages.clear();
-    m_lines.clear();
-    m_firstLine = nextLine;
-    m_nChars = 0;
-    m_edited.clear();
-    NewLine(0);
-}
-
-void TrafficText::NewLine(QRgb colour) {
-    if (m_pages.empty()) {
-        m_pages.emplace_back();
-        m_pages.back().reserve(kPageChars);
-    }
-    m_lines.push_back({m_firstPage + m_pages.size() - 1, static_cast<std::uint32_t>(m_pages.back().size()),
-                       0, colour, 0});
-}
-
-QString& TrafficText::PageFor(qsizetype n) {
-    LineRec& last = m_lines.back();
-    QString& page = m_pages.back();
-    // The last line always ends its page: it grows in place while the page
-    // has room, or when it is the page's only line.
-    if (page.size() + n <= kPageChars || last.offset == 0)
-        return page;
-    QString fresh;
-    fresh.reserve(std::max<qsizetype>(kPageChars, qsizetype(last.length) + n));
-    fresh.append(QStringView(page).mid(last.offset, last.length));
-    m_pages.push_back(std::move(fresh));
-    last.page = m_firstPage + m_pages.size() - 1;
-    last.offset = 0;
-    return m_pages.back();
-}
-
-template <typename View>
-void TrafficText::AppendText(View text, QRgb colour) {
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (;;) {
-        qsizetype end = start;
-        while (end < n && !IsBreak(text[end]))
-            ++end;
-        if (end > start) {
-            if (m_lines.back().length == 0)
-                m_lines.back().colour = colour;
-            // A line the user typed into grows where its text is.
-            QString& page = m_lines.back().edited ? m_edited[m_lines.back().edited] : PageFor(end - start);
-            if constexpr (std::is_same_v<View, QByteArrayView>)
-                page.append(QLatin1StringView(text.data() + start, end - start));
-            else
-                page.append(text.mid(start, end - start));
-            m_lines.back().length += static_cast<std::uint32_t>(end - start);
-            m_nChars += end - start;
-        }
-        if (end == n)
-            break;
-        // CR LF is one line break, as the module ends its lines.
-        if (Unit(text[end]) == u'\r' && end + 1 < n && Unit(text[end + 1]) == u'\n')
-            ++end;
-        NewLine(colour);
-        start = end + 1;
-    }
-    Trim();
-}
-
-void TrafficText::Append(QStringView text, QRgb colour) { AppendText(text, colour); }
-
-void TrafficText::AppendLatin1(QByteArrayView text, QRgb colour) { AppendText(text, colour); }
-
-void TrafficText::Trim() {
-    if (CharCount() <= m_nMax)
-        return;
-    // A little more than the excess, so that trimming does not run on every
-    // append.
-    const qsizetype target = m_nMax - m_nMax / 16;
-    while (m_lines.size() > 1 && CharCount() > target) {
-        m_nChars -= m_lines.front().length;
-        Forget(m_lines.front());
-        m_lines.pop_front();
-        ++m_firstLine;
-    }
-    while (m_firstPage < m_lines.front().page) {
-        m_pages.pop_front();
-        ++m_firstPage;
-    }
-}
-
-QStringView TrafficText::Line(std::uint64_t number) const {
-    if (number < m_firstLine || number >= EndLine())
-        return {};
-    const LineRec& r = m_lines[static_cast<std::size_t>(number - m_firstLine)];
-    if (r.edited)
-        return m_edited.at(r.edited);
-    return QStringView(m_pages[static_cast<std::size_t>(r.page - m_firstPage)]).mid(r.offset, r.length);
-}
-
-QRgb TrafficText::Colour(std::uint64_t number) const {
-    if (number < m_firstLine || number >= EndLine())
-        return 0;
-    return m_lines[static_cast<std::size_t>(number - m_firstLine)].colour;
-}
-
-QString TrafficText::PlainText() const {
-    return Text(m_firstLine, 0, EndLine() - 1, Line(EndLine() - 1).size());
-}
-
-bool TrafficText::ClampRange(std::uint64_t& fromLine, qsizetype& fromColumn, std::uint64_t& toLine,
-                             qsizetype& toColumn) const {
-    if (fromLine < m_firstLine) {
-        fromLine = m_firstLine;
-        fromColumn = 0;
-    }
-    if (toLine >= EndLine()) {
-        toLine = EndLine() - 1;
-        toColumn = Line(toLine).size();
-    }
-    return toLine > fromLine || (toLine == fromLine && toColumn > fromColumn);
-}
-
-QString TrafficText::Text(std::uint64_t fromLine, qsizetype fromColumn, std::uint64_t toLine,
-                          qsizetype toColumn) const {
-    if (!ClampRange(fromLine, fromColumn, toLine, toColumn))
-        return {};
-    QString out;
-    qsizetype size = 0;
-    for (std::uint64_t l = fromLine; l <= toLine; ++l)
-        size += Line(l).size() + 1;
-    out.reserve(size);
-    for (std::uint64_t l = fromLine; l <= toLine; ++l) {
-        QStringView line = Line(l);
-        const qsizetype from = l == fromLine ? std::clamp<qsizetype>(fromColumn, 0, line.size()) : 0;
-        const qsizetype to = l == toLine ? std::clamp<qsizetype>(toColumn, from, line.size()) : line.size();
-        out.append(line.mid(from, to - from));
-        if (l != toLine)
-            out.append(QLatin1Char('\n'));
-    }
-    return out;
-}
-
-std::size_t TrafficText::MemoryBytes() const {
-    std::size_t total = m_lines.size() * sizeof(LineRec);
-    for (const QString& page : m_pages)
-        total += static_cast<std::size_t>(page.capacity()) * sizeof(QChar);
-    for (const auto& [key, text] : m_edited)
-        total += static_cast<std::size_t>(text.capacity()) * sizeof(QChar);
-    return total;
-}
-
-void TrafficText::SetLineText(LineRec& line, const QString& text) {
-    m_nChars += text.size() - static_cast<qsizetype>(line.length);
-    if (!line.edited)
-        line.edited = ++m_nLastEdit;
-    m_edited[line.edited] = text;
-    line.length = static_cast<std::uint32_t>(text.size());
-}
-
-void TrafficText::Forget(const LineRec& line) {
-    if (line.edited)
-        m_edited.erase(line.edited);
-}
-
-std::pair<std::uint64_t, qsizetype> TrafficText::Insert(std::uint64_t line, qsizetype column,
-                                                        QStringView text) {
-    line = std::clamp(line, m_firstLine, EndLine() - 1);
-    const QString old = Line(line).toString();
-    column = std::clamp<qsizetype>(column, 0, old.size());
-    // The typed text cut into lines as an append would cut it.
-    QStringList pieces(QString{});
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (IsBreak(text[i])) {
-            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            pieces.append(QString());
-        } else {
-            pieces.last().append(text[i]);
-        }
-    }
-    const auto at = static_cast<std::size_t>(line - m_firstLine);
-    const QString tail = old.mid(column);
-    const LineRec model = m_lines[at];
-    SetLineText(m_lines[at], old.left(column) + pieces.first() + (pieces.size() == 1 ? tail : QString()));
-    for (qsizetype k = 1; k < pieces.size(); ++k) {
-        LineRec fresh{model.page, 0, 0, model.colour, 0};
-        const auto it = m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at + k), fresh);
-        SetLineText(*it, pieces[k] + (k + 1 == pieces.size() ? tail : QString()));
-    }
-    const std::uint64_t endLine = line + static_cast<std::uint64_t>(pieces.size() - 1);
-    const qsizetype endColumn = (pieces.size() == 1 ? column : 0) + pieces.last().size();
-    Trim();
-    return {endLine, endColumn};
-}
-
-void TrafficText::Remove(std::uint64_t fromLine, qsizetype fromColumn, std::uint64_t toLine,
-                         qsizetype toColumn) {
-    if (!ClampRange(fromLine, fromColumn, toLine, toColumn))
-        return;
-    const QString joined =
-        Line(fromLine).left(fromColumn).toString() + Line(toLine).mid(std::min(toColumn, Line(toLine).size())).toString();
-    const auto from = static_cast<std::size_t>(fromLine - m_firstLine);
-    const auto to = static_cast<std::size_t>(toLine - m_firstLine);
-    for (std::size_t i = from + 1; i <= to; ++i) {
-        m_nChars -= m_lines[i].length;
-        Forget(m_lines[i]);
-    }
-    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(from + 1),
-                  m_lines.begin() + static_cast<std::ptrdiff_t>(to + 1));
-    SetLineText(m_lines[from], joined);
-}
-
-// ---------------------------------------------------------------- the view
 
 TrafficLogView::TrafficLogView(qsizetype maxChars, QWidget* parent)
     : QAbstractScrollArea(parent), m_text(maxChars) {
@@ -251,6 +30,13 @@ TrafficLogView::TrafficLogView(qsizetype maxChars, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setBackgroundRole(QPalette::Base);
     m_top = m_maxTop = m_text.FirstLine();
+    InstallTrafficLogAccessible();
+    // A flood of entries is told to a screen reader a batch at a time, not
+    // an event per reply.
+    m_announceTimer = new QTimer(this);
+    m_announceTimer->setSingleShot(true);
+    m_announceTimer->setInterval(kAnnounceMs);
+    connect(m_announceTimer, &QTimer::timeout, this, &TrafficLogView::Announce);
 }
 
 TrafficLogView::~TrafficLogView() = default;
@@ -266,6 +52,11 @@ void TrafficLogView::AppendLatin1(QByteArrayView text, const QColor& colour) {
 }
 
 void TrafficLogView::NoteAppend() {
+    if (!m_bAnnounce && ReaderListens()) {
+        m_bAnnounce = true;
+        m_announceFrom = {m_text.EndLine() - 1, m_text.Line(m_text.EndLine() - 1).size()};
+        m_announceTimer->start();
+    }
     if (m_bPending)
         return;
     m_bPendingFollow = AtEnd();
@@ -276,11 +67,98 @@ void TrafficLogView::NoteAppend() {
 
 void TrafficLogView::Clear() {
     m_bPending = false;
+    m_bAnnounce = false;
+    m_announceTimer->stop();
+    const QString old = ReaderListens() ? m_text.PlainText() : QString();
     m_text.Clear();
     DropLayouts();
     m_anchor = m_cursor = {};
     Reposition(true);
+    if (!old.isEmpty()) {
+        QAccessibleTextRemoveEvent event(this, 0, old);
+        TellReader(&event);
+    }
 }
+
+void TrafficLogView::Announce() {
+    if (!m_bAnnounce)
+        return;
+    m_bAnnounce = false;
+    m_announceTimer->stop();
+    Pos from = m_announceFrom;
+    if (from.line < m_text.FirstLine())
+        from = {m_text.FirstLine(), 0}; // trimmed since: what is left of it
+    const std::uint64_t last = m_text.EndLine() - 1;
+    const QString text = m_text.Text(from.line, from.column, last, m_text.Line(last).size());
+    if (text.isEmpty())
+        return;
+    QAccessibleTextInsertEvent event(this, static_cast<int>(m_text.Offset(from.line, from.column)), text);
+    TellReader(&event);
+}
+
+void TrafficLogView::NotifyCaret() {
+    if (!ReaderListens())
+        return;
+    const auto [from, to] = SelectionOffsets();
+    if (from != to) {
+        QAccessibleTextSelectionEvent event(this, static_cast<int>(from), static_cast<int>(to));
+        event.setCursorPosition(static_cast<int>(CaretOffset()));
+        TellReader(&event);
+    } else {
+        QAccessibleTextCursorEvent event(this, static_cast<int>(CaretOffset()));
+        TellReader(&event);
+    }
+}
+
+qsizetype TrafficLogView::CaretOffset() const { return m_text.Offset(m_cursor.line, m_cursor.column); }
+
+void TrafficLogView::SetCaretOffset(qsizetype offset) {
+    const auto [line, column] = m_text.PositionAt(offset);
+    MoveCaret({line, column}, false);
+}
+
+std::pair<qsizetype, qsizetype> TrafficLogView::SelectionOffsets() const {
+    const qsizetype a = m_text.Offset(m_anchor.line, m_anchor.column);
+    const qsizetype b = CaretOffset();
+    return {std::min(a, b), std::max(a, b)};
+}
+
+void TrafficLogView::SelectOffsets(qsizetype from, qsizetype to) {
+    const auto [fromLine, fromColumn] = m_text.PositionAt(from);
+    const auto [toLine, toColumn] = m_text.PositionAt(to);
+    m_anchor = {fromLine, fromColumn};
+    m_cursor = {toLine, toColumn};
+    viewport()->update();
+    NotifyCaret();
+}
+
+QRect TrafficLogView::CharacterRect(qsizetype offset) {
+    Settle();
+    const auto [line, column] = m_text.PositionAt(offset);
+    if (line < m_top)
+        return {};
+    int y = -m_topOffset;
+    for (std::uint64_t l = m_top; l < line; ++l) {
+        y += Height(l);
+        if (y >= viewport()->height())
+            return {};
+    }
+    const QTextLayout* layout = Layout(line);
+    const QTextLine row = layout->lineForTextPosition(static_cast<int>(column));
+    if (!row.isValid())
+        return {kMargin, y, fontMetrics().averageCharWidth(), fontMetrics().height()};
+    const qreal x = row.cursorToX(static_cast<int>(column));
+    const qreal next = column < m_text.Line(line).size() ? row.cursorToX(static_cast<int>(column + 1)) : x;
+    const qreal width = next > x ? next - x : fontMetrics().averageCharWidth();
+    return QRectF(kMargin + x, y + row.y(), width, row.height()).toAlignedRect();
+}
+
+qsizetype TrafficLogView::OffsetAt(const QPoint& point) {
+    const Pos at = HitTest(point);
+    return m_text.Offset(at.line, at.column);
+}
+
+void TrafficLogView::ScrollToOffset(qsizetype offset) { EnsureLineVisible(m_text.PositionAt(offset).first); }
 
 void TrafficLogView::Settle() {
     if (!m_bPending)
@@ -311,12 +189,14 @@ void TrafficLogView::SelectAll() {
     m_anchor = {m_text.FirstLine(), 0};
     m_cursor = {m_text.EndLine() - 1, m_text.Line(m_text.EndLine() - 1).size()};
     viewport()->update();
+    NotifyCaret();
 }
 
 void TrafficLogView::Select(int fromLine, int fromColumn, int toLine, int toColumn) {
     m_anchor = {m_text.FirstLine() + static_cast<std::uint64_t>(fromLine), fromColumn};
     m_cursor = {m_text.FirstLine() + static_cast<std::uint64_t>(toLine), toColumn};
     viewport()->update();
+    NotifyCaret();
 }
 
 void TrafficLogView::Copy() const {
@@ -669,20 +549,37 @@ void TrafficLogView::focusOutEvent(QFocusEvent* event) {
 
 void TrafficLogView::Type(QStringView text) {
     Settle();
+    Announce(); // entries before the edit are told first: their offsets hold
     DeleteSelection();
+    const Pos at = m_cursor;
     const auto [line, column] = m_text.Insert(m_cursor.line, m_cursor.column, text);
     m_anchor = m_cursor = {line, column};
     AfterEdit();
     EnsureCaretVisible();
+    if (ReaderListens()) {
+        // As the text holds it: line breaks as "\n".
+        QAccessibleTextInsertEvent event(this, static_cast<int>(m_text.Offset(at.line, at.column)),
+                                         m_text.Text(at.line, at.column, line, column));
+        TellReader(&event);
+    }
+    NotifyCaret();
 }
 
 void TrafficLogView::DeleteSelection() {
     if (!HasSelection())
         return;
+    Announce();
     const Pos from = std::min(m_anchor, m_cursor);
     const Pos to = std::max(m_anchor, m_cursor);
+    const bool tell = ReaderListens();
+    const QString removed = tell ? SelectedText() : QString();
+    const qsizetype offset = tell ? m_text.Offset(from.line, from.column) : 0;
     m_text.Remove(from.line, from.column, to.line, to.column);
     m_anchor = m_cursor = from;
+    if (!removed.isEmpty()) {
+        QAccessibleTextRemoveEvent event(this, static_cast<int>(offset), removed);
+        TellReader(&event);
+    }
 }
 
 void TrafficLogView::AfterEdit() {
@@ -699,11 +596,14 @@ void TrafficLogView::MoveCaret(Pos to, bool extend) {
         m_anchor = to;
     EnsureCaretVisible();
     viewport()->update();
+    NotifyCaret();
 }
 
-void TrafficLogView::EnsureCaretVisible() {
+void TrafficLogView::EnsureCaretVisible() { EnsureLineVisible(m_cursor.line); }
+
+void TrafficLogView::EnsureLineVisible(std::uint64_t line) {
     Settle();
-    const std::uint64_t line = std::clamp(m_cursor.line, m_text.FirstLine(), m_text.EndLine() - 1);
+    line = std::clamp(line, m_text.FirstLine(), m_text.EndLine() - 1);
     if (line < m_top || (line == m_top && m_topOffset > 0)) {
         m_top = line;
         m_topOffset = 0;
@@ -753,6 +653,7 @@ void TrafficLogView::ExtendSelection(const QPoint& point) {
         ScrollByPixels(fontMetrics().lineSpacing());
     m_cursor = HitTest(QPoint(point.x(), std::clamp(point.y(), 0, std::max(0, h - 1))));
     viewport()->update();
+    NotifyCaret();
 }
 
 void TrafficLogView::mousePressEvent(QMouseEvent* event) {
@@ -767,6 +668,7 @@ void TrafficLogView::mousePressEvent(QMouseEvent* event) {
     m_cursor = at;
     m_bSelecting = true;
     viewport()->update();
+    NotifyCaret();
 }
 
 void TrafficLogView::mouseMoveEvent(QMouseEvent* event) {
@@ -799,4 +701,5 @@ void TrafficLogView::mouseDoubleClickEvent(QMouseEvent* event) {
     m_cursor = {at.line, to};
     m_bSelecting = false;
     viewport()->update();
+    NotifyCaret();
 }

@@ -54,12 +54,12 @@ QByteArray TrafficTextLine(const LogStamp& stamp, bool transmit, QByteArrayView 
     return line;
 }
 
-QByteArray TrafficFileHeader(TrafficFileKind kind) {
+QByteArray TrafficFileHeader(TrafficFileKind kind, QByteArrayView zone) {
     switch (kind) {
     case TrafficFileKind::Text:
         return QByteArrayLiteral("Time\tDirection\tHex\tText\n");
     case TrafficFileKind::Transcript:
-        return TranscriptHeader();
+        return TranscriptHeader(zone);
     case TrafficFileKind::RawReceived:
         break;
     }
@@ -90,7 +90,7 @@ bool TrafficSaveJob::Start(QString* error) {
         return false;
     }
     m_total = m_model->rowCount();
-    m_file.write(TrafficFileHeader(m_kind));
+    m_file.write(TrafficFileHeader(m_kind, m_model->ZoneName()));
     QTimer::singleShot(0, this, &TrafficSaveJob::Step);
     return true;
 }
@@ -168,12 +168,19 @@ TrafficActions::TrafficActions(QWidget* window, QTableView* table, TrafficLogVie
     m_saveTranscript =
         makeSave(tr("保存会话 (可用模拟器回放)..."), "actionSaveTranscript", TrafficFileKind::Transcript);
 
+    m_localTime = new QAction(tr("使用本机时区的时间"), this);
+    m_localTime->setObjectName(QStringLiteral("actionLocalTime"));
+    m_localTime->setCheckable(true);
+    m_localTime->setToolTip(tr("不选: 中国时间 (UTC+8)"));
+
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         QMenu menu(m_table);
         menu.addAction(m_copy);
         menu.addSeparator();
         menu.addActions({m_saveText, m_saveRaw, m_saveTranscript});
+        menu.addSeparator();
+        menu.addAction(m_localTime);
         m_copy->setEnabled(m_table->selectionModel() && m_table->selectionModel()->hasSelection());
         menu.exec(m_table->viewport()->mapToGlobal(pos));
         m_copy->setEnabled(true);
@@ -184,6 +191,8 @@ TrafficActions::TrafficActions(QWidget* window, QTableView* table, TrafficLogVie
         std::unique_ptr<QMenu> menu(log->CreateContextMenu(nullptr));
         menu->addSeparator();
         menu->addActions({m_saveText, m_saveRaw, m_saveTranscript});
+        menu->addSeparator();
+        menu->addAction(m_localTime);
         menu->exec(log->viewport()->mapToGlobal(pos));
     });
 }

@@ -27,7 +27,9 @@ enum class TrafficFileKind { Text, RawReceived, Transcript };
 // the clipboard.
 QByteArray TrafficTextLine(const LogStamp& stamp, bool transmit, QByteArrayView bytes);
 // What a file of that kind starts with, and what one row adds to it.
-QByteArray TrafficFileHeader(TrafficFileKind kind);
+// A transcript's header names the zone of its times (zone: as
+// TrafficLogModel::ZoneName).
+QByteArray TrafficFileHeader(TrafficFileKind kind, QByteArrayView zone = "UTC+8");
 QByteArray TrafficFileRow(const TrafficLogModel& model, int row, TrafficFileKind kind);
 
 // Writes the rows the model holds when it starts into a file, a slice at a
@@ -90,6 +92,9 @@ public:
     TrafficSaveJob* RunningJob() const { return m_job; }
 
     QAction* CopyAction() const { return m_copy; }
+    // Checked: times in the computer's own zone rather than China time. The
+    // window applies it (toggled); settings remember it by its object name.
+    QAction* LocalTimeAction() const { return m_localTime; }
     QAction* SaveAction(TrafficFileKind kind) const;
 
 Q_SIGNALS:
@@ -103,6 +108,7 @@ private:
     QAction* m_saveText = nullptr;
     QAction* m_saveRaw = nullptr;
     QAction* m_saveTranscript = nullptr;
+    QAction* m_localTime = nullptr;
     QPointer<TrafficSaveJob> m_job;
     QPointer<QProgressDialog> m_progress;
 };

@@ -11,6 +11,8 @@
 // grab of the window to the file and quit; message boxes are printed on
 // stderr instead of shown. Used by scripts/screenshot.sh. Remembered settings
 // are neither read nor written then, so the picture shows the defaults.
+// QUILLET_SCREENSHOT_WAIT_MS=<ms> shortens the wait for the identification
+// (a start-up test with no module waits for nothing).
 //
 // Settings live where the platform keeps them (Linux: ~/.config/Quillet/
 // Quillet.conf); QUILLET_SETTINGS=<file> names another file.
@@ -19,6 +21,7 @@
 #include "platform/DialogLook.h"
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
+#include "platform/QtOptions.h"
 #include "platform/UiLanguage.h"
 
 #include <QApplication>
@@ -36,10 +39,11 @@
 
 namespace {
 
-bool HasDisplay() {
+// platform: the value of a -platform option, if one was given.
+bool HasDisplay(const QString& platform) {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
-           qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    return !platform.isEmpty() || qEnvironmentVariableIsSet("DISPLAY") ||
+           qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
 #else
     return true;
 #endif
@@ -50,7 +54,10 @@ void ArmScreenshot(CMainDlg& dlg, const QString& path) {
     platform::SetMessageSink([](QWidget*, const QString& text) {
         std::fprintf(stderr, "quillet: %s\n", qPrintable(text));
     });
-    QTimer::singleShot(200, &dlg, [&dlg, path] {
+    bool waitOk = false;
+    const int wait = qEnvironmentVariableIntValue("QUILLET_SCREENSHOT_WAIT_MS", &waitOk);
+    const qint64 waitMs = waitOk && wait >= 0 ? wait : 30000;
+    QTimer::singleShot(200, &dlg, [&dlg, path, waitMs] {
         if (auto* open = dlg.findChild<QPushButton*>(QStringLiteral("btnOpenPort")))
             open->click();
         if (auto* init = dlg.findChild<QPushButton*>(QStringLiteral("btnInitModule")))
@@ -59,9 +66,9 @@ void ArmScreenshot(CMainDlg& dlg, const QString& path) {
         auto* poll = new QTimer(&dlg);
         auto* clock = new QElapsedTimer;
         clock->start();
-        QObject::connect(poll, &QTimer::timeout, &dlg, [&dlg, path, imsi, poll, clock] {
+        QObject::connect(poll, &QTimer::timeout, &dlg, [&dlg, path, imsi, poll, clock, waitMs] {
             const bool done = imsi && !imsi->text().isEmpty();
-            if (!done && clock->elapsed() < 30000)
+            if (!done && clock->elapsed() < waitMs)
                 return;
             poll->stop();
             delete clock;
@@ -88,7 +95,7 @@ std::unique_ptr<QSettings> OpenSettings() {
 const char* const kNoDisplay = QT_TRANSLATE_NOOP(
     "CModemApp", "quillet: 找不到显示器 (DISPLAY/WAYLAND_DISPLAY 未设置); 请在 xvfb-run 下运行, "
                  "或设置 QT_QPA_PLATFORM=offscreen");
-const char* const kUsage = QT_TRANSLATE_NOOP("CModemApp", "用法: quillet [--lang zh|en] [串口名]");
+const char* const kUsage = QT_TRANSLATE_NOOP("CModemApp", "用法: quillet [--lang zh|en] [Qt 的选项, 如 -platform offscreen] [串口名]");
 
 QString StartText(const QTranslator& translator, const char* source) {
     const QString text = translator.translate("CModemApp", source);
@@ -103,14 +110,18 @@ int main(int argc, char* argv[]) {
         args << QString::fromLocal8Bit(argv[i]);
     std::optional<platform::UiLanguage> forced;
     const bool langOk = platform::TakeLanguageOption(args, &forced);
+    // Qt's own options (-platform offscreen, -style Fusion ...) are Qt's:
+    // the port is what is left besides them.
+    QString qpa;
+    const bool qtOk = platform::TakeQtOptions(args, &qpa);
     QTranslator translator;
     platform::LoadUiCatalogue(platform::ChooseUiLanguage(platform::CurrentLocaleEnvironment(), forced),
                               translator);
-    if (!langOk || args.size() > 2) {
+    if (!langOk || !qtOk || args.size() > 2) {
         std::fprintf(stderr, "%s\n", StartText(translator, kUsage).toLocal8Bit().constData());
         return 2;
     }
-    if (!HasDisplay()) {
+    if (!HasDisplay(qpa)) {
         std::fprintf(stderr, "%s\n", StartText(translator, kNoDisplay).toLocal8Bit().constData());
         return 2;
     }
@@ -130,10 +141,12 @@ int main(int argc, char* argv[]) {
     const SettingsStore store(&dlg);
     if (settings)
         store.Restore(*settings);
-    // A port named on the command line wins over the remembered one. Qt's
-    // own options (-platform ...) are gone from the application's list.
+    // A port named on the command line wins over the remembered one. Qt
+    // took its own options from the application's list; those meant for
+    // another platform plugin (-display under offscreen) are left there.
     QStringList portArgs = QApplication::arguments();
     platform::TakeLanguageOption(portArgs, &forced);
+    platform::TakeQtOptions(portArgs);
     if (portArgs.size() == 2)
         dlg.AddPortName(portArgs.at(1));
 

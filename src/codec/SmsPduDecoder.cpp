@@ -282,11 +282,15 @@ QString AddressLine(const SmsAddress& a) {
 QString ValidityText(const DecodedSms& sms) {
     if (sms.validityFormat == 2 && sms.validity.size() == 1) {
         const int minutes = RelativeValidityMinutes(static_cast<unsigned char>(sms.validity[0]));
+        // The counts are worked out first: lupdate misreads a division
+        // inside the call's arguments.
+        const int days = minutes / (24 * 60);
+        const int hours = minutes / 60;
         if (minutes % (24 * 60) == 0)
-            return QCoreApplication::translate("SmsPdu", "%1 天").arg(minutes / (24 * 60));
+            return QCoreApplication::translate("SmsPdu", "%n 天", nullptr, days);
         if (minutes % 60 == 0)
-            return QCoreApplication::translate("SmsPdu", "%1 小时").arg(minutes / 60);
-        return QCoreApplication::translate("SmsPdu", "%1 分钟").arg(minutes);
+            return QCoreApplication::translate("SmsPdu", "%n 小时", nullptr, hours);
+        return QCoreApplication::translate("SmsPdu", "%n 分钟", nullptr, minutes);
     }
     if (sms.validityFormat == 3 && sms.validity.size() == 7) {
         Cursor c(sms.validity);
@@ -531,9 +535,10 @@ QString DescribeSms(const DecodedSms& sms) {
     if (sms.messageClass >= 0)
         coding += QCoreApplication::translate("SmsPdu", ", %1 类").arg(sms.messageClass);
     lines << coding;
-    lines << QCoreApplication::translate("SmsPdu", "用户数据长度: %1 %2")
-                 .arg(sms.userDataLength)
-                 .arg(sms.alphabet == SmsAlphabet::Gsm7 ? QCoreApplication::translate("SmsPdu", "个7位字符") : QCoreApplication::translate("SmsPdu", "字节"));
+    if (sms.alphabet == SmsAlphabet::Gsm7)
+        lines << QCoreApplication::translate("SmsPdu", "用户数据长度: %n 个7位字符", nullptr, sms.userDataLength);
+    else
+        lines << QCoreApplication::translate("SmsPdu", "用户数据长度: %n 字节", nullptr, sms.userDataLength);
     if (sms.concat)
         lines << QCoreApplication::translate("SmsPdu", "长短信: 第 %1/%2 部分, %3位参考号 %4")
                      .arg(sms.concat->sequence)

@@ -13,6 +13,7 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 class PortWatcher;
+class CHealthView;
 
 // The configuration page: port and baud rate, open and close, and the
 // identification sequence that fills five boxes and marks the module ready.
@@ -37,7 +38,7 @@ public:
     // The module's own state reports, whatever page is shown.
     void OnModuleReport(const QByteArray& line) override;
     void OnExchangeEnded(ExchangeEnd why, const QByteArray& command) override;
-    const ModuleHealth& Health() const { return m_health; }
+    const ModuleHealth& Health() const;
     // How long one query of the network check waits for its reply, and how
     // often a check the user has run repeats while the page is shown.
     void SetHealthTiming(int stepTimeoutMs, int refreshMs);
@@ -50,9 +51,22 @@ public:
     QComboBox* m_comboPort = nullptr;
     QComboBox* m_comboBaud = nullptr;
 
+    // Steps of the network check: the value names the query whose reply is
+    // awaited. A check that timed out waits in kStepHealthDrain for the late
+    // reply, so that it is not taken for the answer to something else.
+    static constexpr int kStepHealthStart = 10;
+    static constexpr int kStepCpin = 11;
+    static constexpr int kStepCsq = 12;
+    static constexpr int kStepCreg = 13;
+    static constexpr int kStepCgatt = 14;
+    static constexpr int kStepCops = 15;
+    static constexpr int kStepHealthDrain = 19;
+    static bool IsHealthStep(int step) {
+        return (step >= kStepHealthStart && step <= kStepCops) || step == kStepHealthDrain;
+    }
+
 protected:
     void OnInitDialog() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnOpenPort();
@@ -69,18 +83,8 @@ private:
     void ShowField(QLineEdit* box, const char* prefix);
     int SelectedBaudPosition() const;
 
-    // The network check and the health view.
-    void BuildHealthView();
-    void OnCheckNetwork();
-    void StartHealthCheck();
+    // The network check's replies come as any reply code.
     void OnRspOther();
-    void OnHealthReply();
-    void OnHealthStepDone(const ModuleReply& reply);
-    void OnHealthTimeout();
-    void OnRefreshTick();
-    void ArmRefresh(int ms);
-    void ResetHealth();
-    void ShowHealth();
     void SetProgress(int done, int total);
 
     QPushButton* m_btnOpen = nullptr;
@@ -91,21 +95,10 @@ private:
     QProgressBar* m_progress = nullptr;
     QStringList m_extraPorts;
 
-    QPushButton* m_btnCheck = nullptr;
-    QWidget* m_signalBars = nullptr;
-    QLabel* m_labelSignal = nullptr;
-    QLabel* m_labelSim = nullptr;
-    QLabel* m_labelReg = nullptr;
-    QLabel* m_labelGprs = nullptr;
-    QLabel* m_labelOperator = nullptr;
-    QLabel* m_labelDiagnosis = nullptr;
-    ModuleHealth m_health;
-    ModuleReplyReader m_healthReader;
-    QTimer* m_healthTimer = nullptr;  // one query's reply
-    QTimer* m_refreshTimer = nullptr; // the next check on its own
-    bool m_healthRequested = false;   // the user ran a check since the port opened
-    int m_healthTimeoutMs = 5000;
-    int m_refreshMs = 10000;
+    // The network check and the module's health (it shares m_nStep and
+    // the progress bar with the identification).
+    friend class CHealthView;
+    CHealthView* m_healthView;
     PortWatcher* m_portWatcher = nullptr;
     QString m_strOpenPort;           // the open connection's port, empty while closed
     bool m_bWarnedModemManager = false;

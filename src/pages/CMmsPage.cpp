@@ -7,6 +7,7 @@
 #include "platform/DialogLook.h"
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
+#include "platform/ValueLabel.h"
 #include "serial/ReplyCodes.h"
 
 #include <QBuffer>
@@ -144,7 +145,7 @@ void CMmsPage::OnInitDialog() {
     m_labelStatus->setGeometry(platform::DluToPixels(this, 42, 209, 118, 30));
     m_labelStatus->setWordWrap(true);
     m_labelStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_labelStatus->setAccessibleName(tr("发送进度"));
+    platform::SetValueCaption(m_labelStatus, tr("发送进度"));
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("progressUpload"));
     m_progress->setGeometry(platform::DluToPixels(this, 42, 241, 118, 8));
@@ -509,9 +510,8 @@ void CMmsPage::UpdateProgress() {
     const double bytesPerMs = m_nLineBaud / 10.0 / 1000.0;
     const std::int64_t written = m_nUploadTotal - m_nUploadUnwritten;
     if (written >= m_nUploadTotal) {
-        m_labelStatus->setText(tr("%1 %2 字节已写出, 等待模块确认")
-                                   .arg(m_strUploadWhat)
-                                   .arg(m_nUploadTotal));
+        m_labelStatus->setText(tr("%1 %n 字节已写出, 等待模块确认", nullptr, static_cast<int>(m_nUploadTotal))
+                                   .arg(m_strUploadWhat));
         m_progress->setValue(1000);
         return;
     }

@@ -3,6 +3,7 @@
 #include "pages/IPageHost.h"
 #include "platform/DialogLook.h"
 #include "platform/MessageBox.h"
+#include "platform/ValueLabel.h"
 #include "serial/ReplyCodes.h"
 
 #include <QLabel>
@@ -104,7 +105,12 @@ QLabel* CPageDialog::AddLabel(const QString& text, int x, int y, int cx, int cy,
         QString name = text;
         while (name.endsWith(QLatin1Char(':')) || name.endsWith(QChar(0xFF1A)))
             name.chop(1);
-        buddy->setAccessibleName(name);
+        // A label showing a value keeps it readable: the caption goes with
+        // the value rather than in place of it.
+        if (auto* value = qobject_cast<QLabel*>(buddy))
+            platform::SetValueCaption(value, name);
+        else
+            buddy->setAccessibleName(name);
     }
     return label;
 }

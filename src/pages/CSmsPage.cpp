@@ -405,7 +405,7 @@ void CSmsPage::ShowCounter() {
     // A long message: what is left in the part being typed, and the parts.
     const int left = parts * kConcatPartChars - count;
     m_editCounter->setText(tr("%1条[%2]").arg(parts).arg(left));
-    m_editCounter->setToolTip(tr("共%1条短信, 第%1条还可输入%2个字符").arg(parts).arg(left));
+    m_editCounter->setToolTip(tr("共%1条短信, 第%1条还可输入%n个字符", nullptr, left).arg(parts));
 }
 
 void CSmsPage::OnLongToggled(bool on) {

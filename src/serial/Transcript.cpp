@@ -35,10 +35,11 @@ std::optional<std::uint32_t> ParseTime(QByteArrayView t) {
 
 } // namespace
 
-QByteArray TranscriptHeader() {
-    return QByteArrayLiteral("# Quillet transcript 1\n"
-                             "# time (HH:MM:SS:mmm, UTC+8) TX|RX \"bytes\" "
-                             "(\\r \\n \\t \\\\ \\\" \\xHH escaped)\n");
+QByteArray TranscriptHeader(QByteArrayView zone) {
+    QByteArray header = QByteArrayLiteral("# Quillet transcript 1\n# time (HH:MM:SS:mmm, ");
+    header += zone;
+    header += QByteArrayLiteral(") TX|RX \"bytes\" (\\r \\n \\t \\\\ \\\" \\xHH escaped)\n");
+    return header;
 }
 
 QByteArray QuoteBytes(QByteArrayView bytes) {

@@ -18,7 +18,8 @@
 //
 // - Lines starting with "#" and empty lines are comments. A line may end
 //   with CR LF.
-// - Time: HH:MM:SS:mmm as the log shows it (UTC+8, no date); only the
+// - Time: HH:MM:SS:mmm as the log shows it, no date, in the zone the header
+//   names (UTC+8 unless the user chose the computer's own); only the
 //   differences between records matter (a record earlier than the one before
 //   it is taken to be past midnight).
 // - Direction: TX for what the program sent, RX for what the module sent.
@@ -39,8 +40,8 @@ struct TranscriptParse {
     bool Ok() const { return error.isEmpty(); }
 };
 
-// The transcript's first line.
-QByteArray TranscriptHeader();
+// The transcript's first lines, naming the zone of its times.
+QByteArray TranscriptHeader(QByteArrayView zone = "UTC+8");
 // One record as one line, ending in "\n".
 QByteArray FormatTranscriptRecord(const TranscriptRecord& record);
 // "..." of the bytes, escaped as above.

@@ -526,6 +526,13 @@ This software is provided &quot;as is&quot;, without any warranty, express or im
         <translation>Module initialisation failed</translation>
     </message>
     <message>
+        <source>模块初始化中断: %1 (%2)</source>
+        <translation>Initialisation interrupted: %1 (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>CHealthView</name>
+    <message>
         <source>检测网络</source>
         <translation>Check net</translation>
     </message>
@@ -558,32 +565,16 @@ This software is provided &quot;as is&quot;, without any warranty, express or im
         <translation>Operator:</translation>
     </message>
     <message>
-        <source>诊断</source>
-        <translation>Diagnosis</translation>
-    </message>
-    <message>
-        <source>模块尚未被初始化</source>
-        <translation>The module is not initialised yet</translation>
-    </message>
-    <message>
-        <source>其他页面的命令正在等待回复, 请稍后再检测</source>
-        <translation>A command of another page is waiting for its reply; check again later</translation>
-    </message>
-    <message>
         <source>未知</source>
         <translation>Unknown</translation>
-    </message>
-    <message>
-        <source>%1 dBm</source>
-        <translation>%1 dBm</translation>
     </message>
     <message>
         <source>无信号</source>
         <translation>No signal</translation>
     </message>
     <message>
-        <source>%1 格, 共 5 格</source>
-        <translation>%1 of 5 bars</translation>
+        <source>%1 dBm</source>
+        <translation>%1 dBm</translation>
     </message>
     <message>
         <source>就绪</source>
@@ -638,12 +629,24 @@ This software is provided &quot;as is&quot;, without any warranty, express or im
         <translation>Detached</translation>
     </message>
     <message>
-        <source>无</source>
-        <translation>None</translation>
+        <source>诊断</source>
+        <translation>Diagnosis</translation>
     </message>
     <message>
-        <source>模块初始化中断: %1 (%2)</source>
-        <translation>Initialisation interrupted: %1 (%2)</translation>
+        <source>模块尚未被初始化</source>
+        <translation>The module is not initialised yet</translation>
+    </message>
+    <message>
+        <source>其他页面的命令正在等待回复, 请稍后再检测</source>
+        <translation>A command of another page is waiting for its reply; check again later</translation>
+    </message>
+    <message>
+        <source>%1 格, 共 5 格</source>
+        <translation>%1 of 5 bars</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
     </message>
 </context>
 <context>
@@ -707,10 +710,6 @@ About and licence: press F1 or right-click a page tab
 Please report problems and ideas in the project&apos;s issue tracker</translation>
     </message>
     <message>
-        <source>…(其余 %1 字节未显示, 全部字节见下方列表)</source>
-        <translation>…(%1 more bytes not shown; the table below has every byte)</translation>
-    </message>
-    <message>
         <source>请先打开串口并初始化!</source>
         <translation>Please open the serial port and initialise first!</translation>
     </message>
@@ -737,6 +736,21 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
     <message>
         <source>命令 %1 未得到最终结果: %2</source>
         <translation>Command %1 got no final result: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>…(其余 %n 字节未显示, 全部字节见下方列表)</source>
+        <translation>
+            <numerusform>…(%n more byte not shown; the table below has every byte)</numerusform>
+            <numerusform>…(%n more bytes not shown; the table below has every byte)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>此后的时间为中国时间 (UTC+8)</source>
+        <translation>Times from here on are China time (UTC+8)</translation>
+    </message>
+    <message>
+        <source>此后的时间为本机时区的时间 (%1)</source>
+        <translation>Times from here on are in this computer&apos;s zone (%1)</translation>
     </message>
 </context>
 <context>
@@ -870,10 +884,6 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
         <translation>The serial port did not take the data; sending stopped</translation>
     </message>
     <message>
-        <source>%1 %2 字节已写出, 等待模块确认</source>
-        <translation>%1 %2 bytes written, waiting for the module</translation>
-    </message>
-    <message>
         <source>%1 %2/%3 字节, 剩余约 %4 秒</source>
         <translation>%1 %2/%3 bytes, about %4 s left</translation>
     </message>
@@ -921,6 +931,13 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
         <source>彩信发送已中止: %1 未得到回复 (%2)</source>
         <translation>MMS sending stopped: no reply to %1 (%2)</translation>
     </message>
+    <message numerus="yes">
+        <source>%1 %n 字节已写出, 等待模块确认</source>
+        <translation>
+            <numerusform>%1 %n byte written, waiting for the module</numerusform>
+            <numerusform>%1 %n bytes written, waiting for the module</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>CModemApp</name>
@@ -929,8 +946,8 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
         <translation>quillet: no display found (DISPLAY/WAYLAND_DISPLAY unset); run it under xvfb-run, or set QT_QPA_PLATFORM=offscreen</translation>
     </message>
     <message>
-        <source>用法: quillet [--lang zh|en] [串口名]</source>
-        <translation>usage: quillet [--lang zh|en] [port-name]</translation>
+        <source>用法: quillet [--lang zh|en] [Qt 的选项, 如 -platform offscreen] [串口名]</source>
+        <translation>usage: quillet [--lang zh|en] [Qt&apos;s options, such as -platform offscreen] [port-name]</translation>
     </message>
 </context>
 <context>
@@ -1116,10 +1133,6 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
         <translation>%1 SMS [%2]</translation>
     </message>
     <message>
-        <source>共%1条短信, 第%1条还可输入%2个字符</source>
-        <translation>%1 SMS in all; part %1 has room for %2 more characters</translation>
-    </message>
-    <message>
         <source>短消息内容超过70个字符, 请先删减后再取消长短信</source>
         <translation>The message is over 70 characters; shorten it before turning long SMS off</translation>
     </message>
@@ -1218,6 +1231,13 @@ SIM slot: %1</translation>
     <message>
         <source>短信发送中断: %1, 短信可能未发出</source>
         <translation>SMS sending interrupted: %1; the message may not have been sent</translation>
+    </message>
+    <message numerus="yes">
+        <source>共%1条短信, 第%1条还可输入%n个字符</source>
+        <translation>
+            <numerusform>%1 SMS in all; part %1 has room for %n more character</numerusform>
+            <numerusform>%1 SMS in all; part %1 has room for %n more characters</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2618,18 +2638,6 @@ commands on standard input:
         <translation>unknown type</translation>
     </message>
     <message>
-        <source>%1 天</source>
-        <translation>%1 days</translation>
-    </message>
-    <message>
-        <source>%1 小时</source>
-        <translation>%1 hours</translation>
-    </message>
-    <message>
-        <source>%1 分钟</source>
-        <translation>%1 minutes</translation>
-    </message>
-    <message>
         <source>至 %1</source>
         <translation>until %1</translation>
     </message>
@@ -2750,18 +2758,6 @@ commands on standard input:
         <translation>, class %1</translation>
     </message>
     <message>
-        <source>用户数据长度: %1 %2</source>
-        <translation>User data length: %1 %2</translation>
-    </message>
-    <message>
-        <source>个7位字符</source>
-        <translation>7-bit characters</translation>
-    </message>
-    <message>
-        <source>字节</source>
-        <translation>bytes</translation>
-    </message>
-    <message>
         <source>长短信: 第 %1/%2 部分, %3位参考号 %4</source>
         <translation>Long SMS: part %1/%2, %3-bit reference %4</translation>
     </message>
@@ -2780,6 +2776,41 @@ commands on standard input:
     <message>
         <source>PDU无法解码: %1</source>
         <translation>PDU cannot be decoded: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 天</source>
+        <translation>
+            <numerusform>%n day</numerusform>
+            <numerusform>%n days</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 小时</source>
+        <translation>
+            <numerusform>%n hour</numerusform>
+            <numerusform>%n hours</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 分钟</source>
+        <translation>
+            <numerusform>%n minute</numerusform>
+            <numerusform>%n minutes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>用户数据长度: %n 个7位字符</source>
+        <translation>
+            <numerusform>User data length: %n 7-bit character</numerusform>
+            <numerusform>User data length: %n 7-bit characters</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>用户数据长度: %n 字节</source>
+        <translation>
+            <numerusform>User data length: %n byte</numerusform>
+            <numerusform>User data length: %n bytes</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2839,6 +2870,14 @@ commands on standard input:
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>使用本机时区的时间</source>
+        <translation>Times in this computer&apos;s zone</translation>
+    </message>
+    <message>
+        <source>不选: 中国时间 (UTC+8)</source>
+        <translation>Unchecked: China time (UTC+8)</translation>
     </message>
 </context>
 <context>

@@ -168,9 +168,14 @@ void TestPageTab::shouldLayOutTheWindowByTheTable() {
     const int h = client.height() - status->height();
     QCOMPARE(status->geometry().top(), h);
     QVERIFY(status->height() >= status->fontMetrics().height());
-    QCOMPARE(f.dlg->m_tab->geometry(), QRect(0, 0, 286, h - 88));
-    QCOMPARE(f.dlg->findChild<QWidget*>(QStringLiteral("editInfo"))->geometry(),
-             QRect(0, h - 88, 286, 88));
+    // The information box is 88 high, more where the window has room to
+    // show its whole text below the pages.
+    const int info = f.dlg->findChild<QWidget*>(QStringLiteral("editInfo"))->height();
+    if (client.height() <= 600)
+        QCOMPARE(info, 88);
+    QVERIFY(info >= 88);
+    QCOMPARE(f.dlg->m_tab->geometry(), QRect(0, 0, 286, h - info));
+    QCOMPARE(f.dlg->findChild<QWidget*>(QStringLiteral("editInfo"))->geometry(), QRect(0, h - info, 286, info));
     QCOMPARE(f.Log()->geometry(), QRect(288, 0, w - 288, h / 2));
     QCOMPARE(f.dlg->findChild<QWidget*>(QStringLiteral("listLog"))->geometry(),
              QRect(288, h / 2 + 2, w - 288, h - (h / 2 + 2)));

@@ -106,7 +106,8 @@ void TestSettingsStore::shouldBringBackWhatWasTyped() {
     const QStringList defaults = Snapshot(second.dlg.get());
     QVERIFY(defaults != typed);
     QSettings settings(File(), QSettings::IniFormat);
-    QCOMPARE(SettingsStore(second.dlg.get()).Restore(settings), 12);
+    // The fields, the window size and the zone of the log's times.
+    QCOMPARE(SettingsStore(second.dlg.get()).Restore(settings), 13);
     QCOMPARE(Snapshot(second.dlg.get()), typed);
     QCOMPARE(typed.at(7), QStringLiteral("/dev/ttyUSB0"));
     QCOMPARE(typed.at(8), QStringLiteral("9600"));

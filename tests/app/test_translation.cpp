@@ -5,6 +5,7 @@
 #include "support/AppFixture.h"
 
 #include "app/CAboutDlg.h"
+#include "codec/SmsPduDecoder.h"
 #include "pages/CPageDialog.h"
 #include "platform/UiLanguage.h"
 
@@ -42,7 +43,7 @@ struct Message {
     QString source;
     QString translation;
     QString type; // "unfinished", "vanished", "obsolete" or empty
-    QStringList forms; // a count's forms (one, other), for a numerus message
+    QStringList forms; // a count's forms (English: one, more), for texts with %n
 };
 
 QList<Message> ReadCatalogue(const QString& path) {
@@ -65,7 +66,7 @@ QList<Message> ReadCatalogue(const QString& path) {
             m.source = xml.readElementText();
         else if (xml.name() == QLatin1String("translation")) {
             m.type = xml.attributes().value(QLatin1String("type")).toString();
-            // A text with a count holds one <numerusform> per form.
+            // A count's text holds its forms as elements of their own.
             while (!xml.atEnd()) {
                 xml.readNext();
                 if (xml.isCharacters())
@@ -76,7 +77,7 @@ QList<Message> ReadCatalogue(const QString& path) {
                     break;
             }
             if (!m.forms.isEmpty())
-                m.translation = m.forms.join(QLatin1Char('\n'));
+                m.translation = m.forms.join(QLatin1Char('|'));
             list << m;
         }
     }
@@ -250,6 +251,8 @@ private Q_SLOTS:
     void shouldTranslateEveryMarkedTextOfTheCode();
     void shouldShowNoChineseAndFitEveryCaptionInEnglish();
     void shouldKeepTheChineseTextsWithoutTheCatalogue();
+    void shouldCountInTheFormsOfTheLanguage_data();
+    void shouldCountInTheFormsOfTheLanguage();
     void shouldPrintTheHelpInTheChosenLanguage_data();
     void shouldPrintTheHelpInTheChosenLanguage();
 };
@@ -364,18 +367,17 @@ void TestTranslation::shouldTranslateEveryMarkedTextOfTheCode() {
         QVERIFY2(!HasChinese(m.translation), qPrintable(what + QStringLiteral(" keeps Chinese")));
         QVERIFY2(Placeholders(m.translation) == Placeholders(m.source),
                  qPrintable(what + QStringLiteral(" fills in other values: ") + m.translation));
-        // The catalogue built into the program says the same.
-        if (m.forms.isEmpty()) {
-            QCOMPARE(built.translate(m.context.toUtf8().constData(), m.source.toUtf8().constData()), m.translation);
+        // The catalogue built into the program says the same; a count has
+        // a form for one and one for more, as English counts.
+        const QByteArray context = m.context.toUtf8();
+        const QByteArray source = m.source.toUtf8();
+        if (m.source.contains(QLatin1String("%n"))) {
+            QVERIFY2(m.forms.size() == 2 && m.forms[0] != m.forms[1], qPrintable(what));
+            QCOMPARE(built.translate(context.constData(), source.constData(), nullptr, 1), m.forms[0]);
+            QCOMPARE(built.translate(context.constData(), source.constData(), nullptr, 2), m.forms[1]);
         } else {
-            QCOMPARE(m.forms.size(), 2); // English: one, other
-            QVERIFY2(m.source.contains(QStringLiteral("%n")), qPrintable(what));
-            for (const QString& form : m.forms)
-                QVERIFY2(form.contains(QStringLiteral("%n")), qPrintable(what + QStringLiteral(" loses its count")));
-            QCOMPARE(built.translate(m.context.toUtf8().constData(), m.source.toUtf8().constData(), nullptr, 1),
-                     m.forms.at(0));
-            QCOMPARE(built.translate(m.context.toUtf8().constData(), m.source.toUtf8().constData(), nullptr, 2),
-                     m.forms.at(1));
+            QVERIFY2(m.forms.isEmpty(), qPrintable(what + QStringLiteral(" has forms but no %n")));
+            QCOMPARE(built.translate(context.constData(), source.constData()), m.translation);
         }
     }
     for (const auto& [context, source] : marked)
@@ -449,6 +451,47 @@ void TestTranslation::shouldPrintTheHelpInTheChosenLanguage() {
     QCOMPARE(sim.exitCode(), 0);
     const QByteArray out = sim.readAllStandardOutput();
     QVERIFY2(out.startsWith(expected), out.left(80).constData());
+}
+
+void TestTranslation::shouldCountInTheFormsOfTheLanguage_data() {
+    QTest::addColumn<UiLanguage>("language");
+    QTest::addColumn<int>("validity"); // TP-VP, relative
+    QTest::addColumn<int>("length");   // TP-UDL of 8-bit data
+    QTest::addColumn<QStringList>("lines");
+    const auto en = UiLanguage::English;
+    const auto zh = UiLanguage::Chinese;
+    auto lines = [](const char* a, const char* b) { return QStringList{QString::fromUtf8(a), QString::fromUtf8(b)}; };
+    QTest::newRow("en: one day, one byte") << en << 167 << 1 << lines("Validity: 1 day", "User data length: 1 byte");
+    QTest::newRow("en: two days, two bytes") << en << 168 << 2 << lines("Validity: 2 days", "User data length: 2 bytes");
+    QTest::newRow("en: one hour") << en << 11 << 140 << lines("Validity: 1 hour", "User data length: 140 bytes");
+    QTest::newRow("en: two hours") << en << 23 << 0 << lines("Validity: 2 hours", "User data length: 0 bytes");
+    QTest::newRow("en: five minutes") << en << 0 << 1 << lines("Validity: 5 minutes", "User data length: 1 byte");
+    QTest::newRow("zh: one day") << zh << 167 << 1 << lines("有效期: 1 天", "用户数据长度: 1 字节");
+    QTest::newRow("zh: two hours") << zh << 23 << 2 << lines("有效期: 2 小时", "用户数据长度: 2 字节");
+}
+
+void TestTranslation::shouldCountInTheFormsOfTheLanguage() {
+    QFETCH(UiLanguage, language);
+    QFETCH(int, validity);
+    QFETCH(int, length);
+    QFETCH(QStringList, lines);
+    QTranslator english;
+    if (language == UiLanguage::English) {
+        QVERIFY(platform::LoadUiCatalogue(UiLanguage::English, english));
+        QCoreApplication::installTranslator(&english);
+    }
+    DecodedSms sms;
+    sms.kind = SmsKind::Submit;
+    sms.alphabet = SmsAlphabet::EightBit;
+    sms.dcs = 0x04;
+    sms.validityFormat = 2;
+    sms.validity = QByteArray(1, static_cast<char>(validity));
+    sms.userDataLength = length;
+    sms.data = QByteArray(length, 'x');
+    const QStringList described = DescribeSms(sms).split(QLatin1Char('\n'));
+    QCoreApplication::removeTranslator(&english);
+    for (const QString& line : lines)
+        QVERIFY2(described.contains(line), qPrintable(described.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestTranslation)

@@ -1,0 +1,452 @@
+#include "pages/CHealthView.h"
+
+#include "pages/CConfigPage.h"
+#include "pages/IPageHost.h"
+#include "platform/DialogLook.h"
+#include "platform/Gbk.h"
+#include "platform/MessageBox.h"
+#include "platform/ValueLabel.h"
+#include "serial/ReplyCodes.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+// After a report of the module, the next check on its own comes this soon.
+constexpr int kRefreshAfterReportMs = 2000;
+constexpr int kHealthQueries = 5;
+
+// Five bars of rising height, as many filled as the signal allows; a cross
+// for no signal, all hollow when nothing is known.
+class SignalBarsView : public QWidget {
+public:
+    explicit SignalBarsView(QWidget* parent) : QWidget(parent) {}
+    void SetBars(int bars, bool noSignal) {
+        m_bars = bars;
+        m_noSignal = noSignal;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const int n = 5;
+        const qreal gap = 2;
+        const qreal w = (width() - gap * (n - 1)) / n;
+        const QColor on(40, 110, 40);
+        const QColor off(150, 150, 130);
+        for (int i = 0; i < n; ++i) {
+            const qreal h = height() * (i + 1) / n;
+            const QRectF bar(i * (w + gap), height() - h, w, h);
+            p.setPen(QPen(off, 1));
+            p.setBrush(i < m_bars ? on : Qt::transparent);
+            p.drawRect(bar.adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+        if (m_noSignal) {
+            p.setPen(QPen(QColor(192, 57, 43), 2));
+            const qreal s = height() * 0.45;
+            p.drawLine(QPointF(1, 1), QPointF(s, s));
+            p.drawLine(QPointF(s, 1), QPointF(1, s));
+        }
+    }
+
+private:
+    int m_bars = 0;
+    bool m_noSignal = false;
+};
+} // namespace
+
+CHealthView::CHealthView(CConfigPage* page) : QObject(page), m_page(page) {
+    setObjectName(QStringLiteral("healthView"));
+}
+
+void CHealthView::OnIdentified() {
+    m_health.Identified();
+    ShowHealth();
+    if (m_healthRequested)
+        ArmRefresh(m_refreshMs);
+}
+
+void CHealthView::ForgetLateReply() { m_healthReader.Reset(); }
+
+void CHealthView::OnExchangeEnded() {
+    const int step = m_page->m_nStep;
+    if (step != CConfigPage::kStepHealthDrain && step != CConfigPage::kStepHealthStart) {
+        m_healthTimer->stop();
+        m_health.CheckTimedOut();
+        ShowHealth();
+    }
+    m_healthReader.Reset();
+    if (IPageHost* host = m_page->Host())
+        host->EnableSwitching(1);
+    m_page->m_nStep = 1;
+    ArmRefresh(m_refreshMs);
+}
+
+void CHealthView::BuildHealthView() {
+    auto place = [this](QWidget* w, int x, int y, int cx, int cy) {
+        w->setGeometry(platform::DluToPixels(m_page, x, y, cx, cy));
+    };
+    m_btnCheck = new QPushButton(tr("检测网络"), m_page);
+    m_btnCheck->setObjectName(QStringLiteral("btnCheckNetwork"));
+    m_btnCheck->setAccessibleName(m_btnCheck->text());
+    m_btnCheck->setAutoDefault(false);
+    m_btnCheck->setToolTip(tr("查询 SIM 卡、信号、网络注册、GPRS 附着和运营商 (只读)"));
+    // Beside the progress bar, which shows the check's steps too.
+    place(m_btnCheck, 112, 194, 46, 13);
+
+    auto makeValue = [this, &place](const char* name, int x, int y, int cx) {
+        auto* label = new QLabel(m_page);
+        label->setObjectName(QString::fromLatin1(name));
+        // The operator's name comes from the module: never read as markup.
+        label->setTextFormat(Qt::PlainText);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        place(label, x, y, cx, 9);
+        return label;
+    };
+    // Compact rows: the page is taller than the window leaves it at the
+    // default size, so everything sits right under the progress bar.
+    const auto left = Qt::AlignLeft;
+    auto* bars = new SignalBarsView(m_page);
+    bars->setObjectName(QStringLiteral("signalBars"));
+    bars->setAccessibleName(tr("信号格数"));
+    place(bars, 44, 210, 18, 9);
+    m_signalBars = bars;
+    m_labelSignal = makeValue("labelSignal", 64, 210, 32);
+    m_page->AddLabel(tr("信号:"), 24, 210, 20, 9, left, m_labelSignal);
+    m_labelSim = makeValue("labelSim", 122, 210, 40);
+    m_page->AddLabel(tr("SIM卡:"), 98, 210, 24, 9, left, m_labelSim);
+    m_labelReg = makeValue("labelRegistration", 44, 220, 54);
+    m_page->AddLabel(tr("注册:"), 24, 220, 20, 9, left, m_labelReg);
+    m_labelGprs = makeValue("labelGprs", 122, 220, 40);
+    m_page->AddLabel(tr("GPRS:"), 98, 220, 24, 9, left, m_labelGprs);
+    m_labelOperator = makeValue("labelOperator", 50, 230, 112);
+    QLabel* operatorCaption = m_page->AddLabel(tr("运营商:"), 24, 230, 26, 9, left, m_labelOperator);
+
+    // The template suits the Chinese texts; English runs wider. A value is
+    // as wide as its widest text, and each widget of a row moves right as
+    // far as the one before it needs, the last one ending inside the page.
+    const QString unknown = tr("未知");
+    auto widen = [](QLabel* value, const QStringList& texts) {
+        int w = value->width();
+        for (const QString& text : texts)
+            w = std::max(w, value->fontMetrics().horizontalAdvance(text) + 2);
+        value->resize(w, value->height());
+    };
+    widen(m_labelSignal, {unknown, tr("无信号"), tr("%1 dBm").arg(-113)});
+    widen(m_labelSim, {unknown, tr("就绪"), tr("未插入"), tr("需要 PIN"), tr("需要 PUK"), tr("未就绪"),
+                       tr("读取失败")});
+    widen(m_labelReg, {unknown, tr("已注册 (本地)"), tr("已注册 (漫游)"), tr("正在搜索"), tr("被拒绝"),
+                       tr("未注册")});
+    widen(m_labelGprs, {unknown, tr("已附着"), tr("未附着")});
+    const int pageRight = CPageDialog::kShownWidth - 2;
+    auto flow = [pageRight](std::initializer_list<QWidget*> row) {
+        QWidget* before = nullptr;
+        for (QWidget* w : row) {
+            if (before && w->x() < before->geometry().right() + 5)
+                w->move(before->geometry().right() + 5, w->y());
+            before = w;
+        }
+        if (before && before->geometry().right() > pageRight)
+            before->resize(pageRight - before->x(), before->height());
+    };
+    auto captionOf = [this](QWidget* value) {
+        for (QLabel* label : m_page->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (label->buddy() == value)
+                return static_cast<QWidget*>(label);
+        return static_cast<QWidget*>(nullptr);
+    };
+    flow({captionOf(m_labelSignal), bars, m_labelSignal, captionOf(m_labelSim), m_labelSim});
+    flow({captionOf(m_labelReg), m_labelReg, captionOf(m_labelGprs), m_labelGprs});
+    flow({operatorCaption, m_labelOperator});
+
+    m_labelDiagnosis = new QLabel(m_page);
+    m_labelDiagnosis->setObjectName(QStringLiteral("labelDiagnosis"));
+    m_labelDiagnosis->setTextFormat(Qt::PlainText);
+    m_labelDiagnosis->setWordWrap(true);
+    m_labelDiagnosis->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_labelDiagnosis->setFrameShape(QFrame::Box);
+    m_labelDiagnosis->setMargin(2);
+    platform::SetValueCaption(m_labelDiagnosis, tr("诊断"));
+    // The frame sets it apart; a bold face would load a second CJK font
+    // (megabytes) for one line.
+    place(m_labelDiagnosis, 24, 241, 138, 20);
+
+    m_healthTimer = new QTimer(this);
+    m_healthTimer->setObjectName(QStringLiteral("healthStepTimer"));
+    m_healthTimer->setSingleShot(true);
+    connect(m_healthTimer, &QTimer::timeout, this, &CHealthView::OnHealthTimeout);
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setObjectName(QStringLiteral("healthRefreshTimer"));
+    m_refreshTimer->setSingleShot(true);
+    connect(m_refreshTimer, &QTimer::timeout, this, &CHealthView::OnRefreshTick);
+    connect(m_btnCheck, &QPushButton::clicked, this, &CHealthView::OnCheckNetwork);
+
+    // The check is possible exactly while the initialisation is: while the
+    // port is open. Following that button keeps the port code untouched.
+    m_btnCheck->setEnabled(m_page->m_btnInit->isEnabled());
+    m_page->m_btnInit->installEventFilter(this);
+    ShowHealth();
+}
+
+bool CHealthView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_page->m_btnInit && event->type() == QEvent::EnabledChange && m_btnCheck) {
+        const bool open = m_page->m_btnInit->isEnabledTo(m_page);
+        m_btnCheck->setEnabled(open);
+        if (!open)
+            ResetHealth(); // the port closed: what was seen belongs to that session
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void CHealthView::SetHealthTiming(int stepTimeoutMs, int refreshMs) {
+    m_healthTimeoutMs = stepTimeoutMs;
+    m_refreshMs = refreshMs;
+}
+
+void CHealthView::ResetHealth() {
+    m_healthTimer->stop();
+    m_refreshTimer->stop();
+    m_healthReader.Reset();
+    m_healthRequested = false;
+    m_health.Reset();
+    ShowHealth();
+}
+
+void CHealthView::OnCheckNetwork() {
+    IPageHost* host = m_page->Host();
+    if (!host || m_page->m_nStep == 0)
+        return;
+    // Only from idle; a check that timed out may be tried again.
+    if (m_page->m_nStep != 1 && m_page->m_nStep != CConfigPage::kStepHealthDrain)
+        return;
+    if (!host->ModuleReady()) {
+        platform::MessageBox(m_page, tr("模块尚未被初始化"));
+        return;
+    }
+    if (!m_page->LineIdle()) {
+        platform::MessageBox(m_page, tr("其他页面的命令正在等待回复, 请稍后再检测"));
+        return;
+    }
+    m_healthRequested = true;
+    StartHealthCheck();
+}
+
+void CHealthView::StartHealthCheck() {
+    IPageHost* host = m_page->Host();
+    if (!host)
+        return;
+    m_refreshTimer->stop();
+    // As the identification does: the replies must reach this page.
+    host->EnableSwitching(0);
+    m_page->m_nStep = CConfigPage::kStepHealthStart;
+    m_page->SendMessage(WM_RSP_OK);
+}
+
+void CHealthView::OnHealthReply() {
+    if (m_page->m_nStep == CConfigPage::kStepHealthStart) {
+        // Started by the button or the timer: whatever the buffer holds is
+        // an earlier reply.
+        m_healthReader.Reset();
+        m_page->m_nStep = CConfigPage::kStepCpin;
+        m_page->SetProgress(0, kHealthQueries);
+        m_healthTimer->start(m_healthTimeoutMs);
+        m_page->SendText(QByteArrayLiteral("AT+CPIN?\r\n"));
+        return;
+    }
+    // Framed by lines across reads: a step ends with its final result code,
+    // whichever reply code the read that brought it was given.
+    std::vector<ModuleReply> replies;
+    m_healthReader.Feed(m_page->ReplyText(), replies);
+    for (const ModuleReply& reply : replies) {
+        if (!CConfigPage::IsHealthStep(m_page->m_nStep) || m_page->m_nStep == CConfigPage::kStepHealthStart)
+            break;
+        OnHealthStepDone(reply);
+    }
+}
+
+void CHealthView::OnHealthStepDone(const ModuleReply& reply) {
+    IPageHost* host = m_page->Host();
+    if (!host)
+        return;
+    const auto next = [this](int step, int done, const QByteArray& command) {
+        m_page->m_nStep = step;
+        m_page->SetProgress(done, kHealthQueries);
+        ShowHealth();
+        m_healthTimer->start(m_healthTimeoutMs);
+        m_page->SendText(command);
+    };
+    switch (m_page->m_nStep) {
+    case CConfigPage::kStepCpin:
+        m_health.ApplyReply(HealthQuery::Cpin, reply);
+        next(CConfigPage::kStepCsq, 1, QByteArrayLiteral("AT+CSQ\r\n"));
+        break;
+    case CConfigPage::kStepCsq:
+        m_health.ApplyReply(HealthQuery::Csq, reply);
+        next(CConfigPage::kStepCreg, 2, QByteArrayLiteral("AT+CREG?\r\n"));
+        break;
+    case CConfigPage::kStepCreg:
+        m_health.ApplyReply(HealthQuery::Creg, reply);
+        next(CConfigPage::kStepCgatt, 3, QByteArrayLiteral("AT+CGATT?\r\n"));
+        break;
+    case CConfigPage::kStepCgatt:
+        m_health.ApplyReply(HealthQuery::Cgatt, reply);
+        next(CConfigPage::kStepCops, 4, QByteArrayLiteral("AT+COPS?\r\n"));
+        break;
+    case CConfigPage::kStepCops:
+        m_health.ApplyReply(HealthQuery::Cops, reply);
+        m_health.CheckCompleted();
+        m_healthTimer->stop();
+        m_page->m_nStep = 1;
+        m_page->SetProgress(kHealthQueries, kHealthQueries);
+        host->EnableSwitching(1);
+        ShowHealth();
+        ArmRefresh(m_refreshMs);
+        break;
+    case CConfigPage::kStepHealthDrain:
+        // The late reply of a check that timed out; the line is free again.
+        m_page->m_nStep = 1;
+        break;
+    default:
+        break;
+    }
+}
+
+void CHealthView::OnHealthTimeout() {
+    if (m_page->m_nStep < CConfigPage::kStepCpin || m_page->m_nStep > CConfigPage::kStepCops)
+        return;
+    m_health.CheckTimedOut();
+    m_page->m_nStep = CConfigPage::kStepHealthDrain;
+    if (IPageHost* host = m_page->Host())
+        host->EnableSwitching(1);
+    ShowHealth();
+}
+
+void CHealthView::ArmRefresh(int ms) {
+    if (!m_healthRequested)
+        return;
+    if (m_refreshTimer->isActive() && m_refreshTimer->remainingTime() <= ms)
+        return;
+    m_refreshTimer->start(ms);
+}
+
+void CHealthView::OnRefreshTick() {
+    IPageHost* host = m_page->Host();
+    if (!host || !m_healthRequested)
+        return;
+    // Never into another exchange: only from idle, while this page is shown
+    // (it would not see the replies otherwise) and no page waits for a reply.
+    if (m_page->m_nStep == 1 && host->ModuleReady() && m_page->IsShownPage() && m_page->LineIdle()) {
+        StartHealthCheck();
+        return;
+    }
+    m_refreshTimer->start(m_refreshMs);
+}
+
+void CHealthView::OnModuleReport(const QByteArray& line) {
+    if (!m_health.ApplyReport(line))
+        return;
+    ShowHealth();
+    // A SIM that came or went: look again soon, once the user has asked for
+    // checks. After a restart the module needs its identification first.
+    if (m_health.State().power == PowerReport::None)
+        ArmRefresh(kRefreshAfterReportMs);
+}
+
+void CHealthView::ShowHealth() {
+    const HealthState& s = m_health.State();
+    const QString unknown = tr("未知");
+
+    const int bars = SignalBars(s.rssi);
+    static_cast<SignalBarsView*>(m_signalBars)->SetBars(std::max(bars, 0), s.rssi == 99);
+    if (bars >= 0)
+        m_labelSignal->setText(tr("%1 dBm").arg(RssiToDbm(s.rssi)));
+    else if (s.rssi == 99)
+        m_labelSignal->setText(tr("无信号"));
+    else
+        m_labelSignal->setText(unknown);
+    m_signalBars->setAccessibleDescription(bars >= 0 ? tr("%1 格, 共 5 格").arg(bars)
+                                                     : m_labelSignal->text());
+    m_signalBars->setToolTip(m_signalBars->accessibleDescription());
+
+    QString sim = unknown;
+    switch (s.sim) {
+    case SimStatus::Ready:
+        sim = tr("就绪");
+        break;
+    case SimStatus::Absent:
+        sim = tr("未插入");
+        break;
+    case SimStatus::Pin:
+        sim = tr("需要 PIN");
+        break;
+    case SimStatus::Puk:
+        sim = tr("需要 PUK");
+        break;
+    case SimStatus::NotReady:
+        sim = tr("未就绪");
+        break;
+    case SimStatus::Failed:
+        sim = tr("读取失败");
+        break;
+    case SimStatus::Unknown:
+        break;
+    }
+    m_labelSim->setText(sim);
+
+    QString reg = unknown;
+    switch (s.reg) {
+    case Registration::Home:
+        reg = tr("已注册 (本地)");
+        break;
+    case Registration::Roaming:
+        reg = tr("已注册 (漫游)");
+        break;
+    case Registration::Searching:
+        reg = tr("正在搜索");
+        break;
+    case Registration::Denied:
+        reg = tr("被拒绝");
+        break;
+    case Registration::NotRegistered:
+        reg = tr("未注册");
+        break;
+    case Registration::Unknown:
+        break;
+    }
+    m_labelReg->setText(reg);
+
+    m_labelGprs->setText(s.attached < 0 ? unknown : s.attached ? tr("已附着") : tr("未附着"));
+    if (!s.operatorKnown)
+        m_labelOperator->setText(unknown);
+    else if (s.operatorName.isEmpty())
+        m_labelOperator->setText(tr("无"));
+    else
+        m_labelOperator->setText(platform::FromGbk(s.operatorName));
+
+    const Diagnosis d = m_health.Diagnose();
+    m_labelDiagnosis->setText(ModuleHealth::Sentence(d));
+    QColor colour(Qt::black);
+    switch (ModuleHealth::SeverityOf(d)) {
+    case Severity::Good:
+        colour = QColor(30, 110, 30);
+        break;
+    case Severity::Wait:
+        colour = QColor(160, 90, 0);
+        break;
+    case Severity::Problem:
+        colour = QColor(180, 30, 30);
+        break;
+    case Severity::None:
+        break;
+    }
+    QPalette pal = m_labelDiagnosis->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    m_labelDiagnosis->setPalette(pal);
+}
