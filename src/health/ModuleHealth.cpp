@@ -361,6 +361,15 @@ bool ModuleHealth::ApplyReport(QByteArrayView rawLine) {
         m_state.reg = *reg;
         return changed();
     }
+    if (const auto gprs = ParseRegistration(line, "+CGREG:")) {
+        // Registered for GPRS is attached; searching, denied or not
+        // registered is not; "unknown" says nothing.
+        if (gprs->reg == Registration::Home || gprs->reg == Registration::Roaming)
+            m_state.attached = 1;
+        else if (gprs->reg != Registration::Unknown)
+            m_state.attached = 0;
+        return changed();
+    }
     return false;
 }
 

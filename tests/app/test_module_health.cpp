@@ -417,6 +417,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"normalPowerDown", Registered(), {"NORMAL POWER DOWN"}, Diagnosis::PoweredDown, true},
         ReportCase{"pinAsked", Registered(), {"+CPIN: SIM PIN"}, Diagnosis::SimPin, true},
         ReportCase{"registrationReport", Registered(), {"+CREG: 2"}, Diagnosis::Searching, true},
+        ReportCase{"gprsLost", Registered(), {"+CGREG: 0"}, Diagnosis::NoGprs, true},
+        ReportCase{"gprsBack", Registered(), {"+CGREG: 0", "+CGREG: 1,\"1806\",\"2CB3\""}, Diagnosis::Registered, true},
+        ReportCase{"gprsUnknownSaysNothing", Registered(), {"+CGREG: 4"}, Diagnosis::Registered, false},
         ReportCase{"unrelatedLine", Registered(), {"RING"}, Diagnosis::Registered, false},
         ReportCase{"blanksAround", Registered(), {" +CPIN: NOT INSERTED "}, Diagnosis::NoSim, true}),
     Name<ReportCase>);
