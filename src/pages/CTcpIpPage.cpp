@@ -357,8 +357,10 @@ void CTcpIpPage::OnExchangeEnded(ExchangeEnd why, const QByteArray& command) {
     m_reader.Reset();
     const bool wasFetch = m_fetching;
     m_fetching = false;
-    if (why == ExchangeEnd::PortClosed)
-        return; // the port's close resets the page as a whole
+    // A closed port resets the page as a whole, and so does the restart
+    // report that follows a restart.
+    if (why == ExchangeEnd::PortClosed || why == ExchangeEnd::Restart)
+        return;
     if (wasFetch) {
         // Whatever the module still holds is announced again by its next
         // notice; queued sends stay queued.
@@ -375,8 +377,6 @@ void CTcpIpPage::OnExchangeEnded(ExchangeEnd why, const QByteArray& command) {
     // A step of the bring-up, a connect, a close or a shut that got no
     // final result: what the module did is unknown, so the network can be
     // closed (which always works) or opened again.
-    if (why == ExchangeEnd::Restart)
-        return; // the restart report resets the page
     m_nStep = kStepIdle;
     SetButtons(1, 1, 0, 0, 0);
     Tell(tr("命令 %1 未完成: %2").arg(QString::fromLatin1(command), DescribeExchangeEnd(why)));
