@@ -202,10 +202,11 @@ void TestRoutingE2e::shouldShowACallerWhoseNameHoldsReplyWords() {
         // idle again, ready for the next call.
         QVERIFY(Settle());
         QVERIFY2(WaitUntil([&] { return !answer->isEnabled(); }, kWaitMs), name.constData());
+        QCOMPARE(incoming->text(), QString());
         QVERIFY(phone->findChild<QPushButton*>(QStringLiteral("btnCall"))->isEnabled());
-        QVERIFY2(!f->dlg->m_tab->IsMarked(kTcpTab), name.constData());
+        QVERIFY2(!AnyTabMarked(), name.constData());
     }
-    QVERIFY(!AnyTabMarked());
+    QCOMPARE(f->messages, QStringList());
 }
 
 // Row 3: a restart while a send waits for "SEND OK" leaves nothing owed to
