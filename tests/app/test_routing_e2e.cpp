@@ -52,6 +52,7 @@ private Q_SLOTS:
     void shouldGiveTheInitErrorToTheConfigurationPageAfterARestartCutASend();
     void shouldEndAnSmsSendOnTheSmsPageWhenCutOff();
     void shouldChangeNoPageForATextModeBodyReadInTheConsole();
+    void shouldHoldAHiddenPageOnlyUntilAnIgnoredCommandTimesOut_data();
     void shouldHoldAHiddenPageOnlyUntilAnIgnoredCommandTimesOut();
 
 private:
@@ -334,12 +335,26 @@ void TestRoutingE2e::shouldChangeNoPageForATextModeBodyReadInTheConsole() {
 
 // Row 6: a console command the module never answers holds a hidden page's
 // work only until its time-out.
+void TestRoutingE2e::shouldHoldAHiddenPageOnlyUntilAnIgnoredCommandTimesOut_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<bool>("silent");
+    // The module waits for the rest of the line; the next command joins it.
+    QTest::newRow("no CR") << QStringLiteral("AT+CSQ") << QByteArray("AT+CSQ") << false;
+    // The module takes the command and never answers.
+    QTest::newRow("unanswered") << QStringLiteral("AT+CSQ\n") << QByteArray("AT+CSQ\r\n") << true;
+}
+
 void TestRoutingE2e::shouldHoldAHiddenPageOnlyUntilAnIgnoredCommandTimesOut() {
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, sent);
+    QFETCH(bool, silent);
     f->dlg->SetExchangeTimeoutCap(1500);
-    m_sim->SetSilent(QByteArrayLiteral("AT+CSQ"), 1); // taken, never answered
+    if (silent)
+        m_sim->SetSilent(QByteArrayLiteral("AT+CSQ"), 1);
     f->ClickTab(kConsoleTab);
-    ConsoleSend(QStringLiteral("AT+CSQ\n"));
-    QVERIFY(SimGot(QByteArrayLiteral("AT+CSQ\r\n")));
+    ConsoleSend(typed);
+    QVERIFY(SimGot(sent));
     QVERIFY(!f->dlg->LineIdle());
 
     QVERIFY(m_sim->DeliverSms(QStringLiteral("+8613800138000"), QStringLiteral("held")) >= 0);
@@ -347,7 +362,7 @@ void TestRoutingE2e::shouldHoldAHiddenPageOnlyUntilAnIgnoredCommandTimesOut() {
     // Opened, the SMS page owes a read of the new message; it waits for the
     // console's exchange, which ends by its time-out.
     f->ClickTab(kSmsTab);
-    QCOMPARE(m_sim->Received(), QByteArrayLiteral("AT+CSQ\r\n"));
+    QCOMPARE(m_sim->Received(), sent);
     QVERIFY(!f->dlg->LineIdle());
     QVERIFY(SimGot(QByteArrayLiteral("AT+CMGR=")));
     QVERIFY(Settle());
