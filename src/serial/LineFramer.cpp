@@ -94,32 +94,34 @@ std::optional<int> LineFramer::DataAnnounced(QByteArrayView line) {
     return std::nullopt;
 }
 
-bool LineFramer::IsPduEntryHeader(QByteArrayView line) {
-    if (const auto at = After(line, "+CMGR:"))
-        return *at < line.size() && IsDigit(line[*at]);
-    if (const auto at = After(line, "+CMGL:")) {
-        qsizetype i = *at;
+// The first character of a stored message's status: after "+CMGR: ", or
+// after "+CMGL: <index>,". A digit in PDU mode, a quote in text mode.
+static std::optional<char> EntryStatusStart(QByteArrayView line) {
+    qsizetype i = 0;
+    if (const auto at = After(line, "+CMGR:")) {
+        i = *at;
+    } else if (const auto list = After(line, "+CMGL:")) {
+        i = *list;
         if (!Number(line, i) || i >= line.size() || line[i] != ',')
-            return false;
+            return std::nullopt;
         ++i;
         SkipBlanks(line, i);
-        return i < line.size() && IsDigit(line[i]);
+    } else {
+        return std::nullopt;
     }
-    return false;
+    if (i >= line.size())
+        return std::nullopt;
+    return line[i];
+}
+
+bool LineFramer::IsPduEntryHeader(QByteArrayView line) {
+    const auto c = EntryStatusStart(line);
+    return c && IsDigit(*c);
 }
 
 bool LineFramer::IsTextEntryHeader(QByteArrayView line) {
-    if (const auto at = After(line, "+CMGR:"))
-        return *at < line.size() && line[*at] == '"';
-    if (const auto at = After(line, "+CMGL:")) {
-        qsizetype i = *at;
-        if (!Number(line, i) || i >= line.size() || line[i] != ',')
-            return false;
-        ++i;
-        SkipBlanks(line, i);
-        return i < line.size() && line[i] == '"';
-    }
-    return false;
+    const auto c = EntryStatusStart(line);
+    return c && *c == '"';
 }
 
 QList<QByteArray> LineFramer::LinesOf(QByteArrayView reply) {
