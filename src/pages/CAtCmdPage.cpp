@@ -412,6 +412,17 @@ void CAtCmdPage::OnNoLineEnd() {
                                "请按 Enter 后再发送; 已发出的字节会并入下一条命令"));
 }
 
+void CAtCmdPage::OnExchangeEnded(ExchangeEnd why, const QByteArray& command) {
+    (void)command;
+    // A command without its CR keeps the note that says why nothing came.
+    const bool noLineEnd = !m_lastSent.contains('\r') && !m_lastSent.contains('\x1a') && !m_lastSent.contains('\x1b');
+    if (why == ExchangeEnd::TimedOut && !m_bReplySinceSend && noLineEnd) {
+        OnNoLineEnd();
+        return;
+    }
+    m_labelExplain->setText(tr("没有得到最终结果: %1").arg(DescribeExchangeEnd(why)));
+}
+
 void CAtCmdPage::OnPortChanged(bool open) {
     m_timerNoLineEnd->stop();
     if (!open && Repeating()) {

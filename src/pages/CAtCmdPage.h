@@ -51,6 +51,7 @@ public:
     static constexpr int kNoLineEndMs = 1500;
 
     void OnPortChanged(bool open) override;
+    void OnExchangeEnded(ExchangeEnd why, const QByteArray& command) override;
 
     QCheckBox* m_btnAllowSpecial = nullptr;
     QPushButton* m_btnSend = nullptr;

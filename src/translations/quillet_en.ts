@@ -426,6 +426,10 @@ This software is provided &quot;as is&quot;, without any warranty, express or im
         <source>无回复: 命令末尾没有回车 (CR), 模块收到 CR 才回答。请按 Enter 后再发送; 已发出的字节会并入下一条命令</source>
         <translation>No reply: the command has no CR at its end, and the module answers only after a CR. Press Enter, then send; the bytes already sent join the next command</translation>
     </message>
+    <message>
+        <source>没有得到最终结果: %1</source>
+        <translation>No final result: %1</translation>
+    </message>
 </context>
 <context>
     <name>CConfigPage</name>

@@ -373,6 +373,9 @@ void TestRoutingE2e::shouldHoldAHiddenPageOnlyUntilAnIgnoredCommandTimesOut() {
     QVERIFY(WaitUntil([&] { return inbox->topLevelItemCount() == 1; }, kWaitMs));
     QVERIFY(Child(kSmsTab, "m_btnSend")->isEnabled());
     QCOMPARE(f->messages, QStringList());
+    // The console says why nothing came: the missing CR, or the time-out.
+    const QString said = f->dlg->findChild<QLabel*>(QStringLiteral("labelExplain"))->text();
+    QVERIFY2(said.contains(silent ? DescribeExchangeEnd(ExchangeEnd::TimedOut) : QStringLiteral("CR")), qPrintable(said));
 
     // The console's next command is answered.
     f->ClickTab(kConsoleTab);
