@@ -76,16 +76,23 @@ void CipRxGetReader::Feed(QByteArrayView bytes, std::vector<CipEvent>& out) {
             // the module waits for the payload.
             out.push_back({CipEvent::Prompt, {}, 0});
             break;
-        case FramedUnit::Data:
+        case FramedUnit::Data: {
+            const int taken = static_cast<int>(std::min<qsizetype>(u.bytes.size(), m_dataLeft));
             if (!out.empty() && out.back().kind == CipEvent::Data)
                 out.back().bytes.append(u.bytes);
             else
                 out.push_back({CipEvent::Data, std::move(u.bytes), 0});
-            if (m_framer.DataPending() == 0)
+            // Counted here, unit by unit: the framer may already be inside
+            // the next reply's data.
+            m_dataLeft -= taken;
+            if (m_dataLeft == 0)
                 m_awaitOk = true;
             break;
+        }
         case FramedUnit::Line:
         case FramedUnit::Entry:
+            if (u.dataFollows)
+                m_dataLeft = LineFramer::DataAnnounced(u.line).value_or(0);
             if (!u.line.isEmpty())
                 EndLine(u.line, out);
             break;

@@ -59,4 +59,5 @@ private:
     LineFramer m_framer;
     bool m_awaitOk = false; // data taken; the reply's OK is next
     int m_left = 0;         // of the current fetch reply
+    int m_dataLeft = 0;     // of its data, as the units come
 };
