@@ -168,3 +168,15 @@ TEST(CipRxGetReader, OverlongLinesAreDroppedNotGrown) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].bytes, "OK");
 }
+
+TEST(CipRxGetReader, TwoFetchRepliesInOneReadEndEachByItsOwnCount) {
+    // The first reply's data ends in the read that starts the next reply's
+    // data: its end still counts from its own header, wherever reads end.
+    const QByteArray stream = FetchReply("abc", 0) + FetchReply("defgh", 0);
+    const std::vector<std::string> expected{"data", "done:0", "data", "done:0"};
+    for (qsizetype cut = 1; cut < stream.size(); ++cut) {
+        const Digest got = FeedInPieces(stream, {cut});
+        EXPECT_EQ(got.marks, expected) << "cut at " << cut;
+        EXPECT_EQ(got.data, "abcdefgh") << "cut at " << cut;
+    }
+}
