@@ -23,17 +23,20 @@ int ClassifyReply(std::string_view text) {
     return WM_RSP_OTHER;
 }
 
-int ClassifyLine(std::string_view line) {
-    // "0, CLOSE OK": with several links the code follows the link's number.
+std::string_view WithoutLinkNumber(std::string_view line) {
     std::size_t i = 0;
     while (i < line.size() && i < 2 && line[i] >= '0' && line[i] <= '9')
         ++i;
-    if (i > 0 && i < line.size() && line[i] == ',') {
+    if (i == 0 || i >= line.size() || line[i] != ',')
+        return line;
+    ++i;
+    while (i < line.size() && line[i] == ' ')
         ++i;
-        while (i < line.size() && line[i] == ' ')
-            ++i;
-        line = line.substr(i);
-    }
+    return line.substr(i);
+}
+
+int ClassifyLine(std::string_view line) {
+    line = WithoutLinkNumber(line);
     const auto starts = [line](std::string_view s) { return line.substr(0, s.size()) == s; };
     if (line == "OK")
         return WM_RSP_OK;

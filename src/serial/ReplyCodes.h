@@ -37,3 +37,6 @@ int ClassifyReply(std::string_view text);
 // what some word inside it looks like. A caller named "TOKYO OFFICE" is no
 // OK, and a line is never a prompt: only a prompt a command asked for is.
 int ClassifyLine(std::string_view line);
+// "0, CLOSE OK": with several links a code follows the link's number; this
+// is the code without it (the line itself when it names no link).
+std::string_view WithoutLinkNumber(std::string_view line);

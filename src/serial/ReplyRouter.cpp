@@ -16,15 +16,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "0, CLOSED" names the link in multi-link mode; the code is what follows.
 QByteArrayView WithoutLink(QByteArrayView line) {
-    qsizetype i = 0;
-    while (i < line.size() && IsDigit(line[i]))
-        ++i;
-    if (i == 0 || i > 2 || i >= line.size() || line[i] != ',')
-        return line;
-    ++i;
-    while (i < line.size() && line[i] == ' ')
-        ++i;
-    return line.sliced(i);
+    const std::string_view code =
+        WithoutLinkNumber(std::string_view(line.data(), static_cast<std::size_t>(line.size())));
+    return QByteArrayView(code.data(), static_cast<qsizetype>(code.size()));
 }
 
 int CodeOf(QByteArrayView line) {

@@ -56,7 +56,6 @@ public:
     bool portOpen = false;
     bool openSucceeds = true;
     QStringList opened; // "name@baud" for every successful open
-    QStringList notes;  // what pages wrote into the log
     int lineRate = 115200;
     // The page counts as shown unless a test hides it.
     bool pageShown = true;
