@@ -18,6 +18,7 @@
 #include "platform/PlainHeader.h"
 #include "platform/ValueLabel.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -242,6 +243,20 @@ int CMainDlg::InfoHeightNeeded() const {
     return height + 2 * frame + 2 * margin + fm.lineSpacing() / 2;
 }
 
+void CMainDlg::done(int result) {
+    auto* actions = findChild<TrafficActions*>(QStringLiteral("trafficActions"), Qt::FindDirectChildrenOnly);
+    // A failed save keeps the window open, so that the log can be saved
+    // elsewhere; closing again closes.
+    if (actions && actions->RunningJob()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool saved = actions->FinishRunningSave();
+        QApplication::restoreOverrideCursor();
+        if (!saved)
+            return;
+    }
+    QDialog::done(result);
+}
+
 void CMainDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     LayoutControls();
@@ -380,6 +395,8 @@ bool CMainDlg::SendNow(Party sender, const char* buf, std::size_t n, bool binary
                                        : 0;
         m_router.NoteTransmit(sender, QByteArrayView(buf, static_cast<qsizetype>(n)), MonoNow(), lineMs);
         ArmExchangeTimer();
+    } else {
+        m_logModel->MarkLastRefused();
     }
     return accepted;
 }

@@ -40,6 +40,10 @@ public:
     explicit CMainDlg(QWidget* parent = nullptr);
     ~CMainDlg() override;
 
+    // Every way of closing (the title bar, Esc, the session ending) ends
+    // here: a save under way is finished first.
+    void done(int result) override;
+
     // WM_SERIAL_TX: wParam 0 = NUL-terminated text in m_pCmdBuf, n > 0 = the
     // first n bytes are a binary payload. Logs, hands to the port, zero-fills
     // m_pCmdBuf. Returns whether the port took the bytes (a refusal has been

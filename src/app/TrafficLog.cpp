@@ -132,11 +132,23 @@ bool TrafficLogModel::IsWrite(int row) const {
     return row >= 0 && row < rowCount() && (m_rows[static_cast<std::size_t>(row)].stamp & kWriteBit);
 }
 
+void TrafficLogModel::MarkLastRefused() {
+    if (m_rows.empty())
+        return;
+    m_rows.back().stamp |= kRefusedBit;
+    const int row = rowCount() - 1;
+    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+bool TrafficLogModel::IsRefused(int row) const {
+    return row >= 0 && row < rowCount() && (m_rows[static_cast<std::size_t>(row)].stamp & kRefusedBit);
+}
+
 LogStamp TrafficLogModel::Stamp(int row) const {
     if (row < 0 || row >= rowCount())
         return {};
     constexpr std::int64_t day = 24 * 60 * 60 * 1000;
-    const std::int64_t utc = m_rows[static_cast<std::size_t>(row)].stamp & ~kWriteBit;
+    const std::int64_t utc = m_rows[static_cast<std::size_t>(row)].stamp & ~(kWriteBit | kRefusedBit);
     const int local = LocalOffsetAt(row);
     const int offset = m_zone == LogZone::China ? LogStamp::kChinaOffsetMin : local;
     LogStamp s = LogStamp::FromMsOfDay(static_cast<std::uint32_t>(((utc + offset * 60'000) % day + day) % day));
@@ -225,13 +237,15 @@ QVariant TrafficLogModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
+QString TrafficLogModel::RefusedNote() { return tr("未发出: 串口没有接受这些字节"); }
+
 QString TrafficLogModel::RowNote(int row) const {
     // Only transfers that can hold a PDU; a payload of megabytes cannot.
     constexpr std::uint32_t kMax = 8192;
     const Row& r = m_rows[static_cast<std::size_t>(row)];
     const bool write = r.stamp & kWriteBit;
     if (r.length == 0 || r.length > kMax)
-        return {};
+        return (r.stamp & kRefusedBit) ? RefusedNote() : QString();
     QByteArray bytes(RowData(r), static_cast<qsizetype>(r.length));
     if (!write) {
         // The piece of a line that an earlier read began, and the rest of
@@ -252,6 +266,8 @@ QString TrafficLogModel::RowNote(int row) const {
         }
     }
     QString note = ExplainSmsTraffic(bytes, write);
+    if (r.stamp & kRefusedBit)
+        note.prepend(RefusedNote() + (note.isEmpty() ? QString() : QStringLiteral("\n\n")));
     if (!write) {
         // The same words the console shows for a reply.
         const QStringList replies = ReplyExplainer::ExplainReply(bytes);

@@ -62,6 +62,10 @@ public:
     ~TrafficLogModel() override;
 
     void Append(bool write, const LogStamp& stamp, const char* bytes, std::size_t n);
+    // The last row was a send the port refused: it is in the log as typed,
+    // but never reached the module, so a transcript must not replay it.
+    void MarkLastRefused();
+    bool IsRefused(int row) const;
 
     // The zone the Time column (and Stamp) shows every row in, old rows too.
     void SetZone(LogZone zone);
@@ -101,12 +105,15 @@ private:
     };
     static constexpr std::uint32_t kBlockSize = 64 * 1024;
     static constexpr std::uint32_t kWriteBit = 0x80000000u;
+    // Below the write bit: a day's milliseconds take 27 bits.
+    static constexpr std::uint32_t kRefusedBit = 0x40000000u;
 
     const char* RowData(const Row& r) const;
     // A row's tooltip: its SMS PDUs and the module's replies explained; a
     // received line cut between two reads is read with the neighbouring
     // rows' pieces.
     QString RowNote(int row) const;
+    static QString RefusedNote();
 
     // The computer's offset from UTC changes with daylight saving: each
     // change, as (first row, minutes), rather than an offset per row.

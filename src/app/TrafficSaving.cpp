@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -23,10 +25,32 @@
 
 namespace {
 
+// "*.txt" of "文本文件 (*.txt)": the extension a name typed under that
+// filter gets; none for "所有文件 (*)".
+QString FilterSuffix(const QString& filter) {
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+    const QRegularExpressionMatch match = pattern.match(filter);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
 TrafficActions::PathChooser& Chooser() {
     static TrafficActions::PathChooser chooser = [](QWidget* parent, const QString& caption,
                                                     const QString& suggested, const QString& filter) {
-        return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+        QFileDialog dialog(parent, caption, suggested, filter);
+        dialog.setObjectName(QStringLiteral("saveDialog"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // A name typed without an extension gets the chosen filter's, and
+        // the question about overwriting is asked of that name.
+        dialog.setDefaultSuffix(FilterSuffix(filter.section(QStringLiteral(";;"), 0, 0)));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog](const QString& chosen) { dialog.setDefaultSuffix(FilterSuffix(chosen)); });
+        if (dialog.exec() != QDialog::Accepted)
+            return QString();
+        QString path = dialog.selectedFiles().value(0);
+        // A native dialog may leave the suffix to its caller.
+        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty() && !dialog.defaultSuffix().isEmpty())
+            path += QLatin1Char('.') + dialog.defaultSuffix();
+        return path;
     };
     return chooser;
 }
@@ -73,9 +97,15 @@ QByteArray TrafficFileRow(const TrafficLogModel& model, int row, TrafficFileKind
         return TrafficTextLine(model.Stamp(row), transmit, model.Bytes(row));
     case TrafficFileKind::RawReceived:
         return transmit ? QByteArray() : model.Bytes(row);
-    case TrafficFileKind::Transcript:
-        return FormatTranscriptRecord(
+    case TrafficFileKind::Transcript: {
+        QByteArray line = FormatTranscriptRecord(
             {static_cast<std::uint32_t>(model.Stamp(row).MsOfDay()), transmit, model.Bytes(row)});
+        // Bytes the port refused never reached the module: a replay that
+        // waited for them would wait for ever. Kept, as a comment.
+        if (model.IsRefused(row))
+            line.prepend("# not sent (the port refused it): ");
+        return line;
+    }
     }
     return {};
 }
@@ -96,6 +126,11 @@ bool TrafficSaveJob::Start(QString* error) {
 }
 
 void TrafficSaveJob::Cancel() { m_cancelled = true; }
+
+void TrafficSaveJob::FinishNow() {
+    while (!m_done)
+        Step();
+}
 
 void TrafficSaveJob::Step() {
     if (m_done)
@@ -220,6 +255,19 @@ void TrafficActions::CopySelectedRows() {
         text += TrafficFileRow(*m_model, index.row(), TrafficFileKind::Text);
     if (!text.isEmpty())
         QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
+}
+
+bool TrafficActions::FinishRunningSave() {
+    if (!m_job)
+        return true;
+    bool finished = false;
+    // After the handler Save() connected, which tells the user of a failure.
+    const QMetaObject::Connection seen =
+        connect(m_job, &TrafficSaveJob::Finished, this,
+                [&finished](bool ok, const QString& why) { finished = ok || why.isEmpty(); });
+    m_job->FinishNow();
+    disconnect(seen);
+    return finished;
 }
 
 bool TrafficActions::Save(TrafficFileKind kind) {

@@ -45,6 +45,9 @@ public:
     // when the file cannot be opened.
     bool Start(QString* error);
     void Cancel();
+    // Writes what is left at once and ends the job (Finished is emitted
+    // before it returns): for a window about to close.
+    void FinishNow();
     int Total() const { return m_total; }
 
     // How long one slice may hold the UI thread.
@@ -90,6 +93,9 @@ public:
     void CopySelectedRows();
     // The save under way, or null.
     TrafficSaveJob* RunningJob() const { return m_job; }
+    // Finishes a save under way before the window closes; false when it
+    // failed (the user has been told and may save again).
+    bool FinishRunningSave();
 
     QAction* CopyAction() const { return m_copy; }
     // Checked: times in the computer's own zone rather than China time. The

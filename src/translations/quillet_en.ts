@@ -2890,6 +2890,10 @@ commands on standard input:
         <source>…(共 %1 字节)</source>
         <translation>…(%1 bytes in all)</translation>
     </message>
+    <message>
+        <source>未发出: 串口没有接受这些字节</source>
+        <translation>Not sent: the port did not take these bytes</translation>
+    </message>
 </context>
 <context>
     <name>TrafficLogView</name>

@@ -11,6 +11,9 @@
 #include "sim/SimulatorHost.h"
 
 #include <QClipboard>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
@@ -70,6 +73,9 @@ private Q_SLOTS:
     void shouldRefuseAMalformedTranscript();
     void shouldCopySelectedRowsAsText();
     void shouldSaveALargeLogInSlices();
+    void shouldReplayToTheEndPastASendThePortRefused();
+    void shouldFinishASaveWhenTheWindowCloses();
+    void shouldGiveATypedNameTheFiltersExtension();
 
 private:
     // Opens the port and runs the identification in a window.
@@ -286,6 +292,99 @@ void TestTrafficSaving::shouldSaveALargeLogInSlices() {
     QVERIFY2(progress.size() > 1, qPrintable(QString::number(progress.size())));
     QCOMPARE(progress.last().at(0).toInt(), kRows);
     QCOMPARE(ReadAll(m_dir->filePath(QStringLiteral("big.bin"))), expected);
+}
+
+void TestTrafficSaving::shouldReplayToTheEndPastASendThePortRefused() {
+    QString transcript;
+    QList<QByteArray> sentRows;
+    {
+        sim::SimOptions options;
+        options.replyDelayMs = 5;
+        sim::SimulatorHost module(options);
+        QString error;
+        QVERIFY2(module.Start(&error), qPrintable(error));
+        AppFixture recording;
+        // Typed before the port was open: in the log, never on the line.
+        recording.SendText("AT+CSQ\r\n");
+        QCOMPARE(recording.messages.size(), 1);
+        recording.messages.clear();
+        Identify(recording, module.DevicePath(), 15);
+        QVERIFY(recording.Model()->IsRefused(0));
+        QVERIFY(!recording.Model()->IsRefused(1));
+        transcript = Save(recording, TrafficFileKind::Transcript, "recorded.transcript");
+        QVERIFY(!transcript.isEmpty());
+        for (int i = 1; i < recording.Model()->rowCount(); ++i)
+            sentRows << recording.Model()->Bytes(i);
+    }
+    const QByteArray text = ReadAll(transcript);
+    QVERIFY2(text.contains("# not sent (the port refused it): "), text.constData());
+    QCOMPARE(ParseTranscript(text).records.size(), 14);
+
+    ReplayProgram replay(transcript);
+    QVERIFY2(replay.path.startsWith(QStringLiteral("/dev/")), qPrintable(replay.path));
+    AppFixture replayed;
+    Identify(replayed, replay.path, 14);
+    QTRY_VERIFY_WITH_TIMEOUT(replay.Output().contains("end of the recording"), kWaitMs);
+    QList<QByteArray> rows;
+    for (int i = 0; i < replayed.Model()->rowCount(); ++i)
+        rows << replayed.Model()->Bytes(i);
+    QCOMPARE(rows, sentRows);
+}
+
+void TestTrafficSaving::shouldFinishASaveWhenTheWindowCloses() {
+    AppFixture fixture;
+    TrafficLogModel* model = fixture.Model();
+    QByteArray chunk(1024, 'x');
+    constexpr int kRows = 6000; // many slices: the close comes before the end
+    QByteArray expected;
+    for (int i = 0; i < kRows; ++i) {
+        chunk[0] = static_cast<char>(i);
+        model->Append(false, LogStamp{}, chunk.constData(), static_cast<std::size_t>(chunk.size()));
+        expected += chunk;
+    }
+    auto* actions = fixture.dlg->findChild<TrafficActions*>(QStringLiteral("trafficActions"));
+    m_nextPath = m_dir->filePath(QStringLiteral("closing.bin"));
+    QSignalSpy done(actions, &TrafficActions::SaveFinished);
+    QVERIFY(actions->Save(TrafficFileKind::RawReceived));
+    QVERIFY(actions->RunningJob());
+    QSignalSpy closed(fixture.dlg.get(), &QDialog::finished);
+    fixture.dlg->show();
+    QVERIFY(fixture.dlg->close());
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(done.size(), 1);
+    QVERIFY(done.at(0).at(0).toBool());
+    QCOMPARE(ReadAll(m_nextPath), expected);
+}
+
+void TestTrafficSaving::shouldGiveATypedNameTheFiltersExtension() {
+    // The window's own file dialog, not the test's chooser.
+    TrafficActions::SetPathChooser(m_previousChooser);
+    AppFixture fixture;
+    fixture.SendText("AT\r\n");
+    fixture.messages.clear();
+    const QString typed = m_dir->filePath(QStringLiteral("notes"));
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto* dialog = fixture.dlg->findChild<QFileDialog*>(QStringLiteral("saveDialog"));
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        // As a user types it: a name with no extension, in the name field.
+        dialog->setDirectory(m_dir->path());
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name)
+            return dialog->reject();
+        name->setText(QStringLiteral("notes"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    poll.start(20);
+    auto* actions = fixture.dlg->findChild<TrafficActions*>(QStringLiteral("trafficActions"));
+    QSignalSpy done(actions, &TrafficActions::SaveFinished);
+    QVERIFY(actions->Save(TrafficFileKind::Text));
+    QVERIFY(done.wait(kWaitMs));
+    QCOMPARE(done.at(0).at(1).toString(), typed + QStringLiteral(".txt"));
+    QVERIFY(ReadAll(typed + QStringLiteral(".txt")).startsWith("Time\tDirection"));
+    QVERIFY(!QFile::exists(typed));
 }
 
 QTEST_MAIN(TestTrafficSaving)
