@@ -111,15 +111,15 @@ void TestLogClock::shouldNameTheZoneInTheTranscript() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     AppFixture f;
-    f.SendText("AT\r");
+    f.SendText("AT\r"); // refused (no port): a commented record, with its time all the same
     const QByteArray china = SaveTranscript(f.Model(), dir.filePath(QStringLiteral("china.transcript")));
     QVERIFY2(china.contains("# time (HH:MM:SS:mmm, UTC+8)"), china.constData());
-    QVERIFY2(china.contains("\n16:05:03:042 TX \"AT\\r\""), china.constData());
+    QVERIFY2(china.contains(" 16:05:03:042 TX \"AT\\r\""), china.constData());
     LocalTime(f.dlg.get())->trigger();
     const QByteArray local = SaveTranscript(f.Model(), dir.filePath(QStringLiteral("local.transcript")));
     QVERIFY2(local.contains("# time (HH:MM:SS:mmm, local time America/New_York, UTC-04:00)"), local.constData());
     // Every record in that zone, so that the gaps between them hold.
-    QVERIFY2(local.contains("\n04:05:03:042 TX \"AT\\r\""), local.constData());
+    QVERIFY2(local.contains(" 04:05:03:042 TX \"AT\\r\""), local.constData());
     QVERIFY(ParseTranscript(local).Ok());
 }
 
