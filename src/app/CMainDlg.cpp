@@ -557,21 +557,41 @@ void CMainDlg::OnModuleReport(const ModuleReport& report) {
         m_bModuleReady = 0;
         m_strRestart = DescribeModuleReport(report);
     }
-    // The reports that follow a restart do not hide that it happened.
-    QString text = DescribeModuleReport(report);
-    if (!m_strRestart.isEmpty() && !report.EndsIdentification())
-        text = tr("%1; %2").arg(m_strRestart, text);
-    const LogStamp t = Now();
+    m_statusStamp = Now();
+    m_strStatus = report.EndsIdentification() ? QString() : DescribeModuleReport(report);
+    m_labelStatus->setToolTip(QString::fromLatin1(report.line));
+    ShowModuleStatus();
+    for (int i = 0; i < m_tab->m_nPageCount; ++i)
+        m_tab->m_pPages[i]->OnModuleReport(report.line);
+    if (report.EndsIdentification())
+        UpdateCallNotice();
+}
+
+void CMainDlg::ShowModuleStatus() {
+    // The reports that follow a restart do not hide that it happened, until
+    // the module is identified again.
+    QString text = m_strStatus;
+    if (!m_strRestart.isEmpty())
+        text = text.isEmpty() ? m_strRestart : tr("%1; %2").arg(m_strRestart, text);
+    if (text.isEmpty()) {
+        m_labelStatus->clear();
+        m_labelStatus->setToolTip(QString());
+        return;
+    }
+    const LogStamp& t = m_statusStamp;
     m_labelStatus->setText(QStringLiteral("[%1:%2:%3] %4")
                                .arg(t.hour, 2, 10, QLatin1Char('0'))
                                .arg(t.minute, 2, 10, QLatin1Char('0'))
                                .arg(t.second, 2, 10, QLatin1Char('0'))
                                .arg(text));
-    m_labelStatus->setToolTip(QString::fromLatin1(report.line));
-    for (int i = 0; i < m_tab->m_nPageCount; ++i)
-        m_tab->m_pPages[i]->OnModuleReport(report.line);
-    if (report.EndsIdentification())
-        UpdateCallNotice();
+}
+
+void CMainDlg::SetModuleReady(int ready) {
+    m_bModuleReady = ready;
+    if (ready && !m_strRestart.isEmpty()) {
+        m_strRestart.clear();
+        ShowModuleStatus();
+    }
 }
 
 QString CMainDlg::ModuleStatus() const { return m_labelStatus->text(); }

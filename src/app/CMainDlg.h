@@ -102,11 +102,7 @@ public:
 
     // IPageHost
     int ModuleReady() const override { return m_bModuleReady; }
-    void SetModuleReady(int ready) override {
-        m_bModuleReady = ready;
-        if (ready)
-            m_strRestart.clear();
-    }
+    void SetModuleReady(int ready) override;
     std::uint8_t* CmdBuf() override { return m_pCmdBuf; }
     std::size_t ReplyLength() const override { return m_nReplyLength; }
     int LineRate() const override { return m_nBaud; }
@@ -205,5 +201,8 @@ private:
     QPushButton* m_btnNoticeGo = nullptr;
     Notice m_notice = Notice::None;
     QString m_strRestart; // why the module must be identified again, until it is
+    QString m_strStatus;  // the last report's words (none for a restart: m_strRestart says it)
+    LogStamp m_statusStamp;
+    void ShowModuleStatus();
     std::map<const QWidget*, LineWatch> m_lineWatches;
 };

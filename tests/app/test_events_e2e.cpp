@@ -142,6 +142,12 @@ void TestEventsE2e::shouldAskForIdentificationAgainAfterTheModuleRestarted() {
 
     m_sim->SendUrc("UNDER-VOLTAGE WARNNING");
     QVERIFY(WaitUntil([&] { return f->dlg->ModuleStatus().contains(QStringLiteral("欠压警告")); }, kWaitMs));
+    QVERIFY(f->dlg->ModuleStatus().contains(QStringLiteral("模块已重启")));
+
+    // Identified again, the restart is over; the last report stays.
+    static_cast<IPageHost*>(f->dlg.get())->SetModuleReady(1);
+    QVERIFY(!f->dlg->ModuleStatus().contains(QStringLiteral("模块已重启")));
+    QVERIFY(f->dlg->ModuleStatus().contains(QStringLiteral("欠压警告")));
 }
 
 QTEST_MAIN(TestEventsE2e)
