@@ -252,7 +252,7 @@ void CSmsPage::OnInitDialog() {
     // screen reader hears each part go and the result.
     m_labelSendState = new QLabel(this);
     m_labelSendState->setObjectName(QStringLiteral("m_labelSendState"));
-    m_labelSendState->setGeometry(platform::DluToPixels(this, 4, 132, 160, 17));
+    m_labelSendState->setGeometry(platform::DluToPixels(this, 4, 132, 160, 16));
     m_labelSendState->setTextFormat(Qt::PlainText);
     m_labelSendState->setWordWrap(true);
     m_labelSendState->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -263,17 +263,17 @@ void CSmsPage::OnInitDialog() {
     // the page above its information box.
     m_labelInbox = new QLabel(tr("收件箱"), this);
     m_labelInbox->setObjectName(QStringLiteral("m_labelInbox"));
-    m_labelInbox->setGeometry(platform::DluToPixels(this, 4, 151, 160, 8));
+    m_labelInbox->setGeometry(platform::DluToPixels(this, 4, 149, 160, 8));
 
     m_btnRead = new QPushButton(tr("读取短信"), this);
     m_btnRead->setObjectName(QStringLiteral("m_btnRead"));
-    m_btnRead->setGeometry(platform::DluToPixels(this, 4, 161, 50, 12));
+    m_btnRead->setGeometry(platform::DluToPixels(this, 4, 159, 50, 12));
     m_btnDelete = new QPushButton(tr("删除"), this);
     m_btnDelete->setObjectName(QStringLiteral("m_btnDelete"));
-    m_btnDelete->setGeometry(platform::DluToPixels(this, 58, 161, 50, 12));
+    m_btnDelete->setGeometry(platform::DluToPixels(this, 58, 159, 50, 12));
     m_btnDeleteAll = new QPushButton(tr("全部删除"), this);
     m_btnDeleteAll->setObjectName(QStringLiteral("m_btnDeleteAll"));
-    m_btnDeleteAll->setGeometry(platform::DluToPixels(this, 112, 161, 50, 12));
+    m_btnDeleteAll->setGeometry(platform::DluToPixels(this, 112, 159, 50, 12));
     for (QPushButton* b : {m_btnRead, m_btnDelete, m_btnDeleteAll}) {
         b->setAccessibleName(b->text());
         b->setAutoDefault(false);
@@ -281,7 +281,7 @@ void CSmsPage::OnInitDialog() {
 
     m_listInbox = new QTreeWidget(this);
     m_listInbox->setObjectName(QStringLiteral("m_listInbox"));
-    m_listInbox->setGeometry(platform::DluToPixels(this, 4, 176, 160, 58));
+    m_listInbox->setGeometry(platform::DluToPixels(this, 4, 174, 160, 54));
     m_listInbox->setAccessibleName(tr("收件箱"));
     m_listInbox->setHeader(new platform::PlainHeader(Qt::Horizontal, m_listInbox));
     m_listInbox->setRootIsDecorated(false);
@@ -295,7 +295,7 @@ void CSmsPage::OnInitDialog() {
 
     m_editMessage = new QPlainTextEdit(this);
     m_editMessage->setObjectName(QStringLiteral("m_editMessage"));
-    m_editMessage->setGeometry(platform::DluToPixels(this, 4, 237, 160, 32));
+    m_editMessage->setGeometry(platform::DluToPixels(this, 4, 231, 160, 30));
     m_editMessage->setReadOnly(true);
     m_editMessage->setAccessibleName(tr("短信内容"));
     m_editMessage->setTabChangesFocus(true);
