@@ -24,7 +24,11 @@ class QTreeWidget;
 // The SMS page: sends one short message as a UCS-2 SMS-SUBMIT PDU through
 // ATE0, AT+CSCA, AT+CMGF=0, AT+CMGS and the PDU, one command per reply, and
 // announces incoming-message notices. Opt-in, a longer text goes as the
-// parts of a concatenated message, each with its own AT+CMGS exchange.
+// parts of a concatenated message, each with its own AT+CMGS exchange; the
+// commands come from the core's SmsSendSequence, driven from the page's own
+// steps. A line under the buttons says each part as it goes and the
+// module's references; a part that fails is named, and the rest of the
+// message can follow under the same reference.
 // Below, the inbox: the SIM's messages read in PDU mode (AT+CMGL=4), a
 // message announced by "+CMTI" read by its index (AT+CMGR) when the page is
 // shown and the line is free, and deleted one by one or all (AT+CMGD).
