@@ -6,6 +6,7 @@
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainHeader.h"
+#include "platform/ValueLabel.h"
 #include "serial/ReplyCodes.h"
 
 #include <QCheckBox>
@@ -58,28 +59,6 @@ constexpr int kNumberMaxLength = 25;
 bool IsPhoneNumber(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral("^\\+?[0-9]+$"));
     return pattern.match(text).hasMatch();
-}
-
-// GBK bytes of the message, or nothing when a character cannot be sent
-// intact: one that GBK cannot carry, or one whose GBK form is a single byte
-// of 0x80 or above (the euro sign), which the PDU's high-bit character rule
-// would merge with the character after it.
-std::optional<QByteArray> SendableGbk(const QString& text) {
-    std::optional<QByteArray> gbk = platform::ToGbk(text);
-    if (!gbk)
-        return std::nullopt;
-    const QByteArray& bytes = *gbk;
-    for (qsizetype i = 0; i < bytes.size();) {
-        const auto b = static_cast<unsigned char>(bytes.at(i));
-        if (platform::IsGbkLeadByte(b)) {
-            i += 2;
-        } else if (b >= 0x80) {
-            return std::nullopt;
-        } else {
-            i += 1;
-        }
-    }
-    return gbk;
 }
 
 // Characters of the message as the lead-byte rule counts them in its GBK
@@ -269,21 +248,32 @@ void CSmsPage::OnInitDialog() {
     m_chkLong->setAccessibleName(m_chkLong->text());
     m_chkLong->setToolTip(tr("超过70个字符时分成多条发送(每条67个字符), 接收方手机自动合并"));
 
+    // How the last send went, under its buttons: read as a value, so a
+    // screen reader hears each part go and the result.
+    m_labelSendState = new QLabel(this);
+    m_labelSendState->setObjectName(QStringLiteral("m_labelSendState"));
+    m_labelSendState->setGeometry(platform::DluToPixels(this, 4, 132, 160, 16));
+    m_labelSendState->setTextFormat(Qt::PlainText);
+    m_labelSendState->setWordWrap(true);
+    m_labelSendState->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_labelSendState->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    platform::SetValueCaption(m_labelSendState, tr("发送状态"));
+
     // The inbox, below the send controls, within what the window shows of
     // the page above its information box.
     m_labelInbox = new QLabel(tr("收件箱"), this);
     m_labelInbox->setObjectName(QStringLiteral("m_labelInbox"));
-    m_labelInbox->setGeometry(platform::DluToPixels(this, 4, 135, 160, 8));
+    m_labelInbox->setGeometry(platform::DluToPixels(this, 4, 149, 160, 8));
 
     m_btnRead = new QPushButton(tr("读取短信"), this);
     m_btnRead->setObjectName(QStringLiteral("m_btnRead"));
-    m_btnRead->setGeometry(platform::DluToPixels(this, 4, 145, 50, 12));
+    m_btnRead->setGeometry(platform::DluToPixels(this, 4, 159, 50, 12));
     m_btnDelete = new QPushButton(tr("删除"), this);
     m_btnDelete->setObjectName(QStringLiteral("m_btnDelete"));
-    m_btnDelete->setGeometry(platform::DluToPixels(this, 58, 145, 50, 12));
+    m_btnDelete->setGeometry(platform::DluToPixels(this, 58, 159, 50, 12));
     m_btnDeleteAll = new QPushButton(tr("全部删除"), this);
     m_btnDeleteAll->setObjectName(QStringLiteral("m_btnDeleteAll"));
-    m_btnDeleteAll->setGeometry(platform::DluToPixels(this, 112, 145, 50, 12));
+    m_btnDeleteAll->setGeometry(platform::DluToPixels(this, 112, 159, 50, 12));
     for (QPushButton* b : {m_btnRead, m_btnDelete, m_btnDeleteAll}) {
         b->setAccessibleName(b->text());
         b->setAutoDefault(false);
@@ -291,7 +281,7 @@ void CSmsPage::OnInitDialog() {
 
     m_listInbox = new QTreeWidget(this);
     m_listInbox->setObjectName(QStringLiteral("m_listInbox"));
-    m_listInbox->setGeometry(platform::DluToPixels(this, 4, 160, 160, 58));
+    m_listInbox->setGeometry(platform::DluToPixels(this, 4, 174, 160, 54));
     m_listInbox->setAccessibleName(tr("收件箱"));
     m_listInbox->setHeader(new platform::PlainHeader(Qt::Horizontal, m_listInbox));
     m_listInbox->setRootIsDecorated(false);
@@ -305,7 +295,7 @@ void CSmsPage::OnInitDialog() {
 
     m_editMessage = new QPlainTextEdit(this);
     m_editMessage->setObjectName(QStringLiteral("m_editMessage"));
-    m_editMessage->setGeometry(platform::DluToPixels(this, 4, 221, 160, 32));
+    m_editMessage->setGeometry(platform::DluToPixels(this, 4, 231, 160, 30));
     m_editMessage->setReadOnly(true);
     m_editMessage->setAccessibleName(tr("短信内容"));
     m_editMessage->setTabChangesFocus(true);
@@ -457,7 +447,7 @@ void CSmsPage::OnSend() {
         platform::MessageBox(this, tr("请填写短消息内容"));
         return;
     }
-    const std::optional<QByteArray> text = SendableGbk(content);
+    const std::optional<QByteArray> text = SmsSendSequence::SendableText(content);
     if (!text) {
         // Without a converter the text is not at fault.
         platform::MessageBox(
@@ -470,17 +460,14 @@ void CSmsPage::OnSend() {
     if (Busy()) // a read of the inbox holds the line
         return;
 
-    // Numbers are plain ASCII once checked.
-    m_strCentre = centre.toLatin1();
-    if (m_chkLong->isChecked()) {
-        // One reference per message, whatever number of parts it takes.
-        m_parts = BuildConcatSubmitPdus(m_strCentre, recipient.toLatin1(), *text, m_nConcatRef);
-        if (m_parts.size() > 1)
-            m_nConcatRef = (m_nConcatRef + 1) % 256;
-    } else {
-        m_parts = {BuildSubmitPdu(m_strCentre, recipient.toLatin1(), *text)};
-    }
-    UsePart(0);
+    // Numbers are plain ASCII once checked. A new message, built anew: the
+    // rest of one whose part failed is offered only right after the failure.
+    m_send = std::make_unique<SmsSendSequence>(centre.toLatin1(), recipient.toLatin1(), *text,
+                                               m_chkLong->isChecked(), m_nConcatRef);
+    // One reference per message, whatever number of parts it takes.
+    if (m_send->Concatenated())
+        m_nConcatRef = (m_nConcatRef + 1) % 256;
+    m_bResumeOwed = false;
 
     // The step is armed only once every check has passed, so a refused send
     // leaves stray replies without effect.
@@ -490,10 +477,88 @@ void CSmsPage::OnSend() {
     SendMessage(WM_RSP_OK);
 }
 
-void CSmsPage::UsePart(int part) {
-    m_nPart = part;
-    m_strBody = m_parts[part].pdu + '\x1A';
-    m_nTpduLength = m_parts[part].tpduLength;
+bool CSmsPage::SendRunning() const { return m_bSending && m_send && m_send->Running(); }
+
+void CSmsPage::DriveSend(const QByteArray& bytes) {
+    switch (m_send->stage()) {
+    case SmsSendSequence::Stage::Echo:
+        m_nStep = 1;
+        break;
+    case SmsSendSequence::Stage::Centre:
+        m_nStep = 2;
+        break;
+    case SmsSendSequence::Stage::Format:
+        m_nStep = 3;
+        break;
+    case SmsSendSequence::Stage::Submit:
+        m_nStep = 4;
+        break;
+    case SmsSendSequence::Stage::Body:
+        m_nStep = kStepDone;
+        break;
+    case SmsSendSequence::Stage::Idle:
+    case SmsSendSequence::Stage::Done:
+    case SmsSendSequence::Stage::Failed:
+        break;
+    }
+    ShowSendState();
+    if (!m_send->Running()) {
+        EndSend(true, true);
+        return;
+    }
+    // The step is set before the send: a reply handled while a refusal box
+    // is up goes on from there.
+    if (!bytes.isEmpty())
+        Transmit(bytes);
+}
+
+void CSmsPage::EndSend(bool runOwedWork, bool mayResume) {
+    const bool done = m_send->state() == ModuleSequence::State::Done;
+    // Done stays at its step until the next send; anything else is idle, so
+    // a stray OK cannot start the old message again.
+    m_nStep = done ? kStepDone : kStepIdle;
+    m_bSending = false;
+    EnableButtons(true);
+    ShowSendState();
+    // A long message whose part failed: the rest can go under the same
+    // reference.
+    if (mayResume && m_send->CanResume() && m_send->Concatenated()) {
+        m_bResumeOwed = true;
+        if (IsShownPage()) {
+            OfferResume();
+            return;
+        }
+    }
+    if (runOwedWork)
+        RunOwedWork();
+}
+
+void CSmsPage::OfferResume() {
+    m_bResumeOwed = false;
+    if (!m_send || !m_send->CanResume() || Busy())
+        return;
+    const int rest = m_send->PartCount() - m_send->FailedPart();
+    const QString question =
+        m_send->Error() + QStringLiteral("\n\n") +
+        tr("用同一参考号发送其余 %n 部分? 接收方手机会把它们与已发出的部分合为一条短信.", nullptr, rest);
+    // Nothing of this page starts while the user decides.
+    m_bSending = true;
+    EnableButtons(false);
+    const bool resume = platform::Question(this, question, tr("发送其余部分"), tr("取消"));
+    if (!resume || !m_send->CanResume()) {
+        m_bSending = false;
+        EnableButtons(true);
+        RunOwedWork();
+        return;
+    }
+    DriveSend(m_send->Resume());
+}
+
+void CSmsPage::ShowSendState() {
+    const QString status = m_send ? m_send->Status() : QString();
+    m_labelSendState->setText(status);
+    // Two lines may not hold a long failure: the whole of it on hover.
+    m_labelSendState->setToolTip(status);
 }
 
 void CSmsPage::EnableButtons(bool enable) {
@@ -508,36 +573,20 @@ void CSmsPage::OnRspOk() {
         return;
     switch (m_nStep) {
     case 0:
-        m_nStep = 1;
-        Transmit(QByteArrayLiteral("ATE0\r\n"));
+        if (m_bSending && m_send)
+            DriveSend(m_send->Start());
         break;
-    case 1:
-        m_nStep = 2;
-        Transmit("AT+CSCA=\"" + m_strCentre + "\"\r\n");
-        break;
-    case 2:
-        m_nStep = 3;
-        Transmit(QByteArrayLiteral("AT+CMGF=0\r\n"));
-        break;
-    case 3:
-        m_nStep = 4;
-        Transmit("AT+CMGS=" + QByteArray::number(m_nTpduLength) + "\r\n");
-        break;
-    case 4:
-        m_nStep = kStepDone;
-        Transmit(m_strBody);
-        break;
-    case kStepDone:
-        if (m_bSending && m_nPart + 1 < m_parts.size()) {
-            // The next part of a long message: its own AT+CMGS exchange.
-            UsePart(m_nPart + 1);
-            m_nStep = 4;
-            Transmit("AT+CMGS=" + QByteArray::number(m_nTpduLength) + "\r\n");
-            break;
+    case 1: // ATE0's OK
+    case 2: // AT+CSCA's
+    case 3: // AT+CMGF's
+    case 4: // an OK where the prompt belongs: the sequence says so
+    case kStepDone: // the part went: the next part's AT+CMGS, or the end
+        if (SendRunning()) {
+            DriveSend(m_send->OnReply(WM_RSP_OK, ReplyBytes()));
+        } else if (m_nStep == kStepDone && !m_bSending) {
+            EnableButtons(true);
+            RunOwedWork();
         }
-        m_bSending = false;
-        EnableButtons(true);
-        RunOwedWork();
         break;
     case kStepListStart:
         m_nStep = kStepList;
@@ -591,6 +640,11 @@ bool CSmsPage::Transmit(const QByteArray& text) {
     // rather than leaving the buttons disabled for good.
     if (SendText(text))
         return true;
+    if (SendRunning()) {
+        // The command never went: the send ends at this part.
+        m_send->OnEnded(ExchangeEnd::PortClosed);
+        ShowSendState();
+    }
     m_nStep = kStepIdle;
     m_bSending = false;
     // What a notice left owed would only be refused again.
@@ -604,12 +658,12 @@ bool CSmsPage::Transmit(const QByteArray& text) {
 void CSmsPage::OnRspPrompt() {
     if (FeedStoreReply() || IsInboxStep(m_nStep))
         return; // no body is owed while the inbox is read or cleared
-    // The module waits for the body whenever it prompts; before the first
-    // send there is no body to give it.
-    if (m_strBody.isEmpty())
+    // The body goes only on the prompt its own AT+CMGS asked for; a "> "
+    // at any other time (or before the first send) gives nothing.
+    if (!SendRunning())
         return;
     m_nStep = 4;
-    SendMessage(WM_RSP_OK);
+    DriveSend(m_send->OnReply(WM_RSP_PROMPT, ReplyBytes()));
 }
 
 void CSmsPage::OnRspError() {
@@ -617,6 +671,13 @@ void CSmsPage::OnRspError() {
         return;
     if (IsInboxStep(m_nStep)) {
         EndInboxSequence(tr("模块返回错误"));
+        return;
+    }
+    if (SendRunning()) {
+        // Which part failed and why, on the line; a long message offers the
+        // rest.
+        m_send->OnReply(WM_RSP_ERROR, ReplyBytes());
+        EndSend(true, true);
         return;
     }
     // Idle rather than 0: at 0 a later stray OK would start the sequence
@@ -649,14 +710,17 @@ void CSmsPage::OnExchangeEnded(ExchangeEnd why, const QByteArray& command) {
         EndInboxSequence(DescribeExchangeEnd(why));
         return;
     }
-    if (!m_bSending)
+    if (!SendRunning())
         return;
-    // Whether the module sent the message is unknown: the buttons come back
-    // and the user is told, rather than the page staying "sending".
-    m_nStep = kStepIdle;
-    m_bSending = false;
-    EnableButtons(true);
-    Tell(tr("短信发送中断: %1, 短信可能未发出").arg(DescribeExchangeEnd(why)));
+    // Whether the module took the part is unknown: the buttons come back
+    // and the user is told, rather than the page staying "sending". With the
+    // port closed nothing more can go; a long message cut off otherwise
+    // offers its rest.
+    m_send->OnEnded(why);
+    const bool mayResume = why != ExchangeEnd::PortClosed && m_send->Concatenated();
+    if (!mayResume)
+        Tell(m_send->Error());
+    EndSend(false, mayResume);
 }
 
 void CSmsPage::NoteNewMessages(const QByteArray& text) {
@@ -756,6 +820,8 @@ void CSmsPage::RunOwedWork() {
 
 void CSmsPage::OnPageShown() {
     TellLater();
+    if (m_bResumeOwed)
+        OfferResume();
     RunOwedWork();
 }
 

@@ -2,6 +2,7 @@
 
 #include "codec/SmsInbox.h"
 #include "codec/SmsReplyReader.h"
+#include "codec/SmsSendSequence.h"
 #include "codec/SubmitPdu.h"
 #include "pages/CPageDialog.h"
 
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -22,7 +24,11 @@ class QTreeWidget;
 // The SMS page: sends one short message as a UCS-2 SMS-SUBMIT PDU through
 // ATE0, AT+CSCA, AT+CMGF=0, AT+CMGS and the PDU, one command per reply, and
 // announces incoming-message notices. Opt-in, a longer text goes as the
-// parts of a concatenated message, each with its own AT+CMGS exchange.
+// parts of a concatenated message, each with its own AT+CMGS exchange; the
+// commands come from the core's SmsSendSequence, driven from the page's own
+// steps. A line under the buttons says each part as it goes and the
+// module's references; a part that fails is named, and the rest of the
+// message can follow under the same reference.
 // Below, the inbox: the SIM's messages read in PDU mode (AT+CMGL=4), a
 // message announced by "+CMTI" read by its index (AT+CMGR) when the page is
 // shown and the line is free, and deleted one by one or all (AT+CMGD).
@@ -80,7 +86,19 @@ private:
     void Cut(int start, int end);
     void EnableButtons(bool enable);
     bool Transmit(const QByteArray& text);
-    void UsePart(int part);
+    // Sends what the send sequence gave and sets the step to the reply it
+    // waits for; ends the send when the sequence has ended.
+    void DriveSend(const QByteArray& bytes);
+    // The send is over (done, failed or cut off): the buttons come back and
+    // the confirmation line says how it ended. mayResume: a long message
+    // that failed at a part is offered its rest.
+    void EndSend(bool runOwedWork, bool mayResume);
+    // Says which part failed and why, and asks whether to send the rest
+    // under the same reference; on a hidden page, when next shown.
+    void OfferResume();
+    void ShowSendState();
+    // A send of this page waits for the module.
+    bool SendRunning() const;
 
     QLineEdit* m_editCounter = nullptr;
     QLineEdit* m_editCentre = nullptr;
@@ -96,17 +114,19 @@ private:
     QTreeWidget* m_listInbox = nullptr;
     QPlainTextEdit* m_editMessage = nullptr;
 
-    QByteArray m_strCentre;         // as typed, first character included, for AT+CSCA
-    QByteArray m_strBody;           // the PDU followed by Ctrl-Z
-    std::int32_t m_nTpduLength = 0; // for AT+CMGS
+    // The send's confirmation line: each part as it goes, "已发送" with the
+    // module's reference, or why it failed.
+    QLabel* m_labelSendState = nullptr;
 
     QString m_strContent; // the message text after the last change, for KeepToLimit
     bool m_bCutting = false;
     int m_nLimit = kMaxChars; // characters the message box takes
 
-    QList<SubmitPdu> m_parts; // the message being sent, one PDU per part
-    int m_nPart = 0;          // the part being sent
+    // The message being sent (or the last one): its commands, parts and
+    // the module's references; kept after a failure to send the rest.
+    std::unique_ptr<SmsSendSequence> m_send;
     bool m_bSending = false;
+    bool m_bResumeOwed = false; // a failed part's question waits for the page to be shown
     int m_nConcatRef = 0; // reference of the next long message
 
     SmsReplyReader m_reader;

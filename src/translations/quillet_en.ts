@@ -1232,16 +1232,31 @@ SIM slot: %1</translation>
         <source>收件箱: %1条短信, %2条未读</source>
         <translation>Inbox: %1 SMS, %2 unread</translation>
     </message>
-    <message>
-        <source>短信发送中断: %1, 短信可能未发出</source>
-        <translation>SMS sending interrupted: %1; the message may not have been sent</translation>
-    </message>
     <message numerus="yes">
         <source>共%1条短信, 第%1条还可输入%n个字符</source>
         <translation>
             <numerusform>%1 SMS in all; part %1 has room for %n more character</numerusform>
             <numerusform>%1 SMS in all; part %1 has room for %n more characters</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>发送状态</source>
+        <translation>Send status</translation>
+    </message>
+    <message numerus="yes">
+        <source>用同一参考号发送其余 %n 部分? 接收方手机会把它们与已发出的部分合为一条短信.</source>
+        <translation>
+            <numerusform>Send the remaining %n part under the same reference? The recipient&apos;s phone joins it with the parts already sent.</numerusform>
+            <numerusform>Send the remaining %n parts under the same reference? The recipient&apos;s phone joins them with the parts already sent.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>发送其余部分</source>
+        <translation>Send the rest</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -2516,6 +2531,8 @@ then log out and in again (a new group takes effect at the next login).</transla
   error &lt;command&gt;        对该命令回复 ERROR
   silent &lt;command&gt;       对该命令不回复
   split &lt;command&gt; &lt;at&gt; &lt;gap-ms&gt;   把它的回复分成两段
+  refuse-part &lt;n&gt; [code] [times]  网络拒绝发出的第 n 部分 (单条短信算第 1 部分):
+                         收下 PDU 后回复 +CMS ERROR: code (默认 500), 共 times 次 (默认 1)
   clear                  清除所有故障
   noise [hex]            发送杂乱字节 (默认: 几个随机样子的字节)
   send &lt;text&gt;            原样发送文本, 可用 \r 和 \n
@@ -2571,6 +2588,8 @@ commands on standard input:
   error &lt;command&gt;        answer ERROR to that command
   silent &lt;command&gt;       never answer that command
   split &lt;command&gt; &lt;at&gt; &lt;gap-ms&gt;   split its reply in two
+  refuse-part &lt;n&gt; [code] [times]  the network refuses part n of what is sent (a one-part message is part 1):
+                         +CMS ERROR: code (default 500) once the PDU is in, times times (default 1)
   clear                  drop every fault
   noise [hex]            send noise bytes (default: a few random-looking ones)
   send &lt;text&gt;            send text as it stands, \r and \n understood
@@ -2815,6 +2834,74 @@ commands on standard input:
             <numerusform>User data length: %n byte</numerusform>
             <numerusform>User data length: %n bytes</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>SmsSendSequence</name>
+    <message>
+        <source>短信太长, 无法分段发送</source>
+        <translation>The message is too long to be sent in parts; nothing was sent</translation>
+    </message>
+    <message>
+        <source>模块没有给出输入提示符 &quot;&gt;&quot;</source>
+        <translation>The module gave no &quot;&gt;&quot; prompt</translation>
+    </message>
+    <message numerus="yes">
+        <source>短信发送中断: %1, 第 %2/%3 部分可能未发出; 已发出 %n 部分</source>
+        <translation>
+            <numerusform>SMS sending interrupted: %1; part %2/%3 may not have been sent; %n part sent</numerusform>
+            <numerusform>SMS sending interrupted: %1; part %2/%3 may not have been sent; %n parts sent</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>短信发送中断: %1, 短信可能未发出</source>
+        <translation>SMS sending interrupted: %1; the message may not have been sent</translation>
+    </message>
+    <message numerus="yes">
+        <source>第 %1/%2 部分发送失败: %3; 已发出 %n 部分</source>
+        <translation>
+            <numerusform>Part %1/%2 not sent: %3; %n part sent</numerusform>
+            <numerusform>Part %1/%2 not sent: %3; %n parts sent</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>短信发送失败: %1</source>
+        <translation>SMS not sent: %1</translation>
+    </message>
+    <message>
+        <source>已发送</source>
+        <translation>Sent</translation>
+    </message>
+    <message>
+        <source>已发送, 参考号 %1</source>
+        <translation>Sent, reference %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>已发送 %n 部分, 参考号 %1</source>
+        <translation>
+            <numerusform>Sent in %n part, reference %1</numerusform>
+            <numerusform>Sent in %n parts, references %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>正在发送短信</source>
+        <translation>Sending the message</translation>
+    </message>
+    <message>
+        <source>正在发送第 %1/%2 部分</source>
+        <translation>Sending part %1/%2</translation>
+    </message>
+    <message>
+        <source>第 %1/%2 部分已发出</source>
+        <translation>Part %1/%2 sent</translation>
+    </message>
+    <message>
+        <source>第 %1/%2 部分已发出, 参考号 %3</source>
+        <translation>Part %1/%2 sent, reference %3</translation>
+    </message>
+    <message>
+        <source>模块返回错误</source>
+        <translation>The module answered ERROR</translation>
     </message>
 </context>
 <context>
