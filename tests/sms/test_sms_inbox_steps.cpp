@@ -76,6 +76,7 @@ private Q_SLOTS:
     void shouldAskBeforeDeletingAll_data();
     void shouldAskBeforeDeletingAll();
     void shouldReadANoticeFromTheStoreItNames();
+    void shouldGiveUpWorkTheModuleKeepsRefusing();
     void shouldEndAReadOnAnErrorAndKeepTheList();
     void shouldGiveUpAReadWhoseExchangeEnded();
     void shouldSendALongMessageAsPartsWithOneReference();
@@ -434,6 +435,35 @@ void TestSmsInboxSteps::shouldKeepTheLongTextWhenTheBoxIsUnticked() {
     content->setPlainText(QString(80, QLatin1Char('b')));
     QCOMPARE(content->toPlainText().size(), 70);
     QCOMPARE(m_page->findChild<QLineEdit*>(QStringLiteral("m_editCounter"))->text(), QStringLiteral("PDU[0]"));
+}
+
+void TestSmsInboxSteps::shouldGiveUpWorkTheModuleKeepsRefusing() {
+    const QByteArray error = "\r\nERROR\r\n";
+    // A listing owed by a notice that lost its index, refused: not asked
+    // for again and again.
+    m_host->Reply(WM_RSP_NEW_SMS, "\r\n+CMTI: \"SM\",");
+    m_host->Reply(WM_RSP_OK, kOk);
+    m_host->Reply(WM_RSP_ERROR, "\r\n+CMS ERROR: 310\r\n");
+    QCOMPARE(m_host->sent, (QList<QByteArray>{"AT+CMGF=0\r\n", "AT+CMGL=4\r\n"}));
+
+    // A read refused before the module answered it is tried again, a few
+    // times; one the module answered with a refusal is not.
+    m_host->sent.clear();
+    m_host->Reply(WM_RSP_NEW_SMS, "\r\n+CMTI: \"SM\",3\r\n");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QCOMPARE(m_host->sent.size(), attempt + 1);
+        QCOMPARE(m_host->sent.last(), QByteArray("AT+CMGF=0\r\n"));
+        m_host->Reply(WM_RSP_ERROR, error);
+    }
+    QCOMPARE(m_host->sent.size(), 3);
+    QVERIFY(Button("m_btnRead")->isEnabled());
+
+    m_host->sent.clear();
+    m_host->Reply(WM_RSP_NEW_SMS, "\r\n+CMTI: \"SM\",4\r\n");
+    m_host->Reply(WM_RSP_OK, kOk);
+    m_host->Reply(WM_RSP_ERROR, "\r\n+CMS ERROR: 321\r\n");
+    QCOMPARE(m_host->sent, (QList<QByteArray>{"AT+CMGF=0\r\n", "AT+CMGR=4\r\n"}));
+    QVERIFY(Button("m_btnSend")->isEnabled());
 }
 
 QTEST_MAIN(TestSmsInboxSteps)
