@@ -346,13 +346,12 @@ void CSmsInboxView::Advance(const QByteArray& next) {
         return;
     TakeNotices();
     if (m_work == Work::Delete) {
-        // Each message the module deleted leaves the list at once.
+        // Each message the module deleted leaves the list at once; the
+        // sequence's store is the row's, as the inbox keys it.
         const auto& deleted = static_cast<const SmsDeleteSequence&>(*m_sequence).Deleted();
-        const QByteArray& store = m_sequence->Store();
         bool changed = false;
         for (; m_deletedTaken < deleted.size(); ++m_deletedTaken) {
-            const QByteArray key = store.isEmpty() || SameStore(store, m_userStore) ? QByteArray() : store;
-            m_inbox.Remove(key, deleted[m_deletedTaken]);
+            m_inbox.Remove(m_sequence->Store(), deleted[m_deletedTaken]);
             changed = true;
         }
         if (changed)
