@@ -72,9 +72,8 @@ public:
     // the page's width and foot as the page changes size.
     void PlaceIn(const QRect& least);
 
-    // The widgets, for the page's tab order.
+    // The first of its widgets, for the page's tab order.
     QPushButton* ReadButton() const { return m_btnRead; }
-    QPlainTextEdit* MessageView() const { return m_editMessage; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
