@@ -386,9 +386,10 @@ void Sim900Engine::RegisterSms()
     RegisterCommand("AT+CMGR", [](Sim900Engine& e, const AtCommand& c) {
         int index = 0;
         if (!ParseSetInt(c.args, index)) return e.ReplyError();
-        if (index < 1 || index > kSmsSlots) return e.ReplyCmsError(321);
-        auto it = e.m_stored.find(index);
-        if (it != e.m_stored.end()) e.Reply(e.ListEntry(index, it->second, e.m_textMode, false));
+        if (index < 1 || index > SlotsOf(e.m_mem[0])) return e.ReplyCmsError(321);
+        std::map<int, StoredSms>& store = *e.StoreNamed(e.m_mem[0]);
+        auto it = store.find(index);
+        if (it != store.end()) e.Reply(e.ListEntry(index, it->second, e.m_textMode, false));
         e.ReplyOk();
     });
 
@@ -405,7 +406,7 @@ void Sim900Engine::RegisterSms()
             return e.ReplyError();
         }
         if (stat < 0 || stat > 4) return e.ReplyError();
-        for (auto& [index, sms] : e.m_stored)
+        for (auto& [index, sms] : *e.StoreNamed(e.m_mem[0]))
             if (stat == 4 || sms.stat == stat) e.Reply(e.ListEntry(index, sms, e.m_textMode, true));
         e.ReplyOk();
     });
@@ -418,17 +419,54 @@ void Sim900Engine::RegisterSms()
         if (parts.size() > 2 || !ParseInt(parts[0].trimmed(), index)
             || (parts.size() == 2 && (!ParseInt(parts[1].trimmed(), flag) || flag > 4)))
             return e.ReplyError();
+        std::map<int, StoredSms>& store = *e.StoreNamed(e.m_mem[0]);
         if (flag == 0) {
-            if (index < 1 || index > kSmsSlots) return e.ReplyCmsError(321);
-            e.m_stored.erase(index);
+            if (index < 1 || index > SlotsOf(e.m_mem[0])) return e.ReplyCmsError(321);
+            store.erase(index);
             return e.ReplyOk();
         }
         // 1: read, 2: read and sent, 3: read, sent and unsent, 4: all.
-        for (auto it = e.m_stored.begin(); it != e.m_stored.end();) {
+        for (auto it = store.begin(); it != store.end();) {
             const int s = it->second.stat;
             const bool drop = flag == 4 || s == 1 || (flag >= 2 && s == 3) || (flag >= 3 && s == 2);
-            it = drop ? e.m_stored.erase(it) : std::next(it);
+            it = drop ? store.erase(it) : std::next(it);
         }
+        e.ReplyOk();
+    });
+
+    // Preferred stores: <mem1> read and deleted from, <mem2> written to,
+    // <mem3> where received messages go. The query names them with their
+    // counts; the set command answers with the counts only.
+    RegisterCommand("AT+CPMS", [](Sim900Engine& e, const AtCommand& c) {
+        auto counts = [&e](const QByteArray& name) {
+            return QByteArray::number(static_cast<int>(e.StoreNamed(name)->size())) + ","
+                   + QByteArray::number(SlotsOf(name));
+        };
+        if (c.args == "=?") {
+            e.ReplyLine(R"(+CPMS: ("SM","ME"),("SM","ME"),("SM","ME"))");
+            return e.ReplyOk();
+        }
+        if (c.args == "?") {
+            QByteArray line = "+CPMS: ";
+            for (int k = 0; k < 3; ++k)
+                line += QByteArray(k ? "," : "") + '"' + e.m_mem[k] + "\"," + counts(e.m_mem[k]);
+            e.ReplyLine(line);
+            return e.ReplyOk();
+        }
+        if (!c.args.startsWith('=')) return e.ReplyError();
+        const QList<QByteArray> names = c.args.mid(1).split(',');
+        if (names.size() > 3) return e.ReplyError();
+        QByteArray chosen[3] = {e.m_mem[0], e.m_mem[1], e.m_mem[2]};
+        for (int k = 0; k < names.size(); ++k) {
+            const QByteArray quoted = names[k].trimmed();
+            if (quoted.size() < 2 || !quoted.startsWith('"') || !quoted.endsWith('"')) return e.ReplyError();
+            const QByteArray name = quoted.mid(1, quoted.size() - 2).toUpper();
+            if (!e.StoreNamed(name)) return e.ReplyCmsError(302);
+            chosen[k] = name;
+        }
+        for (int k = 0; k < 3; ++k)
+            e.m_mem[k] = chosen[k];
+        e.ReplyLine("+CPMS: " + counts(e.m_mem[0]) + "," + counts(e.m_mem[1]) + "," + counts(e.m_mem[2]));
         e.ReplyOk();
     });
 
@@ -579,16 +617,41 @@ void Sim900Engine::FinishText()
     Schedule(m_options.smsSendDelayMs, Frame("+CMGS: " + QByteArray::number(sms.mr)) + Frame("OK"));
 }
 
-std::vector<int> Sim900Engine::PutInStore(const QString& from, const QString& text, int stat)
+std::map<int, StoredSms>* Sim900Engine::StoreNamed(const QByteArray& name)
 {
+    const QByteArray upper = name.toUpper();
+    if (upper == "SM") return &m_stored;
+    if (upper == "ME") return &m_storedMe;
+    return nullptr;
+}
+
+const std::map<int, StoredSms>& Sim900Engine::Stored(const QByteArray& store) const
+{
+    static const std::map<int, StoredSms> kNone;
+    const QByteArray upper = store.toUpper();
+    if (upper == "SM") return m_stored;
+    if (upper == "ME") return m_storedMe;
+    return kNone;
+}
+
+int Sim900Engine::SlotsOf(const QByteArray& name)
+{
+    return name.toUpper() == "ME" ? kMeSlots : kSmsSlots;
+}
+
+std::vector<int> Sim900Engine::PutInStore(const QString& from, const QString& text, int stat,
+                                          const QByteArray& store)
+{
+    std::map<int, StoredSms>* slots = StoreNamed(store);
+    if (!slots) return {};
     const QDateTime sent = m_options.clock ? m_options.clock()
                                            : QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600);
     const QString centre = m_smsc.isEmpty() ? m_options.smsc : m_smsc;
     const std::vector<DeliverPdu> pdus = BuildDeliverPdus(centre, from, text, sent, m_nextConcatRef);
     if (pdus.empty()) return {};
     std::vector<int> free;
-    for (int i = 1; i <= kSmsSlots && free.size() < pdus.size(); ++i)
-        if (m_stored.find(i) == m_stored.end()) free.push_back(i);
+    for (int i = 1; i <= SlotsOf(store) && free.size() < pdus.size(); ++i)
+        if (slots->find(i) == slots->end()) free.push_back(i);
     if (free.size() < pdus.size()) return {};
     if (pdus.size() > 1) m_nextConcatRef = (m_nextConcatRef + 1) % 256;
 
@@ -604,24 +667,35 @@ std::vector<int> Sim900Engine::PutInStore(const QString& from, const QString& te
         sms.pduHex = pdus[k].hex;
         sms.tpduLength = pdus[k].tpduLength;
         sms.timestamp = timestamp;
-        m_stored[free[k]] = sms;
+        (*slots)[free[k]] = sms;
     }
     return free;
 }
 
 int Sim900Engine::DeliverSms(const QString& from, const QString& text)
 {
-    const std::vector<int> indexes = PutInStore(from, text, 0);
+    // Received messages go where AT+CPMS's third store says.
+    return DeliverSms(from, text, m_mem[2]);
+}
+
+int Sim900Engine::DeliverSms(const QString& from, const QString& text, const QByteArray& store)
+{
+    const std::vector<int> indexes = PutInStore(from, text, 0, store);
     if (indexes.empty()) return -1;
     // The network hands over each part on its own.
     for (const int index : indexes)
-        Schedule(0, Frame("+CMTI: \"SM\"," + QByteArray::number(index)));
+        Schedule(0, Frame("+CMTI: \"" + store.toUpper() + "\"," + QByteArray::number(index)));
     return indexes.front();
 }
 
 int Sim900Engine::StoreSms(const QString& from, const QString& text, bool read)
 {
-    const std::vector<int> indexes = PutInStore(from, text, read ? 1 : 0);
+    return StoreSms(from, text, read, QByteArrayLiteral("SM"));
+}
+
+int Sim900Engine::StoreSms(const QString& from, const QString& text, bool read, const QByteArray& store)
+{
+    const std::vector<int> indexes = PutInStore(from, text, read ? 1 : 0, store);
     return indexes.empty() ? -1 : indexes.front();
 }
 

@@ -79,7 +79,8 @@ struct JoinedSms {
 
 class Sim900Engine {
 public:
-    static constexpr int kSmsSlots = 30;
+    static constexpr int kSmsSlots = 30; // the SIM's store, "SM"
+    static constexpr int kMeSlots = 50;  // the module's own, "ME"
     static constexpr int kMaxLine = 556;    // the module's command-line limit
     static constexpr int kMaxPduDigits = 2 * 176;
 
@@ -126,10 +127,23 @@ public:
     // one, each stored and announced on its own; the first part's index is
     // returned.
     int DeliverSms(const QString& from, const QString& text);
+    // The same into a given store ("SM" the SIM, "ME" the module's own),
+    // announced as +CMTI: "<store>",<index>; -1 also for an unknown store.
+    int DeliverSms(const QString& from, const QString& text, const QByteArray& store);
     // The same without the announcement, read or unread: what was already
     // in the store. The first part's index, or -1.
     int StoreSms(const QString& from, const QString& text, bool read);
+    int StoreSms(const QString& from, const QString& text, bool read, const QByteArray& store);
     const std::map<int, StoredSms>& Stored() const { return m_stored; }
+    // The messages of a store by name; an unknown store holds none.
+    const std::map<int, StoredSms>& Stored(const QByteArray& store) const;
+    // The store AT+CPMS chose for reading and deleting.
+    QByteArray ReadStore() const { return m_mem[0]; }
+    // The store received messages go to.
+    QByteArray ReceiveStore() const { return m_mem[2]; }
+    // The reference the next concatenated message received carries. Senders
+    // count them in 8 bits, so two long messages can share one.
+    void SetConcatReference(int reference) { m_nextConcatRef = reference % 256; }
     QList<SubmittedSms> Submitted() const { return m_submitted; }
     void SetSubmittedObserver(std::function<void(const SubmittedSms&)> observer) { m_onSubmitted = std::move(observer); }
     // The messages whose every part has been submitted, joined, in the
@@ -190,7 +204,11 @@ private:
     void FinishText();
     QByteArray ListEntry(int index, StoredSms& sms, bool textMode, bool list);
     // Stores the message's PDUs in free slots; their indexes, or none.
-    std::vector<int> PutInStore(const QString& from, const QString& text, int stat);
+    std::vector<int> PutInStore(const QString& from, const QString& text, int stat,
+                                const QByteArray& store = QByteArrayLiteral("SM"));
+    // A store by name ("SM", "ME", any case); null when there is none such.
+    std::map<int, StoredSms>* StoreNamed(const QByteArray& name);
+    static int SlotsOf(const QByteArray& name);
 
     EngineOptions m_options;
     std::int64_t m_now = 0;
@@ -217,7 +235,9 @@ private:
     bool m_bodyOverflow = false;
     int m_nextMr = 1;
     int m_nextConcatRef = 0x5A; // reference of the next concatenated message received
-    std::map<int, StoredSms> m_stored;
+    std::map<int, StoredSms> m_stored;   // "SM"
+    std::map<int, StoredSms> m_storedMe; // "ME"
+    QByteArray m_mem[3] = {"SM", "SM", "SM"}; // AT+CPMS: read/delete, write, receive
     QList<SubmittedSms> m_submitted;
     std::function<void(const SubmittedSms&)> m_onSubmitted;
     struct Refusal {

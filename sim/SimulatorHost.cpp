@@ -268,6 +268,13 @@ int SimulatorHost::DeliverSms(const QString& from, const QString& text)
     return index;
 }
 
+int SimulatorHost::DeliverSms(const QString& from, const QString& text, const QByteArray& store)
+{
+    int index = -1;
+    WithEngine([&](Sim900Engine& e) { index = e.DeliverSms(from, text, store); });
+    return index;
+}
+
 QList<SubmittedSms> SimulatorHost::Submitted() const
 {
     std::lock_guard<std::mutex> lock(d->mu);

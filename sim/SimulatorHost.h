@@ -72,6 +72,8 @@ public:
     // SMS: store an incoming message and announce it with +CMTI. Returns
     // its storage index, or -1 when it cannot be stored.
     int DeliverSms(const QString& from, const QString& text);
+    // The same into a named store ("SM", "ME"), whatever AT+CPMS chose.
+    int DeliverSms(const QString& from, const QString& text, const QByteArray& store);
     QList<SubmittedSms> Submitted() const;
     // Called on the simulator's thread for each accepted SMS-SUBMIT; it must
     // not call back into this host.

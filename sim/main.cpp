@@ -66,8 +66,10 @@ const char* const kUsage = QT_TRANSLATE_NOOP("SimUsage",
     "  --cops NAME       运营商名称 (默认 CHINA MOBILE)\n"
     "  --lang zh|en      帮助的语言 (默认: 跟随系统语言)\n"
     "标准输入上的命令:\n"
-    "  sms <from> <text>      送来一条短信 (+CMTI); 长文本分几部分到达,\n"
-    "                         每部分各自保存并通知; <from> 可以是名称\n"
+    "  sms [--store SM|ME] <from> <text>   送来一条短信 (+CMTI); 长文本分几部分到达,\n"
+    "                         每部分各自保存并通知; <from> 可以是名称;\n"
+    "                         --store: 存入 SIM 卡 (SM) 或模块 (ME) 的存储,\n"
+    "                         默认为 AT+CPMS 选定的接收存储\n"
     "  error <command>        对该命令回复 ERROR\n"
     "  silent <command>       对该命令不回复\n"
     "  split <command> <at> <gap-ms>   把它的回复分成两段\n"
@@ -300,17 +302,25 @@ bool Handle(sim::SimulatorHost& host, const std::string& raw)
         return true;
     }
     if (verb == QStringLiteral("sms")) {
-        const QString from = rest.section(QLatin1Char(' '), 0, 0);
-        const QString text = rest.section(QLatin1Char(' '), 1);
-        if (from.isEmpty() || text.isEmpty()) {
-            Complain("usage: sms <from> <text>");
+        QString args = rest;
+        QByteArray store; // empty: where AT+CPMS sends received messages
+        if (args.startsWith(QStringLiteral("--store "))) {
+            store = args.section(QLatin1Char(' '), 1, 1).toUpper().toLatin1();
+            args = args.section(QLatin1Char(' '), 2).trimmed();
+        }
+        const QString from = args.section(QLatin1Char(' '), 0, 0);
+        const QString text = args.section(QLatin1Char(' '), 1);
+        if (from.isEmpty() || text.isEmpty() || (store != "" && store != "SM" && store != "ME")) {
+            Complain("usage: sms [--store SM|ME] <from> <text>");
             return true;
         }
-        const int index = host.DeliverSms(from, text);
+        if (store.isEmpty())
+            host.WithEngine([&store](sim::Sim900Engine& e) { store = e.ReceiveStore(); });
+        const int index = host.DeliverSms(from, text, store);
         if (index < 0)
             Complain("message not stored (storage full, text too long or bad number)");
         else
-            Say("stored as SM " + std::to_string(index));
+            Say("stored as " + store.toStdString() + " " + std::to_string(index));
         return true;
     }
     if (verb == QStringLiteral("error") && !rest.isEmpty()) {

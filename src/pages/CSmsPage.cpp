@@ -1,19 +1,17 @@
 #include "pages/CSmsPage.h"
 
 #include "codec/SubmitPdu.h"
+#include "pages/CSmsInboxView.h"
 #include "pages/IPageHost.h"
 #include "platform/DialogLook.h"
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
-#include "platform/PlainHeader.h"
 #include "platform/ValueLabel.h"
 #include "serial/ReplyCodes.h"
 
 #include <QCheckBox>
-#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QRandomGenerator>
-#include <QTreeWidget>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,23 +32,9 @@ namespace {
 // Steps of the send sequence; anything above kStepDone is idle.
 constexpr int kStepDone = 5;
 constexpr int kStepIdle = 6;
-// Steps of the inbox: listing, reading one, deleting.
-constexpr int kStepListStart = 10;   // sends AT+CMGF=0
-constexpr int kStepList = 11;        // its OK: sends AT+CMGL=4
-constexpr int kStepListing = 12;     // the listing, gathered by the reader
-constexpr int kStepReadStart = 13;   // sends AT+CMGF=0
-constexpr int kStepRead = 14;        // its OK: sends AT+CMGR=<index>
-constexpr int kStepReading = 15;     // the message, gathered by the reader
-constexpr int kStepDeleteNext = 16;  // sends AT+CMGD=<index> for the next in the queue
-constexpr int kStepDeleted = 17;     // its OK
-constexpr int kStepDeleteAll = 18;   // sends AT+CMGD=1,4
-constexpr int kStepDeletedAll = 19;  // its OK
-
-bool IsInboxStep(int step) { return step >= kStepListStart && step <= kStepDeletedAll; }
-bool IsStoreReplyStep(int step) { return step == kStepListing || step == kStepReading; }
-
-// Columns of the inbox list.
-enum InboxColumn { ColState, ColSender, ColTime, ColText };
+// The inbox's work (listing, reading, deleting) holds the line: its
+// replies go to the inbox, whose store sequences keep their own steps.
+constexpr int kStepInbox = 10;
 
 constexpr int kNumberMaxLength = 25;
 
@@ -261,44 +245,14 @@ void CSmsPage::OnInitDialog() {
 
     // The inbox, below the send controls, within what the window shows of
     // the page above its information box.
-    m_labelInbox = new QLabel(tr("收件箱"), this);
-    m_labelInbox->setObjectName(QStringLiteral("m_labelInbox"));
-    m_labelInbox->setGeometry(platform::DluToPixels(this, 4, 149, 160, 8));
-
-    m_btnRead = new QPushButton(tr("读取短信"), this);
-    m_btnRead->setObjectName(QStringLiteral("m_btnRead"));
-    m_btnRead->setGeometry(platform::DluToPixels(this, 4, 159, 50, 12));
-    m_btnDelete = new QPushButton(tr("删除"), this);
-    m_btnDelete->setObjectName(QStringLiteral("m_btnDelete"));
-    m_btnDelete->setGeometry(platform::DluToPixels(this, 58, 159, 50, 12));
-    m_btnDeleteAll = new QPushButton(tr("全部删除"), this);
-    m_btnDeleteAll->setObjectName(QStringLiteral("m_btnDeleteAll"));
-    m_btnDeleteAll->setGeometry(platform::DluToPixels(this, 112, 159, 50, 12));
-    for (QPushButton* b : {m_btnRead, m_btnDelete, m_btnDeleteAll}) {
-        b->setAccessibleName(b->text());
-        b->setAutoDefault(false);
-    }
-
-    m_listInbox = new QTreeWidget(this);
-    m_listInbox->setObjectName(QStringLiteral("m_listInbox"));
-    m_listInbox->setGeometry(platform::DluToPixels(this, 4, 174, 160, 54));
-    m_listInbox->setAccessibleName(tr("收件箱"));
-    m_listInbox->setHeader(new platform::PlainHeader(Qt::Horizontal, m_listInbox));
-    m_listInbox->setRootIsDecorated(false);
-    m_listInbox->setUniformRowHeights(true);
-    m_listInbox->setHeaderLabels({tr("状态"), tr("发件人"), tr("时间"), tr("内容")});
-    m_listInbox->header()->setStretchLastSection(true);
-    const int unit = platform::DluToPixels(this, 0, 0, 4, 4).width();
-    m_listInbox->setColumnWidth(ColState, unit * 5);
-    m_listInbox->setColumnWidth(ColSender, unit * 13);
-    m_listInbox->setColumnWidth(ColTime, unit * 11);
-
-    m_editMessage = new QPlainTextEdit(this);
-    m_editMessage->setObjectName(QStringLiteral("m_editMessage"));
-    m_editMessage->setGeometry(platform::DluToPixels(this, 4, 231, 160, 30));
-    m_editMessage->setReadOnly(true);
-    m_editMessage->setAccessibleName(tr("短信内容"));
-    m_editMessage->setTabChangesFocus(true);
+    CSmsInboxView::PageLink link;
+    link.transmit = [this](const QByteArray& text) { return SendText(text); };
+    link.moduleReady = [this] { return Host() && Host()->ModuleReady(); };
+    link.mayStart = [this] { return Host() && !m_bSending; };
+    link.mayRunOwed = [this] { return !m_bSending && IsShownPage() && LineIdle(); };
+    link.holdLine = [this](bool hold) { HoldLineForInbox(hold); };
+    m_inboxView = new CSmsInboxView(std::move(link), this);
+    m_inboxView->PlaceIn(platform::DluToPixels(this, 4, 149, 160, 112));
 
     // Tab order follows the template, then the additions.
     setTabOrder(m_editCentre, m_editRecipient);
@@ -306,11 +260,7 @@ void CSmsPage::OnInitDialog() {
     setTabOrder(m_editContent, m_btnClear);
     setTabOrder(m_btnClear, m_btnSend);
     setTabOrder(m_btnSend, m_chkLong);
-    setTabOrder(m_chkLong, m_btnRead);
-    setTabOrder(m_btnRead, m_btnDelete);
-    setTabOrder(m_btnDelete, m_btnDeleteAll);
-    setTabOrder(m_btnDeleteAll, m_listInbox);
-    setTabOrder(m_listInbox, m_editMessage);
+    setTabOrder(m_chkLong, m_inboxView->ReadButton());
 
     m_editRecipient->setMaxLength(kNumberMaxLength);
     m_editRecipient->setText(QStringLiteral("+8610086"));
@@ -323,11 +273,6 @@ void CSmsPage::OnInitDialog() {
     connect(m_btnClear, &QPushButton::clicked, this, &CSmsPage::OnClear);
     connect(m_btnSend, &QPushButton::clicked, this, &CSmsPage::OnSend);
     connect(m_chkLong, &QCheckBox::toggled, this, &CSmsPage::OnLongToggled);
-    connect(m_btnRead, &QPushButton::clicked, this, &CSmsPage::OnRead);
-    connect(m_btnDelete, &QPushButton::clicked, this, &CSmsPage::OnDelete);
-    connect(m_btnDeleteAll, &QPushButton::clicked, this, &CSmsPage::OnDeleteAll);
-    connect(m_listInbox, &QTreeWidget::itemSelectionChanged, this, &CSmsPage::OnSelectMessage);
-    ShowInbox();
 }
 
 void CSmsPage::KeepToLimit() {
@@ -534,8 +479,10 @@ void CSmsPage::EndSend(bool runOwedWork, bool mayResume) {
 }
 
 void CSmsPage::OfferResume() {
+    if (Busy()) // the inbox holds the line: asked when the page is next shown
+        return;
     m_bResumeOwed = false;
-    if (!m_send || !m_send->CanResume() || Busy())
+    if (!m_send || !m_send->CanResume())
         return;
     const int rest = m_send->PartCount() - m_send->FailedPart();
     const QString question =
@@ -564,12 +511,11 @@ void CSmsPage::ShowSendState() {
 void CSmsPage::EnableButtons(bool enable) {
     m_btnSend->setEnabled(enable);
     m_btnClear->setEnabled(enable);
-    for (QPushButton* b : {m_btnRead, m_btnDelete, m_btnDeleteAll})
-        b->setEnabled(enable);
+    m_inboxView->EnableButtons(enable);
 }
 
 void CSmsPage::OnRspOk() {
-    if (FeedStoreReply())
+    if (ForwardToInbox(WM_RSP_OK))
         return;
     switch (m_nStep) {
     case 0:
@@ -587,48 +533,6 @@ void CSmsPage::OnRspOk() {
             EnableButtons(true);
             RunOwedWork();
         }
-        break;
-    case kStepListStart:
-        m_nStep = kStepList;
-        Transmit(QByteArrayLiteral("AT+CMGF=0\r\n"));
-        break;
-    case kStepList:
-        m_nStep = kStepListing;
-        m_reader.Reset();
-        m_listing.clear();
-        Transmit(QByteArrayLiteral("AT+CMGL=4\r\n"));
-        break;
-    case kStepReadStart:
-        m_nStep = kStepRead;
-        Transmit(QByteArrayLiteral("AT+CMGF=0\r\n"));
-        break;
-    case kStepRead:
-        m_nStep = kStepReading;
-        m_reader.Reset();
-        Transmit("AT+CMGR=" + QByteArray::number(m_nReadIndex) + "\r\n");
-        break;
-    case kStepDeleted:
-        m_inbox.Remove(m_nDeleting);
-        ShowInbox();
-        [[fallthrough]];
-    case kStepDeleteNext:
-        if (m_deleteQueue.empty()) {
-            EndInboxSequence(QString());
-            break;
-        }
-        m_nDeleting = m_deleteQueue.front();
-        m_deleteQueue.erase(m_deleteQueue.begin());
-        m_nStep = kStepDeleted;
-        Transmit("AT+CMGD=" + QByteArray::number(m_nDeleting) + "\r\n");
-        break;
-    case kStepDeleteAll:
-        m_nStep = kStepDeletedAll;
-        Transmit(QByteArrayLiteral("AT+CMGD=1,4\r\n"));
-        break;
-    case kStepDeletedAll:
-        m_inbox.Clear();
-        m_pendingReads.clear();
-        EndInboxSequence(QString());
         break;
     default:
         break;
@@ -648,15 +552,13 @@ bool CSmsPage::Transmit(const QByteArray& text) {
     m_nStep = kStepIdle;
     m_bSending = false;
     // What a notice left owed would only be refused again.
-    m_pendingReads.clear();
-    m_bListOwed = false;
-    m_deleteQueue.clear();
+    m_inboxView->DropOwedWork();
     EnableButtons(true);
     return false;
 }
 
 void CSmsPage::OnRspPrompt() {
-    if (FeedStoreReply() || IsInboxStep(m_nStep))
+    if (ForwardToInbox(WM_RSP_PROMPT))
         return; // no body is owed while the inbox is read or cleared
     // The body goes only on the prompt its own AT+CMGS asked for; a "> "
     // at any other time (or before the first send) gives nothing.
@@ -667,12 +569,8 @@ void CSmsPage::OnRspPrompt() {
 }
 
 void CSmsPage::OnRspError() {
-    if (FeedStoreReply())
+    if (ForwardToInbox(WM_RSP_ERROR))
         return;
-    if (IsInboxStep(m_nStep)) {
-        EndInboxSequence(tr("模块返回错误"));
-        return;
-    }
     if (SendRunning()) {
         // Which part failed and why, on the line; a long message offers the
         // rest.
@@ -689,25 +587,19 @@ void CSmsPage::OnRspError() {
 }
 
 void CSmsPage::OnRspNewSms() {
-    // Before the router existed the notice came in the chunk it shared with
-    // a store reply; the reader then finds it there.
-    if (!FeedStoreReply())
-        NoteNewMessages(ReplyText());
+    m_inboxView->OnNotice(ReplyBytes());
     // A hidden page opens no box: the window marks its tab.
     if (IsShownPage())
         platform::MessageBox(this, tr("收到新信短信息"));
     RunOwedWork();
 }
 
-void CSmsPage::OnRspOther() { FeedStoreReply(); }
+void CSmsPage::OnRspOther() { ForwardToInbox(WM_RSP_OTHER); }
 
 void CSmsPage::OnExchangeEnded(ExchangeEnd why, const QByteArray& command) {
     (void)command;
-    if (IsInboxStep(m_nStep)) {
-        m_reader.Reset();
-        m_listing.clear();
-        m_deleteQueue.clear();
-        EndInboxSequence(DescribeExchangeEnd(why));
+    if (m_nStep == kStepInbox) {
+        m_inboxView->OnExchangeEnded(why);
         return;
     }
     if (!SendRunning())
@@ -723,100 +615,22 @@ void CSmsPage::OnExchangeEnded(ExchangeEnd why, const QByteArray& command) {
     EndSend(false, mayResume);
 }
 
-void CSmsPage::NoteNewMessages(const QByteArray& text) {
-    bool found = false;
-    for (const QByteArray& line : LineFramer::LinesOf(text)) {
-        if (const auto notice = SmsReplyReader::ParseNewMessage(line)) {
-            m_pendingReads.insert(notice->index);
-            found = true;
-        }
-    }
-    // A notice cut between two reads lost its index: read the whole store.
-    if (!found && text.contains("+CMTI"))
-        m_bListOwed = true;
-    if (found || m_bListOwed)
-        m_labelInbox->setText(tr("收件箱: 有新短信"));
+bool CSmsPage::Busy() const { return m_bSending || m_inboxView->Busy(); }
+
+void CSmsPage::HoldLineForInbox(bool hold) {
+    m_nStep = hold ? kStepInbox : kStepIdle;
+    m_btnSend->setEnabled(!hold);
+    m_btnClear->setEnabled(!hold);
 }
 
-bool CSmsPage::FeedStoreReply() {
-    if (!IsStoreReplyStep(m_nStep))
+bool CSmsPage::ForwardToInbox(int code) {
+    if (m_nStep != kStepInbox)
         return false;
-    std::vector<SmsReplyEvent> events;
-    m_reader.Feed(ReplyBytes(), events);
-    std::optional<bool> final;
-    for (const SmsReplyEvent& e : events) {
-        switch (e.kind) {
-        case SmsReplyEvent::Entry:
-            if (final) {
-                break; // after the final result: belongs to nobody here
-            } else if (m_nStep == kStepListing) {
-                m_listing.push_back(e.entry);
-            } else {
-                SmsStoreEntry entry = e.entry;
-                entry.index = m_nReadIndex;
-                m_inbox.Put(entry);
-            }
-            break;
-        case SmsReplyEvent::Notice:
-            m_pendingReads.insert(e.index);
-            break;
-        case SmsReplyEvent::Final:
-            if (!final)
-                final = e.ok;
-            break;
-        case SmsReplyEvent::Line:
-            break; // the command's echo, noise
-        }
-    }
-    if (!final)
-        return true;
-    if (m_nStep == kStepListing) {
-        if (*final) {
-            m_inbox.ReplaceAll(m_listing);
-            // What the listing held needs no read of its own.
-            for (const SmsStoreEntry& entry : m_listing)
-                m_pendingReads.erase(entry.index);
-            m_bListOwed = false;
-        }
-        m_listing.clear();
-    } else {
-        m_pendingReads.erase(m_nReadIndex);
-    }
-    EndInboxSequence(*final ? QString() : tr("读取失败"));
+    m_inboxView->OnReply(code, ReplyBytes());
     return true;
 }
 
-bool CSmsPage::Busy() const { return m_bSending || IsInboxStep(m_nStep); }
-
-void CSmsPage::StartInboxSequence(int step) {
-    m_nStep = step;
-    EnableButtons(false);
-    SendMessage(WM_RSP_OK);
-}
-
-void CSmsPage::EndInboxSequence(const QString& status) {
-    m_nStep = kStepIdle;
-    EnableButtons(true);
-    ShowInbox();
-    if (!status.isEmpty())
-        m_labelInbox->setText(m_labelInbox->text() + QStringLiteral(" - ") + status);
-    RunOwedWork();
-}
-
-void CSmsPage::RunOwedWork() {
-    // Never in the middle of a sequence, this page's or another's; a hidden
-    // page's work waits until the user opens it.
-    if (Busy() || !IsShownPage() || !LineIdle())
-        return;
-    if (m_bListOwed) {
-        StartInboxSequence(kStepListStart);
-        return;
-    }
-    if (!m_pendingReads.empty()) {
-        m_nReadIndex = *m_pendingReads.begin();
-        StartInboxSequence(kStepReadStart);
-    }
-}
+void CSmsPage::RunOwedWork() { m_inboxView->RunOwedWork(); }
 
 void CSmsPage::OnPageShown() {
     TellLater();
@@ -826,81 +640,3 @@ void CSmsPage::OnPageShown() {
 }
 
 void CSmsPage::OnLineIdle() { RunOwedWork(); }
-
-void CSmsPage::OnRead() {
-    IPageHost* host = Host();
-    if (!host || Busy())
-        return;
-    if (!host->ModuleReady()) {
-        platform::MessageBox(this, tr("模块尚未被初始化"));
-        return;
-    }
-    StartInboxSequence(kStepListStart);
-}
-
-void CSmsPage::OnDelete() {
-    const QList<QTreeWidgetItem*> selected = m_listInbox->selectedItems();
-    if (Busy() || selected.isEmpty()) {
-        if (selected.isEmpty())
-            platform::MessageBox(this, tr("请先在收件箱中选择要删除的短信"));
-        return;
-    }
-    m_deleteQueue.clear();
-    for (const QVariant& v : selected.first()->data(0, Qt::UserRole).toList())
-        m_deleteQueue.push_back(v.toInt());
-    StartInboxSequence(kStepDeleteNext);
-}
-
-void CSmsPage::OnDeleteAll() {
-    if (Busy())
-        return;
-    StartInboxSequence(kStepDeleteAll);
-}
-
-void CSmsPage::ShowInbox() {
-    const std::vector<SmsInbox::Row> rows = m_inbox.Rows();
-    const QSignalBlocker block(m_listInbox);
-    m_listInbox->clear();
-    int unread = 0;
-    for (const SmsInbox::Row& r : rows) {
-        auto* item = new QTreeWidgetItem(m_listInbox);
-        item->setText(ColState, r.unread ? tr("未读") : tr("已读"));
-        item->setText(ColSender, r.sender);
-        // "24-05-01 16:05:03 +08:00" shows as "05-01 16:05".
-        item->setText(ColTime, r.time.mid(3, 11));
-        // The list shows the start of the text; the box below all of it.
-        QString head = r.text.left(80);
-        head.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        item->setText(ColText, head);
-        // The text first: the box is short, the details can scroll.
-        QString detail = r.text + tr("\n\n发件人: %1\n时间: %2").arg(r.sender, r.time);
-        if (r.parts > 1)
-            detail += r.missing ? tr("\n长短信: %1部分, 缺%2部分").arg(r.parts).arg(r.missing)
-                                : tr("\n长短信: %1部分").arg(r.parts);
-        QStringList where;
-        for (const int index : r.indexes)
-            where << QString::number(index);
-        detail += tr("\nSIM卡位置: %1").arg(where.join(QLatin1Char(',')));
-        item->setData(ColText, Qt::UserRole, detail);
-        item->setToolTip(ColText, r.text.left(500));
-        QVariantList indexes;
-        for (const int index : r.indexes)
-            indexes << index;
-        item->setData(0, Qt::UserRole, indexes);
-        if (r.unread) {
-            ++unread;
-            QFont bold = item->font(0);
-            bold.setBold(true);
-            for (int c = ColState; c <= ColText; ++c)
-                item->setFont(c, bold);
-        }
-    }
-    m_labelInbox->setText(tr("收件箱: %1条短信, %2条未读").arg(rows.size()).arg(unread));
-    m_editMessage->clear();
-}
-
-void CSmsPage::OnSelectMessage() {
-    const QList<QTreeWidgetItem*> selected = m_listInbox->selectedItems();
-    m_editMessage->setPlainText(selected.isEmpty() ? QString()
-                                                   : selected.first()->data(ColText, Qt::UserRole).toString());
-}

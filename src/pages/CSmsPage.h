@@ -1,7 +1,5 @@
 #pragma once
 
-#include "codec/SmsInbox.h"
-#include "codec/SmsReplyReader.h"
 #include "codec/SmsSendSequence.h"
 #include "codec/SubmitPdu.h"
 #include "pages/CPageDialog.h"
@@ -11,15 +9,13 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
-#include <vector>
 
+class CSmsInboxView;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTreeWidget;
 
 // The SMS page: sends one short message as a UCS-2 SMS-SUBMIT PDU through
 // ATE0, AT+CSCA, AT+CMGF=0, AT+CMGS and the PDU, one command per reply, and
@@ -29,9 +25,10 @@ class QTreeWidget;
 // steps. A line under the buttons says each part as it goes and the
 // module's references; a part that fails is named, and the rest of the
 // message can follow under the same reference.
-// Below, the inbox: the SIM's messages read in PDU mode (AT+CMGL=4), a
-// message announced by "+CMTI" read by its index (AT+CMGR) when the page is
-// shown and the line is free, and deleted one by one or all (AT+CMGD).
+// Below, the inbox (CSmsInboxView): the store's messages read in PDU mode,
+// a message announced by "+CMTI" read when the page is shown and the line is
+// free, and deleted one by one or all. The page holds the line for it and
+// hands it the replies of its exchanges.
 class CSmsPage : public CPageDialog {
     Q_OBJECT
 public:
@@ -58,27 +55,21 @@ private:
     void OnRspPrompt();
     void OnRspError();
     void OnRspNewSms();
-    // Any reply code while the store's reply is being read.
+    // Any other reply code: the inbox's store reply may come in pieces.
     void OnRspOther();
 
     void OnLongToggled(bool on);
-    void OnRead();
-    void OnDelete();
-    void OnDeleteAll();
-    void OnSelectMessage();
 
     // Whether a sequence of this page waits for a reply.
     bool Busy() const;
     // Starts what a notice or the user left owed (a read, a listing) when
     // the page is shown, idle and the line is free.
     void RunOwedWork();
-    void StartInboxSequence(int step);
-    void EndInboxSequence(const QString& status);
-    // Feeds the reply in the shared buffer to the store's reader; true when
-    // it was taken (a store reply is being read).
-    bool FeedStoreReply();
-    void NoteNewMessages(const QByteArray& text);
-    void ShowInbox();
+    // The inbox's work takes the line or gives it back.
+    void HoldLineForInbox(bool hold);
+    // Hands the reply in the shared buffer to the inbox when its work holds
+    // the line; true when it did.
+    bool ForwardToInbox(int code);
     void ShowCounter();
 
     // Keeps the text to kMaxChars by cutting what is new since the last change.
@@ -107,12 +98,7 @@ private:
     QPushButton* m_btnClear = nullptr;
     QPushButton* m_btnSend = nullptr;
     QCheckBox* m_chkLong = nullptr;
-    QLabel* m_labelInbox = nullptr;
-    QPushButton* m_btnRead = nullptr;
-    QPushButton* m_btnDelete = nullptr;
-    QPushButton* m_btnDeleteAll = nullptr;
-    QTreeWidget* m_listInbox = nullptr;
-    QPlainTextEdit* m_editMessage = nullptr;
+    CSmsInboxView* m_inboxView = nullptr;
 
     // The send's confirmation line: each part as it goes, "已发送" with the
     // module's reference, or why it failed.
@@ -128,13 +114,4 @@ private:
     bool m_bSending = false;
     bool m_bResumeOwed = false; // a failed part's question waits for the page to be shown
     int m_nConcatRef = 0; // reference of the next long message
-
-    SmsReplyReader m_reader;
-    SmsInbox m_inbox;
-    std::vector<SmsStoreEntry> m_listing; // entries of the listing being read
-    std::set<int> m_pendingReads;         // announced, not yet read
-    bool m_bListOwed = false;             // a notice whose index was lost: list all
-    int m_nReadIndex = 0;                 // the index being read
-    std::vector<int> m_deleteQueue;
-    int m_nDeleting = 0;
 };

@@ -1063,6 +1063,139 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
     </message>
 </context>
 <context>
+    <name>CSmsInboxView</name>
+    <message>
+        <source>读取短信</source>
+        <translation>Read SMS</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>全部删除</source>
+        <translation>Delete all</translation>
+    </message>
+    <message>
+        <source>先读取短信存储, 说明其中有多少条短信, 确认后全部删除</source>
+        <translation>Lists the message store first, says how many messages it holds, and deletes them all once you confirm</translation>
+    </message>
+    <message>
+        <source>收件箱</source>
+        <translation>Inbox</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>发件人</source>
+        <translation>From</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>短信内容</source>
+        <translation>SMS text</translation>
+    </message>
+    <message>
+        <source>未读</source>
+        <translation>Unread</translation>
+    </message>
+    <message>
+        <source>已读</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>模块尚未被初始化</source>
+        <translation>The module is not initialised yet</translation>
+    </message>
+    <message>
+        <source>请先在收件箱中选择要删除的短信</source>
+        <translation>Please select the SMS to delete in the inbox first</translation>
+    </message>
+    <message>
+        <source>短信存储中没有短信</source>
+        <translation>the message store is empty</translation>
+    </message>
+    <message numerus="yes">
+        <source>短信存储中共有%n条短信 (已列在收件箱中)。全部删除? 删除后无法恢复。</source>
+        <translation>
+            <numerusform>The message store holds %n SMS (listed in the inbox). Delete it? It cannot be undone.</numerusform>
+            <numerusform>The message store holds %n SMS (listed in the inbox). Delete them all? They cannot be undone.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确认期间收到了新短信, 未删除任何短信; 请先查看新短信</source>
+        <translation>A new SMS arrived while you were asked: nothing was deleted. Please look at the new SMS first</translation>
+    </message>
+    <message>
+        <source>收件箱: 有新短信</source>
+        <translation>Inbox: new SMS</translation>
+    </message>
+    <message>
+        <source>时间: %1</source>
+        <translation>Time: %1</translation>
+    </message>
+    <message>
+        <source>发件人: %1</source>
+        <translation>From: %1</translation>
+    </message>
+    <message>
+        <source>
+长短信: %1部分, 缺%2部分</source>
+        <translation>
+Long SMS: %1 parts, %2 missing</translation>
+    </message>
+    <message>
+        <source>
+长短信: %1部分</source>
+        <translation>
+Long SMS: %1 parts</translation>
+    </message>
+    <message>
+        <source>
+存储位置: %1 %2</source>
+        <translation>
+Stored at: %1 %2</translation>
+    </message>
+    <message>
+        <source>收件箱: 尚未读取 (点击“读取短信”)</source>
+        <translation>Inbox: not read yet (click “Read SMS”)</translation>
+    </message>
+    <message numerus="yes">
+        <source>收件箱: 尚未读取全部; 新收到%n条</source>
+        <translation>
+            <numerusform>Inbox: not all read yet; %n new message</numerusform>
+            <numerusform>Inbox: not all read yet; %n new messages</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>收件箱: %n条短信</source>
+        <translation>
+            <numerusform>Inbox: %n message</numerusform>
+            <numerusform>Inbox: %n messages</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n条未读</source>
+        <translation>
+            <numerusform>, %n is unread</numerusform>
+            <numerusform>, %n are unread</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>CSmsPage</name>
     <message>
         <source>短消息中心:</source>
@@ -1095,42 +1228,6 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
     <message>
         <source>超过70个字符时分成多条发送(每条67个字符), 接收方手机自动合并</source>
         <translation>Over 70 characters, the text is sent in several parts (67 characters each) that the receiving phone joins</translation>
-    </message>
-    <message>
-        <source>收件箱</source>
-        <translation>Inbox</translation>
-    </message>
-    <message>
-        <source>读取短信</source>
-        <translation>Read SMS</translation>
-    </message>
-    <message>
-        <source>删除</source>
-        <translation>Delete</translation>
-    </message>
-    <message>
-        <source>全部删除</source>
-        <translation>Delete all</translation>
-    </message>
-    <message>
-        <source>状态</source>
-        <translation>State</translation>
-    </message>
-    <message>
-        <source>发件人</source>
-        <translation>From</translation>
-    </message>
-    <message>
-        <source>时间</source>
-        <translation>Time</translation>
-    </message>
-    <message>
-        <source>内容</source>
-        <translation>Text</translation>
-    </message>
-    <message>
-        <source>短信内容</source>
-        <translation>SMS text</translation>
     </message>
     <message>
         <source>%1条[%2]</source>
@@ -1173,64 +1270,8 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
         <translation>No GBK converter (Qt was built without ICU): the SMS cannot be encoded; not sent</translation>
     </message>
     <message>
-        <source>模块返回错误</source>
-        <translation>The module answered ERROR</translation>
-    </message>
-    <message>
         <source>收到新信短信息</source>
         <translation>New SMS received</translation>
-    </message>
-    <message>
-        <source>收件箱: 有新短信</source>
-        <translation>Inbox: new SMS</translation>
-    </message>
-    <message>
-        <source>读取失败</source>
-        <translation>Reading failed</translation>
-    </message>
-    <message>
-        <source>请先在收件箱中选择要删除的短信</source>
-        <translation>Please select the SMS to delete in the inbox first</translation>
-    </message>
-    <message>
-        <source>未读</source>
-        <translation>Unread</translation>
-    </message>
-    <message>
-        <source>已读</source>
-        <translation>Read</translation>
-    </message>
-    <message>
-        <source>
-
-发件人: %1
-时间: %2</source>
-        <translation>
-
-From: %1
-Time: %2</translation>
-    </message>
-    <message>
-        <source>
-长短信: %1部分, 缺%2部分</source>
-        <translation>
-Long SMS: %1 parts, %2 missing</translation>
-    </message>
-    <message>
-        <source>
-长短信: %1部分</source>
-        <translation>
-Long SMS: %1 parts</translation>
-    </message>
-    <message>
-        <source>
-SIM卡位置: %1</source>
-        <translation>
-SIM slot: %1</translation>
-    </message>
-    <message>
-        <source>收件箱: %1条短信, %2条未读</source>
-        <translation>Inbox: %1 SMS, %2 unread</translation>
     </message>
     <message numerus="yes">
         <source>共%1条短信, 第%1条还可输入%n个字符</source>
@@ -2526,8 +2567,10 @@ then log out and in again (a new group takes effect at the next login).</transla
   --cops NAME       运营商名称 (默认 CHINA MOBILE)
   --lang zh|en      帮助的语言 (默认: 跟随系统语言)
 标准输入上的命令:
-  sms &lt;from&gt; &lt;text&gt;      送来一条短信 (+CMTI); 长文本分几部分到达,
-                         每部分各自保存并通知; &lt;from&gt; 可以是名称
+  sms [--store SM|ME] &lt;from&gt; &lt;text&gt;   送来一条短信 (+CMTI); 长文本分几部分到达,
+                         每部分各自保存并通知; &lt;from&gt; 可以是名称;
+                         --store: 存入 SIM 卡 (SM) 或模块 (ME) 的存储,
+                         默认为 AT+CPMS 选定的接收存储
   error &lt;command&gt;        对该命令回复 ERROR
   silent &lt;command&gt;       对该命令不回复
   split &lt;command&gt; &lt;at&gt; &lt;gap-ms&gt;   把它的回复分成两段
@@ -2583,8 +2626,10 @@ then log out and in again (a new group takes effect at the next login).</transla
   --cops NAME       operator name (default CHINA MOBILE)
   --lang zh|en      language of this help (default: the system&apos;s)
 commands on standard input:
-  sms &lt;from&gt; &lt;text&gt;      deliver an incoming SMS (+CMTI); a long text comes
-                         in parts, each stored and announced; &lt;from&gt; may be a name
+  sms [--store SM|ME] &lt;from&gt; &lt;text&gt;   deliver an incoming SMS (+CMTI); a long text comes
+                         in parts, each stored and announced; &lt;from&gt; may be a name;
+                         --store: into the SIM&apos;s store (SM) or the module&apos;s (ME),
+                         by default the receiving store AT+CPMS chose
   error &lt;command&gt;        answer ERROR to that command
   silent &lt;command&gt;       never answer that command
   split &lt;command&gt; &lt;at&gt; &lt;gap-ms&gt;   split its reply in two
@@ -2902,6 +2947,45 @@ commands on standard input:
     <message>
         <source>模块返回错误</source>
         <translation>The module answered ERROR</translation>
+    </message>
+</context>
+<context>
+    <name>SmsStoreSequence</name>
+    <message>
+        <source>短信存储名称无效: %1</source>
+        <translation>Invalid message store name: %1</translation>
+    </message>
+    <message>
+        <source>模块返回错误</source>
+        <translation>The module answered ERROR</translation>
+    </message>
+    <message>
+        <source>无法查询短信存储 (AT+CPMS?)</source>
+        <translation>Could not ask for the message store (AT+CPMS?)</translation>
+    </message>
+    <message>
+        <source>模块无法选择短信存储 %1</source>
+        <translation>The module cannot select the message store %1</translation>
+    </message>
+    <message>
+        <source>未能切换回短信存储 %1</source>
+        <translation>could not select the message store %1 again</translation>
+    </message>
+    <message>
+        <source>短信存储仍为 %1 (未切换回 %2)</source>
+        <translation>the message store is still %1 (not back to %2)</translation>
+    </message>
+    <message>
+        <source>读取失败</source>
+        <translation>Read failed</translation>
+    </message>
+    <message>
+        <source>短信位置无效: %1</source>
+        <translation>Invalid message index: %1</translation>
+    </message>
+    <message>
+        <source>删除第%1条短信失败</source>
+        <translation>Deleting the SMS at %1 failed</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -39,6 +40,24 @@ QByteArray Header(const char* tag, int index, int stat, const QByteArray& pdu) {
 
 const QByteArray kOk = "\r\nOK\r\n";
 
+// Answers the page's questions, keeping their texts; `during` runs while a
+// question is open, as replies would arrive under a modal box.
+struct QuestionRecorder {
+    QStringList asked;
+    bool answer = false;
+    std::function<void()> during;
+    platform::QuestionSink previous;
+    QuestionRecorder() {
+        previous = platform::SetQuestionSink([this](QWidget*, const QString& text) {
+            asked << text;
+            if (during)
+                during();
+            return answer;
+        });
+    }
+    ~QuestionRecorder() { platform::SetQuestionSink(previous); }
+};
+
 } // namespace
 
 class TestSmsInboxSteps : public QObject {
@@ -54,6 +73,10 @@ private Q_SLOTS:
     void shouldListTheWholeStoreWhenANoticeLostItsIndex();
     void shouldGatherAListingOverManyReads();
     void shouldDeleteEveryPartOfOneMessageThenAll();
+    void shouldAskBeforeDeletingAll_data();
+    void shouldAskBeforeDeletingAll();
+    void shouldReadANoticeFromTheStoreItNames();
+    void shouldGiveUpWorkTheModuleKeepsRefusing();
     void shouldEndAReadOnAnErrorAndKeepTheList();
     void shouldGiveUpAReadWhoseExchangeEnded();
     void shouldSendALongMessageAsPartsWithOneReference();
@@ -210,11 +233,105 @@ void TestSmsInboxSteps::shouldDeleteEveryPartOfOneMessageThenAll() {
     QCOMPARE(m_host->sent.mid(before), (QList<QByteArray>{"AT+CMGD=6\r\n", "AT+CMGD=2\r\n"}));
     QCOMPARE(Column(3), QStringList{QStringLiteral("Hi")});
 
+    // All of them: a fresh listing for the count, the question, then one
+    // command.
+    QuestionRecorder questions;
+    questions.answer = true;
     Button("m_btnDeleteAll")->click();
+    QCOMPARE(m_host->sent.last(), QByteArray("AT+CMGF=0\r\n"));
+    m_host->Reply(WM_RSP_OK, kOk);
+    QCOMPARE(m_host->sent.last(), QByteArray("AT+CMGL=4\r\n"));
+    m_host->Reply(WM_RSP_OK, Header("+CMGL", 4, 1, kHi) + kHi + "\r\n" + kOk);
+    QCOMPARE(questions.asked.size(), 1);
     QCOMPARE(m_host->sent.last(), QByteArray("AT+CMGD=1,4\r\n"));
     m_host->Reply(WM_RSP_OK, kOk);
     QCOMPARE(List()->topLevelItemCount(), 0);
     QVERIFY(Button("m_btnDeleteAll")->isEnabled());
+}
+
+void TestSmsInboxSteps::shouldAskBeforeDeletingAll_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("listing");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("noticeWhileAsking");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QList<QByteArray>>("after"); // what goes out after AT+CMGL=4
+    QTest::addColumn<QStringList>("told");
+    const QByteArray two = Header("+CMGL", 2, 1, kHi) + kHi + "\r\n" + Header("+CMGL", 4, 1, kPart1) + kPart1 +
+                           "\r\n" + Header("+CMGL", 6, 0, kPart2) + kPart2 + "\r\n" + kOk;
+    const QString question = QStringLiteral("短信存储中共有2条短信 (已列在收件箱中)。全部删除? 删除后无法恢复。");
+    QTest::newRow("declined: nothing more") << WM_RSP_OK << two << false << false << QStringList{question}
+                                            << QList<QByteArray>{} << QStringList{};
+    QTest::newRow("agreed") << WM_RSP_OK << two << true << false << QStringList{question}
+                            << QList<QByteArray>{"AT+CMGD=1,4\r\n"} << QStringList{};
+    QTest::newRow("an empty store: no question") << WM_RSP_OK << kOk << true << false << QStringList{}
+                                                 << QList<QByteArray>{} << QStringList{};
+    QTest::newRow("a refused listing: no question")
+        << WM_RSP_ERROR << QByteArray("\r\n+CMS ERROR: 500\r\n") << true << false << QStringList{}
+        << QList<QByteArray>{} << QStringList{};
+    // The count agreed to is no longer the store's: the new one is read.
+    QTest::newRow("a message came while asking")
+        << WM_RSP_OK << two << true << true << QStringList{question} << QList<QByteArray>{"AT+CMGF=0\r\n"}
+        << QStringList{QStringLiteral("收到新信短信息"),
+                       QStringLiteral("确认期间收到了新短信, 未删除任何短信; 请先查看新短信")};
+}
+
+void TestSmsInboxSteps::shouldAskBeforeDeletingAll() {
+    QFETCH(int, code);
+    QFETCH(QByteArray, listing);
+    QFETCH(bool, answer);
+    QFETCH(bool, noticeWhileAsking);
+    QFETCH(QStringList, asked);
+    QFETCH(QList<QByteArray>, after);
+    QFETCH(QStringList, told);
+    QuestionRecorder questions;
+    questions.answer = answer;
+    if (noticeWhileAsking)
+        questions.during = [this] { m_host->Reply(WM_RSP_NEW_SMS, "\r\n+CMTI: \"SM\",7\r\n"); };
+    Button("m_btnDeleteAll")->click();
+    m_host->Reply(WM_RSP_OK, kOk);
+    QCOMPARE(m_host->sent, (QList<QByteArray>{"AT+CMGF=0\r\n", "AT+CMGL=4\r\n"}));
+    m_host->Reply(code, listing);
+    QCOMPARE(questions.asked, asked);
+    QCOMPARE(m_host->sent.mid(2), after);
+    QCOMPARE(m_rec->messages, told);
+    // The listing made for the question is shown.
+    QCOMPARE(List()->topLevelItemCount(), code == WM_RSP_OK ? (listing == kOk ? 0 : 2) : 0);
+    if (after.isEmpty()) {
+        QVERIFY(Button("m_btnDeleteAll")->isEnabled());
+        QVERIFY(Button("m_btnSend")->isEnabled());
+        // A stray OK starts nothing.
+        m_host->Reply(WM_RSP_OK, kOk);
+        QCOMPARE(m_host->sent.size(), 2);
+    }
+}
+
+void TestSmsInboxSteps::shouldReadANoticeFromTheStoreItNames() {
+    m_host->Reply(WM_RSP_NEW_SMS, "\r\n+CMTI: \"ME\",3\r\n");
+    // The user's store first, then the one named, then back.
+    QCOMPARE(m_host->sent, QList<QByteArray>{"AT+CPMS?\r\n"});
+    m_host->Reply(WM_RSP_OK, "\r\n+CPMS: \"SM\",3,30,\"SM\",3,30,\"SM\",3,30\r\n" + kOk);
+    QCOMPARE(m_host->sent.last(), QByteArray("AT+CPMS=\"ME\"\r\n"));
+    m_host->Reply(WM_RSP_OK, "\r\n+CPMS: 1,50,3,30,3,30\r\n" + kOk);
+    QCOMPARE(m_host->sent.last(), QByteArray("AT+CMGF=0\r\n"));
+    m_host->Reply(WM_RSP_OK, kOk);
+    QCOMPARE(m_host->sent.last(), QByteArray("AT+CMGR=3\r\n"));
+    QVERIFY(!Button("m_btnSend")->isEnabled());
+    m_host->Reply(WM_RSP_OK, Header("+CMGR", -1, 0, kHi) + kHi + "\r\n" + kOk);
+    QCOMPARE(m_host->sent.last(), QByteArray("AT+CPMS=\"SM\"\r\n"));
+    m_host->Reply(WM_RSP_OK, "\r\n+CPMS: 3,30,3,30,3,30\r\n" + kOk);
+    QCOMPARE(m_host->sent.size(), 5);
+    QCOMPARE(Column(3), QStringList{QStringLiteral("Hi")});
+    QVERIFY(Button("m_btnSend")->isEnabled());
+
+    // A notice naming the SIM's store needs no switching.
+    m_host->Reply(WM_RSP_NEW_SMS, "\r\n+CMTI: \"SM\",3\r\n");
+    QCOMPARE(m_host->sent.mid(5), QList<QByteArray>{"AT+CMGF=0\r\n"});
+    m_host->Reply(WM_RSP_OK, kOk);
+    m_host->Reply(WM_RSP_OK, Header("+CMGR", -1, 0, kHi) + kHi + "\r\n" + kOk);
+    QCOMPARE(m_host->sent.mid(5), (QList<QByteArray>{"AT+CMGF=0\r\n", "AT+CMGR=3\r\n"}));
+    // Slot 3 of each store: two messages.
+    QCOMPARE(Column(3), (QStringList{QStringLiteral("Hi"), QStringLiteral("Hi")}));
 }
 
 void TestSmsInboxSteps::shouldEndAReadOnAnErrorAndKeepTheList() {
@@ -318,6 +435,35 @@ void TestSmsInboxSteps::shouldKeepTheLongTextWhenTheBoxIsUnticked() {
     content->setPlainText(QString(80, QLatin1Char('b')));
     QCOMPARE(content->toPlainText().size(), 70);
     QCOMPARE(m_page->findChild<QLineEdit*>(QStringLiteral("m_editCounter"))->text(), QStringLiteral("PDU[0]"));
+}
+
+void TestSmsInboxSteps::shouldGiveUpWorkTheModuleKeepsRefusing() {
+    const QByteArray error = "\r\nERROR\r\n";
+    // A listing owed by a notice that lost its index, refused: not asked
+    // for again and again.
+    m_host->Reply(WM_RSP_NEW_SMS, "\r\n+CMTI: \"SM\",");
+    m_host->Reply(WM_RSP_OK, kOk);
+    m_host->Reply(WM_RSP_ERROR, "\r\n+CMS ERROR: 310\r\n");
+    QCOMPARE(m_host->sent, (QList<QByteArray>{"AT+CMGF=0\r\n", "AT+CMGL=4\r\n"}));
+
+    // A read refused before the module answered it is tried again, a few
+    // times; one the module answered with a refusal is not.
+    m_host->sent.clear();
+    m_host->Reply(WM_RSP_NEW_SMS, "\r\n+CMTI: \"SM\",3\r\n");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QCOMPARE(m_host->sent.size(), attempt + 1);
+        QCOMPARE(m_host->sent.last(), QByteArray("AT+CMGF=0\r\n"));
+        m_host->Reply(WM_RSP_ERROR, error);
+    }
+    QCOMPARE(m_host->sent.size(), 3);
+    QVERIFY(Button("m_btnRead")->isEnabled());
+
+    m_host->sent.clear();
+    m_host->Reply(WM_RSP_NEW_SMS, "\r\n+CMTI: \"SM\",4\r\n");
+    m_host->Reply(WM_RSP_OK, kOk);
+    m_host->Reply(WM_RSP_ERROR, "\r\n+CMS ERROR: 321\r\n");
+    QCOMPARE(m_host->sent, (QList<QByteArray>{"AT+CMGF=0\r\n", "AT+CMGR=4\r\n"}));
+    QVERIFY(Button("m_btnSend")->isEnabled());
 }
 
 QTEST_MAIN(TestSmsInboxSteps)

@@ -1,0 +1,305 @@
+// The SMS page's inbox in the real main window, over a pseudo-terminal
+// against the simulator: what the store holds afterwards, not only what the
+// page sent.
+#include "support/AppFixture.h"
+
+#include "app/CMainDlg.h"
+#include "app/CPageTabCtrl.h"
+#include "pages/CSmsInboxView.h"
+#include "pages/CSmsPage.h"
+#include "platform/MessageBox.h"
+#include "sim/SimulatorHost.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+#include <QTextCursor>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 20000; // generous: every reply waits out the port's settle time
+
+// Two long messages from one sender: 67 + 23 characters each.
+const QString kFirstLong = QStringLiteral("第一条长短信").repeated(15);
+const QString kSecondLong = QStringLiteral("第二条长短信").repeated(15);
+
+// Answers the questions the page asks, and keeps their texts.
+struct QuestionRecorder {
+    QStringList asked;
+    bool answer = false;
+    platform::QuestionSink previous;
+    QuestionRecorder() {
+        previous = platform::SetQuestionSink([this](QWidget*, const QString& text) {
+            asked << text;
+            return answer;
+        });
+    }
+    ~QuestionRecorder() { platform::SetQuestionSink(previous); }
+};
+
+} // namespace
+
+class TestSmsInboxE2e : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void shouldSayTheStoreWasNotReadBeforeTheFirstListing();
+    void shouldDeleteAllOnlyWhenTheUserAgreesToTheCountListed_data();
+    void shouldDeleteAllOnlyWhenTheUserAgreesToTheCountListed();
+    void shouldShowTwoLongMessagesOfOneReferenceAsTwo();
+    void shouldReadANoticeFromTheStoreItNames();
+    void shouldMarkAnOpenedMessageReadAtOnce();
+    void shouldShowTheInboxReadableAtTheDefaultSize();
+
+private:
+    void OpenPort();
+    void ClickRead();
+    QTreeWidget* List() const { return m_page->findChild<QTreeWidget*>(QStringLiteral("m_listInbox")); }
+    QPushButton* Button(const char* name) const {
+        return m_page->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+    QString Label() const { return m_page->findChild<QLabel*>(QStringLiteral("m_labelInbox"))->text(); }
+    QStringList Column(int column) const {
+        QStringList out;
+        for (int i = 0; i < List()->topLevelItemCount(); ++i)
+            out << List()->topLevelItem(i)->text(column);
+        return out;
+    }
+    bool Idle() const { return Button("m_btnRead")->isEnabled() && Button("m_btnSend")->isEnabled(); }
+    // The simulator's store by name.
+    std::map<int, sim::StoredSms> Store(const QByteArray& name) {
+        std::map<int, sim::StoredSms> out;
+        m_sim->WithEngine([&](sim::Sim900Engine& e) { out = e.Stored(name); });
+        return out;
+    }
+
+    std::unique_ptr<sim::SimulatorHost> m_sim;
+    std::unique_ptr<AppFixture> f;
+    std::unique_ptr<QuestionRecorder> m_questions;
+    CSmsPage* m_page = nullptr;
+};
+
+void TestSmsInboxE2e::init() {
+    sim::SimOptions options;
+    options.replyDelayMs = 5;
+    options.smsSendDelayMs = 20;
+    options.inbox = sim::DemoInbox(); // four messages, one in two parts
+    m_sim = std::make_unique<sim::SimulatorHost>(options);
+    QString error;
+    QVERIFY2(m_sim->Start(&error), qPrintable(error));
+
+    m_questions = std::make_unique<QuestionRecorder>();
+    f = std::make_unique<AppFixture>();
+    f->dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f->dlg.get()));
+    QTabBar* bar = f->dlg->m_tab->TabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabText(i) == QStringLiteral("短信"))
+            f->ClickTab(i);
+    m_page = qobject_cast<CSmsPage*>(f->dlg->m_tab->m_pPages[f->dlg->m_tab->m_nCurPage]);
+    QVERIFY(m_page);
+}
+
+void TestSmsInboxE2e::cleanup() {
+    if (f)
+        f->dlg->m_port.Close();
+    f.reset();
+    m_questions.reset();
+    m_sim.reset();
+}
+
+void TestSmsInboxE2e::OpenPort() {
+    QVERIFY(f->dlg->m_port.Open(f->dlg.get(), m_sim->DevicePath(), 115200));
+    QVERIFY(f->dlg->m_port.StartWorker());
+    f->dlg->m_bModuleReady = 1;
+}
+
+void TestSmsInboxE2e::ClickRead() {
+    QTest::mouseClick(Button("m_btnRead"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim->Received().endsWith("AT+CMGL=4\r\n") && Idle(), kWaitMs);
+}
+
+void TestSmsInboxE2e::shouldSayTheStoreWasNotReadBeforeTheFirstListing() {
+    // The SIM holds four messages; the page has not asked yet.
+    QVERIFY(Label().contains(QStringLiteral("尚未读取")));
+    QVERIFY(!Label().contains(QLatin1Char('0')));
+    OpenPort();
+    ClickRead();
+    QCOMPARE(Label(), QStringLiteral("收件箱: 4条短信, 3条未读"));
+}
+
+void TestSmsInboxE2e::shouldDeleteAllOnlyWhenTheUserAgreesToTheCountListed_data() {
+    QTest::addColumn<bool>("agree");
+    QTest::newRow("declined") << false;
+    QTest::newRow("agreed") << true;
+}
+
+void TestSmsInboxE2e::shouldDeleteAllOnlyWhenTheUserAgreesToTheCountListed() {
+    QFETCH(bool, agree);
+    m_questions->answer = agree;
+    // Not before the module is ready, as "读取短信".
+    QTest::mouseClick(Button("m_btnDeleteAll"), Qt::LeftButton);
+    QCOMPARE(f->messages, QStringList{QStringLiteral("模块尚未被初始化")});
+    QVERIFY(m_questions->asked.isEmpty());
+
+    OpenPort();
+    QCOMPARE(Store("SM").size(), 5u); // four messages, one in two parts
+    QTest::mouseClick(Button("m_btnDeleteAll"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_questions->asked.size(), 1, kWaitMs);
+    // Counted from a listing made for the question.
+    QVERIFY(m_questions->asked[0].contains(QStringLiteral("共有4条短信")));
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(), kWaitMs);
+    if (!agree) {
+        QVERIFY(m_sim->Received().endsWith("AT+CMGF=0\r\nAT+CMGL=4\r\n"));
+        QVERIFY(!m_sim->Received().contains("AT+CMGD"));
+        QCOMPARE(Store("SM").size(), 5u);
+        QCOMPARE(List()->topLevelItemCount(), 4);
+        return;
+    }
+    QVERIFY(m_sim->Received().endsWith("AT+CMGL=4\r\nAT+CMGD=1,4\r\n"));
+    QCOMPARE(Store("SM").size(), 0u);
+    QCOMPARE(List()->topLevelItemCount(), 0);
+    QCOMPARE(Label(), QStringLiteral("收件箱: 0条短信, 0条未读"));
+}
+
+void TestSmsInboxE2e::shouldShowTwoLongMessagesOfOneReferenceAsTwo() {
+    // One sender, one reference, two parts each: 8-bit references repeat.
+    m_sim->WithEngine([](sim::Sim900Engine& e) {
+        e.SetConcatReference(0x33);
+        e.StoreSms(QStringLiteral("+8613912345678"), kFirstLong, true);
+        e.SetConcatReference(0x33);
+        e.StoreSms(QStringLiteral("+8613912345678"), kSecondLong, true);
+    });
+    const std::map<int, sim::StoredSms> before = Store("SM");
+    QCOMPARE(before.size(), 9u);
+    OpenPort();
+    ClickRead();
+    QCOMPARE(List()->topLevelItemCount(), 6);
+    const QStringList texts = Column(CSmsInboxView::ColText);
+    QCOMPARE(texts.mid(4), (QStringList{kFirstLong.left(80), kSecondLong.left(80)}));
+
+    // Deleting the second deletes its own parts only.
+    List()->setCurrentItem(List()->topLevelItem(5));
+    QVERIFY(m_page->findChild<QPlainTextEdit*>(QStringLiteral("m_editMessage"))->toPlainText().startsWith(kSecondLong));
+    m_sim->ClearReceived();
+    QTest::mouseClick(Button("m_btnDelete"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim->Received().count("AT+CMGD=") == 2 && Idle(), kWaitMs);
+    const std::map<int, sim::StoredSms> after = Store("SM");
+    QCOMPARE(after.size(), 7u);
+    for (const auto& [index, sms] : after)
+        QVERIFY2(sms.text != kSecondLong, qPrintable(QString::number(index)));
+    QCOMPARE(Column(CSmsInboxView::ColText).last(), kFirstLong.left(80));
+}
+
+void TestSmsInboxE2e::shouldReadANoticeFromTheStoreItNames() {
+    OpenPort();
+    // Slot 1 of the SIM holds another message: only the module's store has
+    // the new one there.
+    const int index = m_sim->DeliverSms(QStringLiteral("+8613912345678"), QStringLiteral("存在模块里"), "ME");
+    QCOMPARE(index, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(List()->topLevelItemCount(), 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(), kWaitMs);
+    QCOMPARE(Column(CSmsInboxView::ColText), QStringList{QStringLiteral("存在模块里")});
+    QVERIFY(m_sim->Received().endsWith(
+        "AT+CPMS?\r\nAT+CPMS=\"ME\"\r\nAT+CMGF=0\r\nAT+CMGR=1\r\nAT+CPMS=\"SM\"\r\n"));
+    // The user's store is the SIM's again, and the module marked it read.
+    QString readStore;
+    m_sim->WithEngine([&](sim::Sim900Engine& e) { readStore = QString::fromLatin1(e.ReadStore()); });
+    QCOMPARE(readStore, QStringLiteral("SM"));
+    QCOMPARE(Store("ME").at(1).stat, 1);
+
+    // The SIM's own listing leaves it in the list, and deleting it deletes
+    // it from the module's store, not slot 1 of the SIM.
+    ClickRead();
+    QCOMPARE(List()->topLevelItemCount(), 5);
+    List()->setCurrentItem(List()->topLevelItem(4));
+    QVERIFY(m_page->findChild<QPlainTextEdit*>(QStringLiteral("m_editMessage"))->toPlainText().contains(QStringLiteral("ME 1")));
+    m_sim->ClearReceived();
+    QTest::mouseClick(Button("m_btnDelete"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim->Received().endsWith("AT+CPMS=\"SM\"\r\n") && Idle(), kWaitMs);
+    QCOMPARE(m_sim->Received(), QByteArray("AT+CPMS?\r\nAT+CPMS=\"ME\"\r\nAT+CMGD=1\r\nAT+CPMS=\"SM\"\r\n"));
+    QVERIFY(Store("ME").empty());
+    QCOMPARE(Store("SM").size(), 5u);
+    QCOMPARE(List()->topLevelItemCount(), 4);
+}
+
+void TestSmsInboxE2e::shouldMarkAnOpenedMessageReadAtOnce() {
+    OpenPort();
+    ClickRead();
+    QCOMPARE(Column(CSmsInboxView::ColState).at(1), QStringLiteral("未读"));
+    QVERIFY(List()->topLevelItem(1)->font(CSmsInboxView::ColText).bold());
+    List()->setCurrentItem(List()->topLevelItem(1));
+    QCOMPARE(Column(CSmsInboxView::ColState).at(1), QStringLiteral("已读"));
+    QVERIFY(!List()->topLevelItem(1)->font(CSmsInboxView::ColText).bold());
+    QCOMPARE(Label(), QStringLiteral("收件箱: 4条短信, 2条未读"));
+    // The others stay as they were.
+    QCOMPARE(Column(CSmsInboxView::ColState),
+             (QStringList{QStringLiteral("已读"), QStringLiteral("已读"), QStringLiteral("未读"), QStringLiteral("未读")}));
+}
+
+void TestSmsInboxE2e::shouldShowTheInboxReadableAtTheDefaultSize() {
+    QCOMPARE(f->dlg->size(), QSize(1000, 700));
+    OpenPort();
+    ClickRead();
+    QTreeWidget* list = List();
+    QVERIFY(list->isVisible());
+    // The longest message chosen, as a user reads it.
+    list->setCurrentItem(list->topLevelItem(3));
+    const QString shot = qEnvironmentVariable("QUILLET_INBOX_SHOT");
+    if (!shot.isEmpty())
+        QVERIFY(f->dlg->grab().save(shot));
+    // Sender, time and the start of the text in sight, nothing behind a
+    // scroll bar.
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+    QVERIFY2(list->header()->length() <= list->viewport()->width(),
+             qPrintable(QStringLiteral("columns %1 px in %2").arg(list->header()->length()).arg(list->viewport()->width())));
+    const int inside = list->viewport()->width();
+    int right = 0;
+    for (int c = CSmsInboxView::ColState; c <= CSmsInboxView::ColTime; ++c)
+        right += list->columnWidth(c);
+    const QFontMetrics fm(list->font());
+    QVERIFY2(inside - right >= 4 * fm.horizontalAdvance(QChar(0x4E2D)),
+             qPrintable(QStringLiteral("text column %1 px").arg(inside - right)));
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = list->topLevelItem(row);
+        // A few messages in sight at once.
+        if (row < 2)
+            QVERIFY(list->visualItemRect(item).bottom() < list->viewport()->height());
+        for (int c = CSmsInboxView::ColState; c <= CSmsInboxView::ColTime; ++c) {
+            const QFontMetrics cellFm(item->data(c, Qt::FontRole).isValid() ? item->font(c) : list->font());
+            QVERIFY2(cellFm.horizontalAdvance(item->text(c)) < list->columnWidth(c),
+                     qPrintable(QStringLiteral("%1: %2 px in %3")
+                                    .arg(item->text(c))
+                                    .arg(cellFm.horizontalAdvance(item->text(c)))
+                                    .arg(list->columnWidth(c))));
+        }
+    }
+    // The longest message whole in the box below, with its time line.
+    auto* box = m_page->findChild<QPlainTextEdit*>(QStringLiteral("m_editMessage"));
+    QVERIFY(box->isVisible());
+    const qsizetype timeLine = box->toPlainText().indexOf(QStringLiteral("时间: "));
+    QVERIFY(timeLine > 0);
+    QTextCursor end(box->document());
+    end.setPosition(static_cast<int>(timeLine));
+    end.movePosition(QTextCursor::EndOfBlock);
+    QCOMPARE(box->verticalScrollBar()->value(), 0);
+    QVERIFY2(box->cursorRect(end).bottom() < box->viewport()->height(),
+             qPrintable(QStringLiteral("%1 of %2").arg(box->cursorRect(end).bottom()).arg(box->viewport()->height())));
+    // The page fits above the window's information box.
+    QVERIFY(box->mapTo(f->dlg.get(), QPoint(0, box->height())).y() <=
+            f->dlg->findChild<QPlainTextEdit*>(QStringLiteral("editInfo"))->geometry().top() + 1);
+
+}
+
+QTEST_MAIN(TestSmsInboxE2e)
+#include "test_sms_inbox_e2e.moc"
