@@ -21,6 +21,7 @@ struct SmsStoreEntry {
     int stat = 0;   // 0 REC UNREAD, 1 REC READ, 2 STO UNSENT, 3 STO SENT
     int length = 0; // TPDU octets as the header announces them
     QByteArray pdu; // hex digits; empty when no hex line followed the header
+    QByteArray store; // the store it was read from when not the user's ("ME"); empty otherwise
 };
 
 struct SmsReplyEvent {
