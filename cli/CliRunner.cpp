@@ -1,6 +1,7 @@
 #include "cli/CliRunner.h"
 
 #include "cli/AtSequence.h"
+#include "cli/CliJob.h"
 #include "cli/PortSession.h"
 #include "cli/QuilletCli.h"
 #include "health/HealthCheckSequence.h"
@@ -85,6 +86,8 @@ QString DiagnosisKey(Diagnosis d) {
     return QStringLiteral("unknown");
 }
 
+} // namespace
+
 // The error lines of a reply, each with what it means.
 QStringList ExplainErrors(const QByteArray& reply) {
     QStringList out;
@@ -97,24 +100,11 @@ QStringList ExplainErrors(const QByteArray& reply) {
     return out;
 }
 
-} // namespace
-
 void InstallStopHandlers() {
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 }
 
-struct CliRunner::Job {
-    QString port;
-    std::unique_ptr<PortSession> session;
-    ModuleHealth health;
-    std::unique_ptr<ModuleSequence> seq;
-    IdentifySequence* identify = nullptr;
-    HealthCheckSequence* check = nullptr;
-    AtSequence* at = nullptr;
-    QString openError;
-    bool done = false;
-};
 
 CliRunner::CliRunner(const CliOptions& options, QObject* parent) : QObject(parent), m_options(options) {
     m_interruptPoll.setInterval(100);

@@ -44,7 +44,10 @@ private:
     void ReportHealth(Job& job);
     void ReportAt(Job& job);
     void StartSms(Job& job);
+    void StartSmsSend(Job& job);
     void ReportSms(Job& job);
+    void ReportMessages(Job& job, const class SmsInbox& inbox);
+    void ReportSmsSend(Job& job);
     void ReportFailure(Job& job, const QString& error, const QStringList& explanation);
     void OnUnsolicited(Job& job, const QByteArray& line);
     void OnInterruptPoll();

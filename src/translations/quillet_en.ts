@@ -1718,6 +1718,45 @@ With several ports the exit code is the highest of the ports&apos;.
         <source>详见 quillet-cli --help</source>
         <translation>See quillet-cli --help</translation>
     </message>
+    <message>
+        <source>未读</source>
+        <translation>unread</translation>
+    </message>
+    <message>
+        <source>已读</source>
+        <translation>read</translation>
+    </message>
+    <message>
+        <source>未发送</source>
+        <translation>unsent</translation>
+    </message>
+    <message>
+        <source>已发送</source>
+        <translation>sent</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>unknown</translation>
+    </message>
+    <message numerus="yes">
+        <source>(%n 部分)</source>
+        <translation>
+            <numerusform>(%n part)</numerusform>
+            <numerusform>(%n parts)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: 没有短信</source>
+        <translation>%1: no messages</translation>
+    </message>
+    <message>
+        <source>位置 %1 没有短信</source>
+        <translation>No message at %1</translation>
+    </message>
+    <message>
+        <source>已删除短信 %1</source>
+        <translation>Message %1 deleted</translation>
+    </message>
 </context>
 <context>
     <name>ReplyExplainer</name>
@@ -3050,6 +3089,45 @@ commands on standard input:
             <numerusform>User data length: %n byte</numerusform>
             <numerusform>User data length: %n bytes</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>SmsStoreSequence</name>
+    <message>
+        <source>短信存储名称无效: %1</source>
+        <translation>Invalid message store name: %1</translation>
+    </message>
+    <message>
+        <source>模块返回错误</source>
+        <translation>The module answered with an error</translation>
+    </message>
+    <message>
+        <source>无法查询短信存储 (AT+CPMS?)</source>
+        <translation>Could not ask for the message store (AT+CPMS?)</translation>
+    </message>
+    <message>
+        <source>模块无法选择短信存储 %1</source>
+        <translation>The module could not select the message store %1</translation>
+    </message>
+    <message>
+        <source>未能切换回短信存储 %1</source>
+        <translation>Could not switch back to the message store %1</translation>
+    </message>
+    <message>
+        <source>短信存储仍为 %1 (未切换回 %2)</source>
+        <translation>The message store is still %1 (not switched back to %2)</translation>
+    </message>
+    <message>
+        <source>读取失败</source>
+        <translation>Read failed</translation>
+    </message>
+    <message>
+        <source>短信位置无效: %1</source>
+        <translation>Invalid message index: %1</translation>
+    </message>
+    <message>
+        <source>删除第%1条短信失败</source>
+        <translation>Could not delete message %1</translation>
     </message>
 </context>
 <context>

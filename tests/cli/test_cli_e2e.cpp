@@ -110,6 +110,7 @@ private Q_SLOTS:
     void shouldSendACommandAndExplainItsReply();
     void shouldGiveUpACommandAfterTheTimeGiven();
     void shouldWatchUnsolicitedCodesUntilStopped();
+    void shouldListReadAndDeleteStoredMessages();
 };
 
 void TestCliE2e::shouldRefuseWhatIsNoCommand_data() {
@@ -326,6 +327,43 @@ void TestCliE2e::shouldWatchUnsolicitedCodesUntilStopped() {
     // The port was closed: another program may open it at once.
     const CliResult r = RunCli({QStringLiteral("--port"), sim.path, QStringLiteral("at"), QStringLiteral("AT")});
     QCOMPARE(r.exit, 0);
+}
+
+void TestCliE2e::shouldListReadAndDeleteStoredMessages() {
+    Sim sim;
+    QVERIFY(sim.Start({QStringLiteral("--inbox-demo")}));
+    const QStringList port{QStringLiteral("--port"), sim.path};
+    const CliResult list = RunCli(QStringList{QStringLiteral("--json")} + port + QStringList{QStringLiteral("sms"), QStringLiteral("list")});
+    QCOMPARE(list.exit, 0);
+    QList<QJsonObject> messages = list.Objects();
+    QCOMPARE(messages.size(), 4);
+    const QSet<QString> fields{QStringLiteral("port"), QStringLiteral("index"), QStringLiteral("status"),
+                               QStringLiteral("sender"), QStringLiteral("time"), QStringLiteral("text")};
+    for (const QJsonObject& o : messages)
+        QVERIFY2(Keys(o).contains(fields), QJsonDocument(o).toJson().constData());
+    QCOMPARE(messages[1][QStringLiteral("status")].toString(), QStringLiteral("unread"));
+    QCOMPARE(messages[1][QStringLiteral("text")].toString(), QStringLiteral("你好，明天下午三点在公司门口见。"));
+    // The two parts of the long message, joined in one.
+    const QJsonObject& joined = messages[3];
+    QCOMPARE(joined[QStringLiteral("indexes")].toArray(), (QJsonArray{4, 5}));
+    QCOMPARE(joined[QStringLiteral("sender")].toString(), QStringLiteral("+8610086"));
+    QVERIFY(joined[QStringLiteral("text")].toString().startsWith(QStringLiteral("尊敬的客户")));
+    QVERIFY(joined[QStringLiteral("text")].toString().endsWith(QStringLiteral("感谢您的使用！")));
+
+    const CliResult read = RunCli(port + QStringList{QStringLiteral("sms"), QStringLiteral("read"), QStringLiteral("3")});
+    QCOMPARE(read.exit, 0);
+    QVERIFY2(read.out.startsWith(QStringLiteral("[3] ")) && read.out.contains(QStringLiteral("Your code is 428913")),
+             qPrintable(read.out));
+
+    QCOMPARE(RunCli(port + QStringList{QStringLiteral("sms"), QStringLiteral("delete"), QStringLiteral("3")}).exit, 0);
+    // The slot is empty now: the module's error, explained.
+    const CliResult gone = RunCli(port + QStringList{QStringLiteral("sms"), QStringLiteral("read"), QStringLiteral("3")});
+    QCOMPARE(gone.exit, 1);
+    QVERIFY2(gone.err.contains(sim.path), qPrintable(gone.err));
+    messages = RunCli(QStringList{QStringLiteral("--json")} + port + QStringList{QStringLiteral("sms"), QStringLiteral("list")}).Objects();
+    QCOMPARE(messages.size(), 3);
+    for (const QJsonObject& o : messages)
+        QVERIFY(o[QStringLiteral("index")].toInt() != 3);
 }
 
 QTEST_GUILESS_MAIN(TestCliE2e)
