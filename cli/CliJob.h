@@ -17,7 +17,7 @@ class IdentifySequence;
 class SmsDeleteSequence;
 class SmsListSequence;
 class SmsReadSequence;
-class SmsSendSequence;
+class CliSendSequence;
 
 // One port's work in quillet-cli: its session, the sequence run on it (one
 // of the typed pointers names it) and what is needed to report it.
@@ -32,6 +32,7 @@ struct CliRunner::Job {
     SmsListSequence* list = nullptr;
     SmsReadSequence* read = nullptr;
     SmsDeleteSequence* del = nullptr;
+    CliSendSequence* send = nullptr;
     QString openError;
     bool done = false;
 };

@@ -114,6 +114,8 @@ CliRunner::CliRunner(const CliOptions& options, QObject* parent) : QObject(paren
 CliRunner::~CliRunner() = default;
 
 int CliRunner::Exec() {
+    if (m_options.command == CliOptions::Command::SmsSend && !SendableSmsText())
+        return kExitUsage;
     bool warned = false;
     for (const QString& port : m_options.ports) {
         auto job = std::make_unique<Job>();

@@ -45,6 +45,7 @@ private:
     void ReportAt(Job& job);
     void StartSms(Job& job);
     void StartSmsSend(Job& job);
+    bool SendableSmsText();
     void ReportSms(Job& job);
     void ReportMessages(Job& job, const class SmsInbox& inbox);
     void ReportSmsSend(Job& job);

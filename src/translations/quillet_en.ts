@@ -1757,6 +1757,37 @@ With several ports the exit code is the highest of the ports&apos;.
         <source>已删除短信 %1</source>
         <translation>Message %1 deleted</translation>
     </message>
+    <message>
+        <source>号码须为国际格式: + 加国家代码, 如 %1</source>
+        <translation>The number must be international: + and the country code, such as %1</translation>
+    </message>
+    <message>
+        <source>无法读取 SIM 卡中的短信中心号码 (AT+CSCA?); 请用 --centre 指定</source>
+        <translation>Could not read the SMS centre stored on the SIM (AT+CSCA?); give one with --centre</translation>
+    </message>
+    <message>
+        <source>SIM 卡中没有可用的短信中心号码; 请用 --centre 指定</source>
+        <translation>The SIM holds no usable SMS centre number; give one with --centre</translation>
+    </message>
+    <message>
+        <source>%1: 正在发送第 %2/%3 部分</source>
+        <translation>%1: sending part %2/%3</translation>
+    </message>
+    <message>
+        <source>%1: 第 %2/%3 部分已发送</source>
+        <translation>%1: part %2/%3 sent</translation>
+    </message>
+    <message numerus="yes">
+        <source>已发送到 %1 (%n 部分, 参考号 %2)</source>
+        <translation>
+            <numerusform>Sent to %1 (%n part, reference %2)</numerusform>
+            <numerusform>Sent to %1 (%n parts, references %2)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>短消息内容中有无法发送的字符(如表情符号), 未发送</source>
+        <translation>The message holds characters that cannot be sent (such as emoji); nothing was sent</translation>
+    </message>
 </context>
 <context>
     <name>ReplyExplainer</name>
@@ -3089,6 +3120,74 @@ commands on standard input:
             <numerusform>User data length: %n byte</numerusform>
             <numerusform>User data length: %n bytes</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>SmsSendSequence</name>
+    <message>
+        <source>短信太长, 无法分段发送</source>
+        <translation>The message is too long to send in parts</translation>
+    </message>
+    <message>
+        <source>模块没有给出输入提示符 &quot;&gt;&quot;</source>
+        <translation>The module gave no &quot;&gt;&quot; prompt</translation>
+    </message>
+    <message numerus="yes">
+        <source>短信发送中断: %1, 第 %2/%3 部分可能未发出; 已发出 %n 部分</source>
+        <translation>
+            <numerusform>Sending interrupted: %1; part %2/%3 may not have gone; %n part went</numerusform>
+            <numerusform>Sending interrupted: %1; part %2/%3 may not have gone; %n parts went</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>短信发送中断: %1, 短信可能未发出</source>
+        <translation>Sending interrupted: %1; the message may not have gone</translation>
+    </message>
+    <message numerus="yes">
+        <source>第 %1/%2 部分发送失败: %3; 已发出 %n 部分</source>
+        <translation>
+            <numerusform>Part %1/%2 failed: %3; %n part went</numerusform>
+            <numerusform>Part %1/%2 failed: %3; %n parts went</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>短信发送失败: %1</source>
+        <translation>Sending failed: %1</translation>
+    </message>
+    <message>
+        <source>已发送</source>
+        <translation>Sent</translation>
+    </message>
+    <message>
+        <source>已发送, 参考号 %1</source>
+        <translation>Sent, reference %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>已发送 %n 部分, 参考号 %1</source>
+        <translation>
+            <numerusform>Sent %n part, reference %1</numerusform>
+            <numerusform>Sent %n parts, references %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>正在发送短信</source>
+        <translation>Sending the message</translation>
+    </message>
+    <message>
+        <source>正在发送第 %1/%2 部分</source>
+        <translation>Sending part %1/%2</translation>
+    </message>
+    <message>
+        <source>第 %1/%2 部分已发出</source>
+        <translation>Part %1/%2 went</translation>
+    </message>
+    <message>
+        <source>第 %1/%2 部分已发出, 参考号 %3</source>
+        <translation>Part %1/%2 went, reference %3</translation>
+    </message>
+    <message>
+        <source>模块返回错误</source>
+        <translation>The module answered with an error</translation>
     </message>
 </context>
 <context>

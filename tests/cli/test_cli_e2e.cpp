@@ -111,6 +111,8 @@ private Q_SLOTS:
     void shouldGiveUpACommandAfterTheTimeGiven();
     void shouldWatchUnsolicitedCodesUntilStopped();
     void shouldListReadAndDeleteStoredMessages();
+    void shouldSendALongMessageInPartsThatJoin();
+    void shouldTellWhichPartTheModuleRefused();
 };
 
 void TestCliE2e::shouldRefuseWhatIsNoCommand_data() {
@@ -127,6 +129,13 @@ void TestCliE2e::shouldRefuseWhatIsNoCommand_data() {
                               << QStringLiteral("1234");
     QTest::newRow("a line end in a command")
         << QStringList{port, QStringLiteral("at"), QStringLiteral("AT\rATD112;")} << QStringLiteral("回车");
+    QTest::newRow("a number without its country code")
+        << QStringList{port, QStringLiteral("sms"), QStringLiteral("send"), QStringLiteral("13912345678"), QStringLiteral("hi")}
+        << QStringLiteral("+8613912345678");
+    QTest::newRow("a text the PDU cannot carry")
+        << QStringList{port, QStringLiteral("sms"), QStringLiteral("send"), QStringLiteral("+8613912345678"),
+                       QStringLiteral("ok \U0001F600")}
+        << QStringLiteral("无法发送的字符");
     QTest::newRow("sms read without index") << QStringList{port, QStringLiteral("sms"), QStringLiteral("read")}
                                             << QStringLiteral("sms read");
 }
@@ -364,6 +373,58 @@ void TestCliE2e::shouldListReadAndDeleteStoredMessages() {
     QCOMPARE(messages.size(), 3);
     for (const QJsonObject& o : messages)
         QVERIFY(o[QStringLiteral("index")].toInt() != 3);
+}
+
+void TestCliE2e::shouldSendALongMessageInPartsThatJoin() {
+    Sim sim;
+    QVERIFY(sim.Start({}));
+    QString text;
+    for (int i = 0; i < 15; ++i)
+        text += QStringLiteral("第%1句, 长短信分几部分发送。").arg(i + 1);
+    const CliResult r = RunCli({QStringLiteral("--json"), QStringLiteral("--port"), sim.path, QStringLiteral("sms"),
+                                QStringLiteral("send"), QStringLiteral("+8613912345678"), text});
+    QCOMPARE(r.exit, 0);
+    QCOMPARE(r.Objects().size(), 1);
+    const QJsonObject o = r.Objects()[0];
+    const QSet<QString> fields{QStringLiteral("port"), QStringLiteral("number"), QStringLiteral("parts"),
+                               QStringLiteral("references"), QStringLiteral("ok")};
+    QVERIFY(Keys(o).contains(fields));
+    const int parts = o[QStringLiteral("parts")].toInt();
+    QVERIFY2(parts >= 3, QJsonDocument(o).toJson().constData());
+    QCOMPARE(o[QStringLiteral("references")].toArray().size(), parts);
+    // The centre came from the SIM (AT+CSCA?); the simulator prints each
+    // message it takes: the parts, in order, are the whole text.
+    const QByteArray head = "SMS to +8613912345678 via +8613800100500: ";
+    auto joinedParts = [&sim, &head, &text] {
+        QString joined;
+        for (const QByteArray& line : sim.said.split('\n')) {
+            const QString said = QString::fromUtf8(line.mid(head.size()));
+            if (line.startsWith(head) && said != text) // a line of its own for the joined text is no part
+                joined += said;
+        }
+        return joined;
+    };
+    QElapsedTimer t;
+    t.start();
+    while (joinedParts().size() < text.size() && t.elapsed() < kGenerous) {
+        sim.proc.waitForReadyRead(100);
+        sim.said += sim.proc.readAllStandardOutput();
+    }
+    const QString joined = joinedParts();
+    QCOMPARE(joined, text);
+}
+
+void TestCliE2e::shouldTellWhichPartTheModuleRefused() {
+    Sim sim;
+    QVERIFY(sim.Start({}));
+    sim.Command("error AT+CMGF");
+    const CliResult r = RunCli({QStringLiteral("--port"), sim.path, QStringLiteral("sms"), QStringLiteral("send"),
+                                QStringLiteral("--centre"), QStringLiteral("+8613800100500"),
+                                QStringLiteral("+8613912345678"), QStringLiteral("hello")});
+    QCOMPARE(r.exit, 1);
+    QVERIFY2(r.err.contains(sim.path) && r.err.contains(QStringLiteral("ERROR: ") + Explained("ERROR")),
+             qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCliE2e)
