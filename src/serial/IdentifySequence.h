@@ -33,9 +33,6 @@ public:
     // A value as the module sent it (the system's code page, GBK); empty
     // until answered or when the reply held none.
     const QByteArray& Value(Field field) const { return m_values[field]; }
-    // The manufacturer and model are known: the module is the one expected
-    // and answers, which is what the window's "module ready" means.
-    bool ModelRead() const { return m_answered >= 4; }
 
 private:
     int m_answered = 0;
