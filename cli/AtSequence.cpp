@@ -31,7 +31,7 @@ void AtSequence::Closed() {
         return;
     const QList<QByteArray> lines = LineFramer::LinesOf(m_reply);
     m_result = lines.isEmpty() ? QByteArray() : lines.last();
-    if (m_result == "ERROR" || m_result.startsWith("+CME ERROR") || m_result.startsWith("+CMS ERROR"))
+    if (IsError(m_result))
         Fail(QString::fromLatin1(m_result));
     else if (m_cancelled)
         Fail(QuilletCli::tr("命令要求输入数据 (\">\"), 已用 ESC 取消"));

@@ -23,6 +23,11 @@ public:
     QList<QByteArray> Lines() const;
     // The final result line (empty until Closed()).
     const QByteArray& Result() const { return m_result; }
+    // The module ended the command with an error result.
+    bool ErrorResult() const { return IsError(m_result); }
+    static bool IsError(QByteArrayView line) {
+        return line == "ERROR" || line.startsWith("+CME ERROR") || line.startsWith("+CMS ERROR");
+    }
 
 private:
     QByteArray m_command;

@@ -39,3 +39,6 @@ struct CliRunner::Job {
 
 // The error lines of a reply, each with what it means.
 QStringList ExplainErrors(const QByteArray& reply);
+// Why the job's sequence failed, in words, with the command that got no
+// result when an exchange was cut off.
+QString FailureText(const CliRunner::Job& job);

@@ -249,6 +249,16 @@ void CliRunner::ReportFailure(Job& job, const QString& error, const QStringList&
     Err(text);
 }
 
+// Why the job's sequence failed, in words, with the command that got no
+// result when an exchange was cut off.
+QString FailureText(const CliRunner::Job& job) {
+    QString text = job.seq->Error();
+    const QByteArray& command = job.session->EndedCommand();
+    if (!command.isEmpty())
+        text += QStringLiteral(" (%1)").arg(QString::fromLatin1(command));
+    return text;
+}
+
 // Why a sequence failed: its own words, and the module's error explained
 // when it answered with one.
 static QStringList FailureExplanation(const ModuleSequence& seq, const QByteArray& lastReply) {
@@ -280,7 +290,7 @@ void CliRunner::ReportIdentify(Job& job) {
             o[QLatin1String(f.key)] = platform::FromGbk(id.Value(f.field));
         o[QStringLiteral("ok")] = ok;
         if (!ok) {
-            o[QStringLiteral("error")] = id.Error();
+            o[QStringLiteral("error")] = FailureText(job);
             if (!explanation.isEmpty())
                 o[QStringLiteral("explanation")] = QJsonArray::fromStringList(explanation);
         }
@@ -292,7 +302,7 @@ void CliRunner::ReportIdentify(Job& job) {
         text += QStringLiteral("\n  %1: %2").arg(f.label, platform::FromGbk(id.Value(f.field)));
     Out(text);
     if (!ok)
-        ReportFailure(job, id.Error(), explanation);
+        ReportFailure(job, FailureText(job), explanation);
 }
 
 void CliRunner::ReportHealth(Job& job) {
@@ -317,7 +327,7 @@ void CliRunner::ReportHealth(Job& job) {
         o[QStringLiteral("good")] = good;
         o[QStringLiteral("ok")] = good;
         if (check.state() == ModuleSequence::State::Failed)
-            o[QStringLiteral("error")] = check.Error();
+            o[QStringLiteral("error")] = FailureText(job);
         OutJson(o);
         return;
     }
@@ -337,7 +347,7 @@ void CliRunner::ReportHealth(Job& job) {
         text += QStringLiteral("\n  %1: %2").arg(label, value);
     Out(text);
     if (check.state() == ModuleSequence::State::Failed)
-        ReportFailure(job, check.Error(), {});
+        ReportFailure(job, FailureText(job), {});
 }
 
 void CliRunner::ReportAt(Job& job) {
@@ -360,7 +370,7 @@ void CliRunner::ReportAt(Job& job) {
         o[QStringLiteral("result")] = QString::fromLatin1(at.Result());
         o[QStringLiteral("ok")] = ok;
         if (!ok) {
-            o[QStringLiteral("error")] = at.Error();
+            o[QStringLiteral("error")] = at.ErrorResult() ? QuilletCli::tr("模块回复错误") : FailureText(job);
             const QStringList why = ExplainErrors(at.Result());
             if (!why.isEmpty())
                 o[QStringLiteral("explanation")] = QJsonArray::fromStringList(why);
@@ -379,8 +389,10 @@ void CliRunner::ReportAt(Job& job) {
         Out(text.join(QLatin1Char('\n')));
     if (!ok) {
         // An error result is in the lines above; the reason goes to stderr too.
-        ReportFailure(job, at.Result().isEmpty() ? at.Error() : QuilletCli::tr("模块回复错误"),
-                      at.Result().isEmpty() ? QStringList() : ExplainErrors(at.Result()));
+        if (at.ErrorResult())
+            ReportFailure(job, QuilletCli::tr("模块回复错误"), ExplainErrors(at.Result()));
+        else
+            ReportFailure(job, FailureText(job), {});
     }
 }
 

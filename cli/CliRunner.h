@@ -34,8 +34,10 @@ public:
 
     int Exec();
 
-private:
+    // One port's work (cli/CliJob.h).
     struct Job;
+
+private:
     void StartJob(Job& job);
     void OnJobFinished(Job& job);
     void PrintReady();

@@ -105,7 +105,7 @@ void CliRunner::ReportSms(Job& job) {
         ok ? QStringList() : ExplainErrors(job.session->LastReply());
     if (!ok) {
         m_exit = std::max<int>(m_exit, kExitModule);
-        ReportFailure(job, seq.Error(), explanation);
+        ReportFailure(job, FailureText(job), explanation);
         return;
     }
     if (job.list) {

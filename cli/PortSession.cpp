@@ -33,6 +33,7 @@ void PortSession::Run(ModuleSequence* seq, AtSequence* at) {
     m_at = at;
     m_finished = false;
     m_lastReply.clear();
+    m_endedCommand.clear();
     const QByteArray first = seq->Start();
     if (!first.isEmpty())
         Send(first);
@@ -88,6 +89,7 @@ void PortSession::Handle(const std::vector<RouterEvent>& events) {
         if (!m_seq || !m_seq->Running())
             continue;
         if (e.kind == RouterEvent::Ended) {
+            m_endedCommand = e.command;
             m_seq->OnEnded(e.end);
             continue;
         }

@@ -40,6 +40,9 @@ public:
     void Run(ModuleSequence* seq, AtSequence* at = nullptr);
     // The reply that came last to the sequence (the error it ended with).
     const QByteArray& LastReply() const { return m_lastReply; }
+    // The command whose exchange was cut off (time-out, restart, port
+    // closed); empty when none was.
+    const QByteArray& EndedCommand() const { return m_endedCommand; }
 
 Q_SIGNALS:
     // The sequence ended (done, failed, or its port went away).
@@ -71,6 +74,7 @@ private:
     ModuleSequence* m_seq = nullptr;
     AtSequence* m_at = nullptr;
     QByteArray m_lastReply;
+    QByteArray m_endedCommand;
     qint64 m_sentAt = 0; // when the last bytes are on the line
     int m_timeoutMs = -1;
     bool m_lost = false;
