@@ -71,6 +71,28 @@ QByteArray TextModeBody(const QString& text)
     return hex;
 }
 
+// Where a submitted part belongs: its concatenation element (8-bit or 16-bit
+// reference) in the user-data header, which starts with its own length.
+struct Concat {
+    int reference = 0;
+    int total = 1;
+    int sequence = 1;
+};
+
+std::optional<Concat> ConcatOf(const QByteArray& udh)
+{
+    const auto octet = [&](qsizetype i) { return static_cast<unsigned char>(udh.at(i)); };
+    for (qsizetype i = 1; i + 1 < udh.size();) {
+        const int iei = octet(i);
+        const int len = octet(i + 1);
+        if (i + 2 + len > udh.size()) break;
+        if (iei == 0x00 && len == 3) return Concat{octet(i + 2), octet(i + 3), octet(i + 4)};
+        if (iei == 0x08 && len == 4) return Concat{octet(i + 2) << 8 | octet(i + 3), octet(i + 4), octet(i + 5)};
+        i += 2 + len;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 Sim900Engine::Sim900Engine(EngineOptions options) : m_options(std::move(options)), m_smsc(m_options.smsc)
@@ -488,11 +510,55 @@ void Sim900Engine::FinishPdu()
         parsed.sms.smsc = m_smsc;
     }
     SubmittedSms sms = parsed.sms;
+    const int part = ConcatOf(sms.udh).value_or(Concat{}).sequence;
+    if (auto refusal = m_refusals.find(part); refusal != m_refusals.end()) {
+        // The network turned it down: nothing is submitted.
+        const int code = refusal->second.cmsCode;
+        if (--refusal->second.times <= 0) m_refusals.erase(refusal);
+        Schedule(m_options.smsSendDelayMs, Frame("+CMS ERROR: " + QByteArray::number(code)));
+        return;
+    }
     sms.mr = m_nextMr;
     m_nextMr = (m_nextMr + 1) % 256;
     m_submitted.append(sms);
     if (m_onSubmitted) m_onSubmitted(sms);
+    JoinPart(sms);
     Schedule(m_options.smsSendDelayMs, Frame("+CMGS: " + QByteArray::number(sms.mr)) + Frame("OK"));
+}
+
+void Sim900Engine::RefusePart(int sequence, int cmsCode, int times)
+{
+    if (times <= 0) return;
+    m_refusals[sequence] = Refusal{cmsCode, times};
+}
+
+void Sim900Engine::JoinPart(const SubmittedSms& sms)
+{
+    const std::optional<Concat> concat = ConcatOf(sms.udh);
+    if (!concat || concat->total < 2) {
+        JoinedSms whole{sms.smsc, sms.destination, sms.text, 1, -1, {sms.mr}};
+        m_joined.append(whole);
+        if (m_onJoined) m_onJoined(whole);
+        return;
+    }
+    const PartialKey key{sms.destination, concat->reference, concat->total};
+    auto& parts = m_partial[key];
+    // A part sent again replaces the first copy, as a phone keeps one.
+    parts[concat->sequence] = sms;
+    for (int seq = 1; seq <= concat->total; ++seq)
+        if (!parts.count(seq)) return;
+    JoinedSms whole;
+    whole.smsc = sms.smsc;
+    whole.destination = sms.destination;
+    whole.parts = concat->total;
+    whole.reference = concat->reference;
+    for (const auto& [seq, part] : parts) {
+        whole.text += part.text;
+        whole.mrs.append(part.mr);
+    }
+    m_partial.erase(key);
+    m_joined.append(whole);
+    if (m_onJoined) m_onJoined(whole);
 }
 
 void Sim900Engine::FinishText()

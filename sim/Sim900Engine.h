@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 // A SIM900 as seen from its serial line, with no transport: bytes go in with
@@ -62,6 +63,18 @@ struct StoredSms {
     QByteArray pduHex;
     int tpduLength = 0;
     QString timestamp; // "yy/MM/dd,hh:mm:ss+zz" for text mode
+};
+
+// A message as the recipient's phone shows it: a single SMS-SUBMIT, or the
+// parts of a concatenated one joined in order once every part has come
+// (same destination, reference and count).
+struct JoinedSms {
+    QString smsc;
+    QString destination;
+    QString text;
+    int parts = 1;
+    int reference = -1;   // the concatenation reference; -1 for a single message
+    QList<int> mrs;       // the module's "+CMGS" reference of each part, in part order
 };
 
 class Sim900Engine {
@@ -119,6 +132,14 @@ public:
     const std::map<int, StoredSms>& Stored() const { return m_stored; }
     QList<SubmittedSms> Submitted() const { return m_submitted; }
     void SetSubmittedObserver(std::function<void(const SubmittedSms&)> observer) { m_onSubmitted = std::move(observer); }
+    // The messages whose every part has been submitted, joined, in the
+    // order they were completed; an observer for each one.
+    QList<JoinedSms> Joined() const { return m_joined; }
+    void SetJoinedObserver(std::function<void(const JoinedSms&)> observer) { m_onJoined = std::move(observer); }
+    // The network refuses the next `times` submissions of part `sequence`
+    // (1-based; a message in one part counts as part 1) with
+    // "+CMS ERROR: <cmsCode>", after the module took the PDU.
+    void RefusePart(int sequence, int cmsCode = 500, int times = 1);
 
     // Voice calls: dialling, the far end, incoming calls (SimVoice.h).
     SimVoice& Voice() { return *m_voice; }
@@ -164,6 +185,8 @@ private:
     bool SmsPduByte(char c);
     bool SmsTextByte(char c);
     void FinishPdu();
+    // Files a submitted part under its message; reports the message when whole.
+    void JoinPart(const SubmittedSms& sms);
     void FinishText();
     QByteArray ListEntry(int index, StoredSms& sms, bool textMode, bool list);
     // Stores the message's PDUs in free slots; their indexes, or none.
@@ -197,6 +220,23 @@ private:
     std::map<int, StoredSms> m_stored;
     QList<SubmittedSms> m_submitted;
     std::function<void(const SubmittedSms&)> m_onSubmitted;
+    struct Refusal {
+        int cmsCode = 500;
+        int times = 1;
+    };
+    std::map<int, Refusal> m_refusals; // by part number
+    struct PartialKey {
+        QString destination;
+        int reference = 0;
+        int total = 0;
+        bool operator<(const PartialKey& o) const
+        {
+            return std::tie(destination, reference, total) < std::tie(o.destination, o.reference, o.total);
+        }
+    };
+    std::map<PartialKey, std::map<int, SubmittedSms>> m_partial; // parts so far, by sequence
+    QList<JoinedSms> m_joined;
+    std::function<void(const JoinedSms&)> m_onJoined;
 
     std::shared_ptr<SimVoice> m_voice;
 };

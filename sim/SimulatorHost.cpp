@@ -280,6 +280,23 @@ void SimulatorHost::SetSubmittedObserver(std::function<void(const SubmittedSms&)
     d->engine.SetSubmittedObserver(std::move(observer));
 }
 
+QList<JoinedSms> SimulatorHost::Joined() const
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    return d->engine.Joined();
+}
+
+void SimulatorHost::SetJoinedObserver(std::function<void(const JoinedSms&)> observer)
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    d->engine.SetJoinedObserver(std::move(observer));
+}
+
+void SimulatorHost::RefusePart(int sequence, int cmsCode, int times)
+{
+    WithEngine([&](Sim900Engine& e) { e.RefusePart(sequence, cmsCode, times); });
+}
+
 void SimulatorHost::SetLineRate(int baud)
 {
     d->fixedBaud.store(baud > 0 ? baud : 0);

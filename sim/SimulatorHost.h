@@ -76,6 +76,13 @@ public:
     // Called on the simulator's thread for each accepted SMS-SUBMIT; it must
     // not call back into this host.
     void SetSubmittedObserver(std::function<void(const SubmittedSms&)> observer);
+    // Messages as the recipient's phone joins them (see Sim900Engine), and
+    // an observer for each, with the same rules as the one above.
+    QList<JoinedSms> Joined() const;
+    void SetJoinedObserver(std::function<void(const JoinedSms&)> observer);
+    // The network refuses the next `times` submissions of part `sequence`
+    // with "+CMS ERROR: <cmsCode>".
+    void RefusePart(int sequence, int cmsCode = 500, int times = 1);
 
     // Voice calls. What the far end does with the calls dialled from now on,
     // afterMs after the OK to ATD; an answered call is ended by the far end

@@ -71,6 +71,8 @@ const char* const kUsage = QT_TRANSLATE_NOOP("SimUsage",
     "  error <command>        对该命令回复 ERROR\n"
     "  silent <command>       对该命令不回复\n"
     "  split <command> <at> <gap-ms>   把它的回复分成两段\n"
+    "  refuse-part <n> [code] [times]  网络拒绝发出的第 n 部分 (单条短信算第 1 部分):\n"
+    "                         收下 PDU 后回复 +CMS ERROR: code (默认 500), 共 times 次 (默认 1)\n"
     "  clear                  清除所有故障\n"
     "  noise [hex]            发送杂乱字节 (默认: 几个随机样子的字节)\n"
     "  send <text>            原样发送文本, 可用 \\r 和 \\n\n"
@@ -319,6 +321,21 @@ bool Handle(sim::SimulatorHost& host, const std::string& raw)
         host.SetSilent(restBytes);
         return true;
     }
+    if (verb == QStringLiteral("refuse-part")) {
+        const QStringList parts = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool ok = !parts.isEmpty() && parts.size() <= 3;
+        int values[3] = {0, 500, 1};
+        for (int i = 0; ok && i < parts.size(); ++i)
+            ok = ToInt(parts[i].toUtf8().constData(), values[i]);
+        if (!ok || values[0] < 1 || values[0] > 255 || values[1] > 999 || values[2] < 1) {
+            Complain("usage: refuse-part <n> [cms-code] [times]");
+            return true;
+        }
+        host.RefusePart(values[0], values[1], values[2]);
+        Say("part " + std::to_string(values[0]) + " will be refused with +CMS ERROR: " + std::to_string(values[1]) +
+            " (" + std::to_string(values[2]) + "x)");
+        return true;
+    }
     if (verb == QStringLiteral("split")) {
         const QStringList parts = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         bool ok1 = false;
@@ -534,8 +551,17 @@ int main(int argc, char** argv)
     }
     auto hostPtr = std::make_unique<sim::SimulatorHost>(options);
     sim::SimulatorHost& host = *hostPtr;
+    // A long message is said once, joined, when its last part has come;
+    // each part is said as it comes.
     host.SetSubmittedObserver([](const sim::SubmittedSms& sms) {
-        Say(QStringLiteral("SMS to %1 via %2: %3").arg(sms.destination, sms.smsc, sms.text).toStdString());
+        if (!sms.udh.isEmpty())
+            Say(QStringLiteral("SMS part to %1 (+CMGS: %2): %3").arg(sms.destination).arg(sms.mr).arg(sms.text).toStdString());
+    });
+    host.SetJoinedObserver([](const sim::JoinedSms& sms) {
+        QString line = QStringLiteral("SMS to %1 via %2: %3").arg(sms.destination, sms.smsc, sms.text);
+        if (sms.parts > 1)
+            line += QStringLiteral(" [%1 parts, reference %2]").arg(sms.parts).arg(sms.reference);
+        Say(line.toStdString());
     });
     host.SetMmsObserver([](const sim::SentMms& mms) { Say(sim::SimMms::Summary(mms).toStdString()); });
     QString error;
