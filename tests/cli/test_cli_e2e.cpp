@@ -392,39 +392,33 @@ void TestCliE2e::shouldSendALongMessageInPartsThatJoin() {
     const int parts = o[QStringLiteral("parts")].toInt();
     QVERIFY2(parts >= 3, QJsonDocument(o).toJson().constData());
     QCOMPARE(o[QStringLiteral("references")].toArray().size(), parts);
-    // The centre came from the SIM (AT+CSCA?); the simulator prints each
-    // message it takes: the parts, in order, are the whole text.
-    const QByteArray head = "SMS to +8613912345678 via +8613800100500: ";
-    auto joinedParts = [&sim, &head, &text] {
-        QString joined;
-        for (const QByteArray& line : sim.said.split('\n')) {
-            const QString said = QString::fromUtf8(line.mid(head.size()));
-            if (line.startsWith(head) && said != text) // a line of its own for the joined text is no part
-                joined += said;
-        }
-        return joined;
-    };
-    QElapsedTimer t;
-    t.start();
-    while (joinedParts().size() < text.size() && t.elapsed() < kGenerous) {
-        sim.proc.waitForReadyRead(100);
-        sim.said += sim.proc.readAllStandardOutput();
-    }
-    const QString joined = joinedParts();
-    QCOMPARE(joined, text);
+    // The centre came from the SIM (AT+CSCA?). The simulator joins the parts
+    // as the recipient's phone does (destination, reference, count) and
+    // says the message once whole: the text sent, in as many parts.
+    const QByteArray joined = QStringLiteral("SMS to +8613912345678 via +8613800100500: %1 [%2 parts, reference ")
+                                  .arg(text)
+                                  .arg(parts)
+                                  .toUtf8();
+    QVERIFY2(sim.WaitSays(joined), sim.said.constData());
+    QCOMPARE(sim.said.count("SMS part to +8613912345678"), parts);
 }
 
 void TestCliE2e::shouldTellWhichPartTheModuleRefused() {
     Sim sim;
     QVERIFY(sim.Start({}));
-    sim.Command("error AT+CMGF");
+    sim.Command("refuse-part 2 500");
+    QVERIFY(sim.WaitSays("will be refused"));
+    QString text;
+    for (int i = 0; i < 10; ++i)
+        text += QStringLiteral("Part of a long message, sentence %1. ").arg(i + 1);
     const CliResult r = RunCli({QStringLiteral("--port"), sim.path, QStringLiteral("sms"), QStringLiteral("send"),
                                 QStringLiteral("--centre"), QStringLiteral("+8613800100500"),
-                                QStringLiteral("+8613912345678"), QStringLiteral("hello")});
+                                QStringLiteral("+8613912345678"), text});
     QCOMPARE(r.exit, 1);
-    QVERIFY2(r.err.contains(sim.path) && r.err.contains(QStringLiteral("ERROR: ") + Explained("ERROR")),
-             qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
+    // Which part, and the network's refusal explained.
+    QVERIFY2(r.err.contains(sim.path) && r.err.contains(QStringLiteral("2/")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("+CMS ERROR: 500: ") + Explained("+CMS ERROR: 500")), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(TestCliE2e)
