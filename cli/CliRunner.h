@@ -49,7 +49,7 @@ private:
     void StartSmsSend(Job& job);
     bool SendableSmsText();
     void ReportSms(Job& job);
-    void ReportMessages(Job& job, const class SmsInbox& inbox);
+    void ReportMessages(Job& job, const std::vector<struct SmsStoreEntry>& entries);
     void ReportSmsSend(Job& job);
     void ReportFailure(Job& job, const QString& error, const QStringList& explanation);
     void OnUnsolicited(Job& job, const QByteArray& line);

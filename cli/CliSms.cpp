@@ -60,11 +60,16 @@ void CliRunner::StartSms(Job& job) {
     job.session->Run(job.seq.get());
 }
 
-void CliRunner::ReportMessages(Job& job, const SmsInbox& inbox) {
+void CliRunner::ReportMessages(Job& job, const std::vector<SmsStoreEntry>& entries) {
+    SmsInbox inbox;
+    for (const SmsStoreEntry& entry : entries)
+        inbox.Put(entry);
     for (const SmsInbox::Row& row : inbox.Rows()) {
         const int first = row.indexes.isEmpty() ? -1 : row.indexes.first();
-        const auto stored = inbox.Messages().find(first);
-        const int stat = stored != inbox.Messages().end() ? stored->second.entry.stat : -1;
+        int stat = -1; // as the module listed it, before the listing marked it read
+        for (const SmsStoreEntry& entry : entries)
+            if (entry.index == first)
+                stat = entry.stat;
         if (m_options.json) {
             QJsonObject o;
             o[QStringLiteral("port")] = job.port;
@@ -109,11 +114,9 @@ void CliRunner::ReportSms(Job& job) {
         return;
     }
     if (job.list) {
-        SmsInbox inbox;
-        inbox.ReplaceAll(job.list->Entries());
-        if (inbox.Count() == 0 && !m_options.json)
+        if (job.list->Entries().empty() && !m_options.json)
             Err(QuilletCli::tr("%1: 没有短信").arg(job.port));
-        ReportMessages(job, inbox);
+        ReportMessages(job, job.list->Entries());
         return;
     }
     if (job.read) {
@@ -124,9 +127,7 @@ void CliRunner::ReportSms(Job& job) {
         }
         SmsStoreEntry entry = *job.read->Entry();
         entry.index = job.read->Index();
-        SmsInbox inbox;
-        inbox.Put(entry);
-        ReportMessages(job, inbox);
+        ReportMessages(job, {entry});
         return;
     }
     if (job.del) {
