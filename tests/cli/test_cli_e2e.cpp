@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSerialPort>
 #include <QSet>
 #include <QTest>
 
@@ -247,6 +248,18 @@ void TestCliE2e::shouldNameAPortThatCannotBeOpened() {
     QVERIFY2(r.err.contains(missing + QStringLiteral(": 打开串口失败")), qPrintable(r.err));
     // The other port still gives its result.
     QVERIFY2(r.out.contains(QStringLiteral("IMSI: 460001234567890")), qPrintable(r.out));
+
+    // A port another program holds: that program is named, as in the window.
+    QSerialPort holder;
+    holder.setPortName(sim.path);
+    QVERIFY(holder.open(QIODevice::ReadWrite));
+    const CliResult busy = RunCli({QStringLiteral("--port"), sim.path, QStringLiteral("identify")});
+    QCOMPARE(busy.exit, 3);
+    QVERIFY2(busy.err.contains(sim.path + QStringLiteral(": 打开串口失败")) &&
+                 busy.err.contains(QStringLiteral("占用")) &&
+                 busy.err.contains(QString::number(QCoreApplication::applicationPid())),
+             qPrintable(busy.err));
+    holder.close();
 
     const CliResult j = RunCli({QStringLiteral("--json"), QStringLiteral("--port"), missing, QStringLiteral("health")});
     QCOMPARE(j.exit, 3);
