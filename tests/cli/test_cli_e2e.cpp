@@ -101,6 +101,7 @@ QString Explained(const char* line) { return ReplyExplainer::ExplainLine(QByteAr
 class TestCliE2e : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void shouldExplainItselfInTheUsersLanguage();
     void shouldRefuseWhatIsNoCommand_data();
     void shouldRefuseWhatIsNoCommand();
     void shouldIdentifyTheModule_data();
@@ -115,6 +116,21 @@ private Q_SLOTS:
     void shouldSendALongMessageInPartsThatJoin();
     void shouldTellWhichPartTheModuleRefused();
 };
+
+void TestCliE2e::shouldExplainItselfInTheUsersLanguage() {
+    const CliResult zh = RunCli({QStringLiteral("--help")});
+    QCOMPARE(zh.exit, 0);
+    QVERIFY(zh.out.startsWith(QStringLiteral("用法:")));
+    const CliResult en = RunCli({QStringLiteral("--lang=en"), QStringLiteral("--help")});
+    QCOMPARE(en.exit, 0);
+    QVERIFY(en.out.startsWith(QStringLiteral("Usage:")));
+    // Every command and exit code is there, and nothing left in Chinese.
+    for (const char* word : {"identify", "health", "sms send", "sms list", "sms read", "sms delete", "at ", "watch",
+                             "--timeout", "--json", "  0 ", "  1 ", "  2 ", "  3 "})
+        QVERIFY2(en.out.contains(QLatin1String(word)), word);
+    for (const QChar c : en.out)
+        QVERIFY2(c.unicode() < 0x2E80, qPrintable(en.out));
+}
 
 void TestCliE2e::shouldRefuseWhatIsNoCommand_data() {
     QTest::addColumn<QStringList>("args");
