@@ -2821,6 +2821,8 @@ With several ports the exit code is the highest of the ports&apos;.
   error &lt;command&gt;        对该命令回复 ERROR
   silent &lt;command&gt;       对该命令不回复
   split &lt;command&gt; &lt;at&gt; &lt;gap-ms&gt;   把它的回复分成两段
+  refuse-part &lt;n&gt; [code] [times]  网络拒绝发出的第 n 部分 (单条短信算第 1 部分):
+                         收下 PDU 后回复 +CMS ERROR: code (默认 500), 共 times 次 (默认 1)
   clear                  清除所有故障
   noise [hex]            发送杂乱字节 (默认: 几个随机样子的字节)
   send &lt;text&gt;            原样发送文本, 可用 \r 和 \n
@@ -2876,6 +2878,8 @@ commands on standard input:
   error &lt;command&gt;        answer ERROR to that command
   silent &lt;command&gt;       never answer that command
   split &lt;command&gt; &lt;at&gt; &lt;gap-ms&gt;   split its reply in two
+  refuse-part &lt;n&gt; [code] [times]  the network refuses part n of what is sent (a one-part message is part 1):
+                         +CMS ERROR: code (default 500) once the PDU is in, times times (default 1)
   clear                  drop every fault
   noise [hex]            send noise bytes (default: a few random-looking ones)
   send &lt;text&gt;            send text as it stands, \r and \n understood
@@ -3126,7 +3130,7 @@ commands on standard input:
     <name>SmsSendSequence</name>
     <message>
         <source>短信太长, 无法分段发送</source>
-        <translation>The message is too long to send in parts</translation>
+        <translation>The message is too long to be sent in parts; nothing was sent</translation>
     </message>
     <message>
         <source>模块没有给出输入提示符 &quot;&gt;&quot;</source>
@@ -3135,24 +3139,24 @@ commands on standard input:
     <message numerus="yes">
         <source>短信发送中断: %1, 第 %2/%3 部分可能未发出; 已发出 %n 部分</source>
         <translation>
-            <numerusform>Sending interrupted: %1; part %2/%3 may not have gone; %n part went</numerusform>
-            <numerusform>Sending interrupted: %1; part %2/%3 may not have gone; %n parts went</numerusform>
+            <numerusform>SMS sending interrupted: %1; part %2/%3 may not have been sent; %n part sent</numerusform>
+            <numerusform>SMS sending interrupted: %1; part %2/%3 may not have been sent; %n parts sent</numerusform>
         </translation>
     </message>
     <message>
         <source>短信发送中断: %1, 短信可能未发出</source>
-        <translation>Sending interrupted: %1; the message may not have gone</translation>
+        <translation>SMS sending interrupted: %1; the message may not have been sent</translation>
     </message>
     <message numerus="yes">
         <source>第 %1/%2 部分发送失败: %3; 已发出 %n 部分</source>
         <translation>
-            <numerusform>Part %1/%2 failed: %3; %n part went</numerusform>
-            <numerusform>Part %1/%2 failed: %3; %n parts went</numerusform>
+            <numerusform>Part %1/%2 not sent: %3; %n part sent</numerusform>
+            <numerusform>Part %1/%2 not sent: %3; %n parts sent</numerusform>
         </translation>
     </message>
     <message>
         <source>短信发送失败: %1</source>
-        <translation>Sending failed: %1</translation>
+        <translation>SMS not sent: %1</translation>
     </message>
     <message>
         <source>已发送</source>
@@ -3165,8 +3169,8 @@ commands on standard input:
     <message numerus="yes">
         <source>已发送 %n 部分, 参考号 %1</source>
         <translation>
-            <numerusform>Sent %n part, reference %1</numerusform>
-            <numerusform>Sent %n parts, references %1</numerusform>
+            <numerusform>Sent in %n part, reference %1</numerusform>
+            <numerusform>Sent in %n parts, references %1</numerusform>
         </translation>
     </message>
     <message>
@@ -3179,15 +3183,15 @@ commands on standard input:
     </message>
     <message>
         <source>第 %1/%2 部分已发出</source>
-        <translation>Part %1/%2 went</translation>
+        <translation>Part %1/%2 sent</translation>
     </message>
     <message>
         <source>第 %1/%2 部分已发出, 参考号 %3</source>
-        <translation>Part %1/%2 went, reference %3</translation>
+        <translation>Part %1/%2 sent, reference %3</translation>
     </message>
     <message>
         <source>模块返回错误</source>
-        <translation>The module answered with an error</translation>
+        <translation>The module answered ERROR</translation>
     </message>
 </context>
 <context>

@@ -326,6 +326,10 @@ void TestCliE2e::shouldGiveUpACommandAfterTheTimeGiven() {
     Sim sim;
     QVERIFY(sim.Start({}));
     sim.Command("silent AT+CSQ");
+    // The simulator takes its input in order and says nothing to "silent":
+    // once it has answered the next line, the fault is set.
+    sim.Command("csq 24");
+    QVERIFY(sim.WaitSays("signal: 24"));
     const CliResult r = RunCli({QStringLiteral("--port"), sim.path, QStringLiteral("at"), QStringLiteral("AT+CSQ"),
                                 QStringLiteral("--timeout"), QStringLiteral("0.5")});
     QCOMPARE(r.exit, 1);
