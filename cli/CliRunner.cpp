@@ -105,7 +105,6 @@ void InstallStopHandlers() {
     std::signal(SIGTERM, OnStopSignal);
 }
 
-
 CliRunner::CliRunner(const CliOptions& options, QObject* parent) : QObject(parent), m_options(options) {
     m_interruptPoll.setInterval(100);
     connect(&m_interruptPoll, &QTimer::timeout, this, &CliRunner::OnInterruptPoll);
