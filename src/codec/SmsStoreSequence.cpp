@@ -267,6 +267,7 @@ QString SmsReadSequence::Invalid() const {
 QByteArray SmsReadSequence::BeginWork() {
     m_entry.reset();
     m_formatSet = false;
+    m_answered = false;
     return QByteArrayLiteral("AT+CMGF=0\r\n");
 }
 
@@ -293,6 +294,7 @@ SmsStoreSequence::WorkStep SmsReadSequence::OnWorkReply(int code, const QByteArr
     }
     if (!final)
         return WorkStep::Wait;
+    m_answered = true;
     if (!*final) {
         m_entry.reset();
         error = QCoreApplication::translate("SmsStoreSequence", "读取失败");

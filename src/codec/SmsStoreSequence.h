@@ -123,6 +123,9 @@ public:
     // The message once Done, with its index and store filled in; nothing
     // when the slot was empty (the module answers a bare OK).
     const std::optional<SmsStoreEntry>& Entry() const { return m_entry; }
+    // Whether the module answered AT+CMGR itself (with the message, an
+    // empty slot or a refusal), as against failing or being cut off before.
+    bool Answered() const { return m_answered; }
 
 protected:
     QString Invalid() const override;
@@ -132,6 +135,7 @@ protected:
 private:
     int m_index;
     bool m_formatSet = false;
+    bool m_answered = false;
     std::optional<SmsStoreEntry> m_entry;
 };
 

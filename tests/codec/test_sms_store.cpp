@@ -134,7 +134,7 @@ TEST(SmsReplyReader, ParsesHeadersStrictly) {
 }
 
 SmsStoreEntry Entry(int index, int stat, const QByteArray& pdu, int length = -1) {
-    return {index, stat, length < 0 ? Tpdu(pdu) : length, pdu};
+    return {index, stat, length < 0 ? Tpdu(pdu) : length, pdu, {}};
 }
 
 TEST(SmsInbox, JoinsPartsInOrderWhateverTheirIndexes) {
@@ -184,6 +184,105 @@ TEST(SmsInbox, ListsAStoredSubmitByItsRecipient) {
     ASSERT_EQ(inbox.Rows().size(), 1u);
     EXPECT_EQ(inbox.Rows()[0].sender, QStringLiteral("\u2192 +8610086"));
     EXPECT_EQ(inbox.Rows()[0].text, QStringLiteral("Hi"));
+}
+
+// A second long message like the first: the same sender, reference and
+// count, another text (its last character) and, optionally, another time.
+QByteArray Other(const QByteArray& part, bool later) {
+    QByteArray pdu = part.chopped(4) + "4E2D"; // the last character: 中
+    if (later)
+        pdu.replace("425010615030", "425010025030"); // 20:05 instead of 16:05
+    return pdu;
+}
+const QString kLongOther = [] {
+    QString text = kLong;
+    text[66] = QChar(0x4E2D); // the end of part 1
+    text[89] = QChar(0x4E2D); // the end of part 2
+    return text;
+}();
+
+SmsStoreEntry In(const QByteArray& store, SmsStoreEntry e) {
+    e.store = store;
+    return e;
+}
+
+struct GroupCase {
+    const char* name;
+    std::vector<SmsStoreEntry> entries;
+    QStringList texts;
+    QList<QList<int>> indexes;
+};
+
+void PrintTo(const GroupCase& c, std::ostream* os) { *os << c.name; }
+
+class GroupTable : public testing::TestWithParam<GroupCase> {};
+
+// Long messages that share a sender, a reference and a count stay apart by
+// their content, and each row deletes only its own parts.
+TEST_P(GroupTable, KeepsMessagesOfOneReferenceApart) {
+    const GroupCase& c = GetParam();
+    SmsInbox inbox;
+    for (const SmsStoreEntry& e : c.entries)
+        inbox.Put(e);
+    QStringList texts;
+    QList<QList<int>> indexes;
+    for (const SmsInbox::Row& r : inbox.Rows()) {
+        texts << r.text;
+        indexes << r.indexes;
+    }
+    EXPECT_EQ(texts, c.texts);
+    EXPECT_EQ(indexes, c.indexes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GroupTable,
+    testing::Values(
+        GroupCase{"OneAfterTheOther",
+                  {Entry(1, 1, kPart1), Entry(2, 1, kPart2), Entry(3, 0, Other(kPart1, true)),
+                   Entry(4, 0, Other(kPart2, true))},
+                  {kLong, kLongOther},
+                  {{1, 2}, {3, 4}}},
+        GroupCase{"InterleavedApartInTime",
+                  {Entry(1, 1, kPart1), Entry(2, 0, Other(kPart1, true)), Entry(3, 0, Other(kPart2, true)),
+                   Entry(4, 1, kPart2)},
+                  {kLong, kLongOther},
+                  {{1, 4}, {2, 3}}},
+        GroupCase{"SecondPartsOnly",
+                  {Entry(5, 1, kPart2), Entry(6, 1, Other(kPart2, false))},
+                  {SmsInbox::MissingPartText(1) + kLong.mid(67), SmsInbox::MissingPartText(1) + kLongOther.mid(67)},
+                  {{5}, {6}}},
+        GroupCase{"ACopyOfAPartStaysWithItsMessage",
+                  {Entry(1, 1, kPart1), Entry(2, 1, kPart2), Entry(3, 1, kPart2)},
+                  {kLong},
+                  {{1, 2, 3}}},
+        GroupCase{"TheSameIndexInTwoStores",
+                  {Entry(3, 1, kHi), In("ME", Entry(3, 0, kHi))},
+                  {QStringLiteral("Hi"), QStringLiteral("Hi")},
+                  {{3}, {3}}},
+        GroupCase{"PartsInTwoStoresAreTwoMessages",
+                  {Entry(1, 1, kPart1), In("ME", Entry(2, 1, kPart2))},
+                  {kLong.left(67) + SmsInbox::MissingPartText(2), SmsInbox::MissingPartText(1) + kLong.mid(67)},
+                  {{1}, {2}}}),
+    [](const testing::TestParamInfo<GroupCase>& row) { return std::string(row.param.name); });
+
+TEST(SmsInbox, KeepsTheStoresApart) {
+    SmsInbox inbox;
+    inbox.Put(In("ME", Entry(3, 0, kHi)));
+    inbox.ReplaceAll({Entry(3, 1, kHi), Entry(4, 0, kHi)});
+    // A listing of the user's store leaves what was read from another.
+    ASSERT_EQ(inbox.Rows().size(), 3u);
+    EXPECT_EQ(inbox.Rows().back().store, QByteArray("ME"));
+    inbox.Remove("ME", 3);
+    EXPECT_TRUE(inbox.Contains(3));
+    EXPECT_FALSE(inbox.Contains("ME", 3));
+    inbox.Put(In("ME", Entry(3, 0, kHi)));
+    inbox.ClearStore({});
+    ASSERT_EQ(inbox.Rows().size(), 1u);
+    EXPECT_TRUE(inbox.Rows()[0].unread);
+    // Opened: read at once.
+    EXPECT_TRUE(inbox.MarkRead("ME", 3));
+    EXPECT_FALSE(inbox.Rows()[0].unread);
+    EXPECT_FALSE(inbox.MarkRead({}, 3));
 }
 
 struct ConcatCase {

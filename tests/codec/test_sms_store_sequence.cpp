@@ -140,7 +140,10 @@ std::vector<SequenceCase> Cases() {
          {"AT+CMGF=0\r\n", "AT+CMGR=7\r\n"},
          S::Done,
          "",
-         [](const SmsStoreSequence& s) { EXPECT_FALSE(As<SmsReadSequence>(s).Entry()); }},
+         [](const SmsStoreSequence& s) {
+             EXPECT_FALSE(As<SmsReadSequence>(s).Entry());
+             EXPECT_TRUE(As<SmsReadSequence>(s).Answered());
+         }},
         {"a read from ME, and back to SM",
          read(3, "ME"),
          {{WM_RSP_OK, kCpmsSm},
@@ -176,13 +179,17 @@ std::vector<SequenceCase> Cases() {
          readMe,
          S::Failed,
          "读取失败",
-         [](const SmsStoreSequence& s) { EXPECT_FALSE(s.LeftInOtherStore()); }},
+         [](const SmsStoreSequence& s) {
+             EXPECT_FALSE(s.LeftInOtherStore());
+             EXPECT_TRUE(As<SmsReadSequence>(s).Answered()); // refused, by the module
+         }},
         {"a store the module will not select",
          read(3, "ME"),
          {{WM_RSP_OK, kCpmsSm}, {WM_RSP_ERROR, "\r\n+CMS ERROR: 302\r\n"}},
          readMe.mid(0, 2),
          S::Failed,
-         "ME", {}},
+         "ME",
+         [](const SmsStoreSequence& s) { EXPECT_FALSE(As<SmsReadSequence>(s).Answered()); }},
         {"the user's store refused on the way back",
          read(3, "ME"),
          {{WM_RSP_OK, kCpmsSm},
