@@ -1,4 +1,5 @@
-# Installing: the program, the simulator, the desktop entry, the icon in the
+# Installing: the program, the simulator, the command-line client and its
+# man page, the desktop entry, the icon in the
 # hicolor theme and the AppStream metadata, in the usual places below the
 # prefix; and a Debian package of the same (cpack -G DEB, or
 # scripts/check-package.sh).
@@ -10,6 +11,10 @@ if(TARGET quillet)
 endif()
 if(TARGET quillet-sim)
   install(TARGETS quillet-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+if(TARGET quillet-cli)
+  install(TARGETS quillet-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/quillet-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 install(FILES ${_res}/quillet.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${_res}/quillet.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps)
@@ -25,7 +30,7 @@ set(CPACK_PACKAGE_CONTACT "the Quillet developers <quillet@users.noreply.invalid
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION}.0)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "SIM900 GSM/GPRS module test tool with a module simulator")
 set(CPACK_PACKAGE_DESCRIPTION
-  "Quillet drives a SIM900 GSM/GPRS module over a serial port: identify it, send SMS and MMS, bring up GPRS and TCP, dial calls, type AT commands, with a traffic log that can be saved and replayed. quillet-sim simulates the module on a pseudo-terminal and replays saved sessions.")
+  "Quillet drives a SIM900 GSM/GPRS module over a serial port: identify it, send SMS and MMS, bring up GPRS and TCP, dial calls, type AT commands, with a traffic log that can be saved and replayed. quillet-cli does the identification, health check, SMS and AT commands from a script, on several boards at once. quillet-sim simulates the module on a pseudo-terminal and replays saved sessions.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)

@@ -4,7 +4,8 @@
 # - the desktop entry passes desktop-file-validate, the AppStream metadata
 #   appstreamcli validate;
 # - cmake --install into a scratch prefix puts the program, the simulator, the
-#   desktop entry, the hicolor icon and the metadata in place;
+#   command-line client and its man page, the desktop entry, the hicolor icon
+#   and the metadata in place;
 # - cpack makes quillet_*.deb holding the same files, and every package it
 #   depends on is one this machine's apt sources offer (apt-cache).
 # With --clean-root it also installs the .deb with apt-get in a fresh
@@ -37,6 +38,8 @@ cmake --install "$build" --prefix "$scratch/usr" >/dev/null
 expected=(
   usr/bin/quillet
   usr/bin/quillet-sim
+  usr/bin/quillet-cli
+  usr/share/man/man1/quillet-cli.1
   usr/share/applications/quillet.desktop
   usr/share/icons/hicolor/64x64/apps/quillet.png
   usr/share/metainfo/io.github.quillet.quillet.metainfo.xml
@@ -76,8 +79,9 @@ if [ -n "$clean_root" ]; then
   debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian >/dev/null
   cp "$deb" "$root/tmp/"
   chroot "$root" apt-get install -y -qq "/tmp/$(basename "$deb")" >/dev/null
-  chroot "$root" sh -c 'command -v quillet && command -v quillet-sim'
+  chroot "$root" sh -c 'command -v quillet && command -v quillet-sim && command -v quillet-cli'
   chroot "$root" sh -c 'QT_QPA_PLATFORM=offscreen quillet-sim --help >/dev/null'
+  chroot "$root" sh -c 'quillet-cli --help >/dev/null'
   chroot "$root" ldd /usr/bin/quillet | grep -q "not found" && fail "unresolved libraries in the clean root"
 fi
 echo "check-package: ok ($(basename "$deb"))"

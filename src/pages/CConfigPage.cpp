@@ -5,7 +5,6 @@
 #include "platform/DialogLook.h"
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
-#include "serial/IdReply.h"
 #include "serial/OpenFailure.h"
 #include "serial/PortList.h"
 #include "serial/ReplyCodes.h"
@@ -21,8 +20,6 @@
 
 namespace {
 constexpr int kBaudRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
-
-constexpr int kIdentifyCommands = 7;
 } // namespace
 
 CConfigPage::CConfigPage(QWidget* parent) : CPageDialog(parent), m_healthView(new CHealthView(this)) {
@@ -281,9 +278,8 @@ void CConfigPage::OnInitModule() {
     SendMessage(WM_RSP_OK);
 }
 
-void CConfigPage::ShowField(QLineEdit* box, const char* prefix) {
-    const QByteArray value = ParseIdReply(ReplyText(), QByteArrayView(prefix));
-    box->setText(platform::FromGbk(value));
+void CConfigPage::ShowField(QLineEdit* box, IdentifySequence::Field field) {
+    box->setText(platform::FromGbk(m_identify.Value(field)));
 }
 
 void CConfigPage::OnRspOk() {
@@ -294,58 +290,37 @@ void CConfigPage::OnRspOk() {
         m_healthView->OnHealthReply();
         return;
     }
-    switch (m_nStep) {
-    case 1:
+    // Step 1 starts the identification; steps 2..8 await the reply to its
+    // commands in turn (the sequence's Answered() + 2).
+    if (m_nStep == 1) {
         m_nStep = 2;
-        SetProgress(0, kIdentifyCommands);
-        SendText(QByteArrayLiteral("AT\r\n"));
-        break;
-    case 2:
-        m_nStep = 3;
-        SetProgress(1, kIdentifyCommands);
-        SendText(QByteArrayLiteral("ATE0\r\n"));
-        break;
-    case 3:
-        m_nStep = 4;
-        SetProgress(2, kIdentifyCommands);
-        SendText(QByteArrayLiteral("AT+CGMI\r\n"));
-        break;
-    case 4:
-        m_nStep = 5;
-        SetProgress(3, kIdentifyCommands);
-        ShowField(m_editMaker, "");
-        SendText(QByteArrayLiteral("AT+CGMM\r\n"));
-        break;
-    case 5:
-        m_nStep = 6;
-        SetProgress(4, kIdentifyCommands);
-        ShowField(m_editModel, "");
+        SetProgress(0, IdentifySequence::kCommands);
+        SendText(m_identify.Start());
+        return;
+    }
+    if (m_nStep < 2 || m_nStep > 8 || !m_identify.Running())
+        return;
+    const QByteArray next = m_identify.OnReply(WM_RSP_OK, ReplyText());
+    const int answered = m_identify.Answered();
+    m_nStep = m_identify.Running() ? 2 + answered : 1;
+    SetProgress(answered, IdentifySequence::kCommands);
+    const int field = IdentifySequence::FieldOf(answered - 1);
+    if (field >= 0) {
+        QLineEdit* const boxes[IdentifySequence::kFields] = {m_editMaker, m_editModel, m_editRevision,
+                                                             m_editImei, m_editImsi};
+        ShowField(boxes[field], static_cast<IdentifySequence::Field>(field));
+    }
+    if (field == IdentifySequence::Model)
         host->SetModuleReady(1);
-        SendText(QByteArrayLiteral("AT+CGMR\r\n"));
-        break;
-    case 6:
-        m_nStep = 7;
-        SetProgress(5, kIdentifyCommands);
-        ShowField(m_editRevision, "Revision:");
-        SendText(QByteArrayLiteral("AT+CGSN\r\n"));
-        break;
-    case 7:
-        m_nStep = 8;
-        SetProgress(6, kIdentifyCommands);
-        ShowField(m_editImei, "");
-        SendText(QByteArrayLiteral("AT+CIMI\r\n"));
-        break;
-    case 8:
-        m_nStep = 1;
-        SetProgress(7, kIdentifyCommands);
-        ShowField(m_editImsi, "");
+    if (!next.isEmpty()) {
+        SendText(next);
+        return;
+    }
+    if (m_identify.state() == ModuleSequence::State::Done) {
         host->EnableSwitching(1);
         // A restart has been dealt with; a check of its own waits a whole
         // interval, so that the identification ends with its own commands.
         m_healthView->OnIdentified();
-        break;
-    default:
-        break;
     }
 }
 
@@ -354,26 +329,11 @@ void CConfigPage::OnRspError() {
         m_healthView->OnHealthReply();
         return;
     }
-    QString text;
-    switch (m_nStep) {
-    case 4:
-        text = tr("获取制造商名称失败");
-        break;
-    case 5:
-        text = tr("获取模块型号失败");
-        break;
-    case 6:
-        text = tr("获取软件版本失败");
-        break;
-    case 7:
-        text = tr("获取产品序列号IMEI失败");
-        break;
-    case 8:
-        text = tr("获取IMSI失败");
-        break;
-    default:
-        text = tr("初始化模块不成功");
-        break;
+    // The sequence names what could not be read.
+    QString text = tr("初始化模块不成功");
+    if (m_nStep >= 2 && m_nStep <= 8 && m_identify.Running()) {
+        m_identify.OnReply(WM_RSP_ERROR, ReplyText());
+        text = m_identify.Error();
     }
     platform::MessageBox(this, text);
     if (IPageHost* host = Host())
@@ -388,17 +348,18 @@ void CConfigPage::OnExchangeEnded(ExchangeEnd why, const QByteArray& command) {
     if (why == ExchangeEnd::PortClosed)
         return;
     if (IsHealthStep(m_nStep)) {
-        m_healthView->OnExchangeEnded();
+        m_healthView->OnExchangeEnded(why);
         return;
     }
     if (m_nStep < 2 || m_nStep > 8)
         return;
+    m_identify.OnEnded(why);
     // The identification never stays locked: the tabs come back and the
     // user learns which command got no answer, and why.
     if (IPageHost* host = Host())
         host->EnableSwitching(1);
     m_nStep = 1;
-    SetProgress(0, kIdentifyCommands);
+    SetProgress(0, IdentifySequence::kCommands);
     platform::MessageBox(this, tr("模块初始化中断: %1 (%2)")
                                    .arg(DescribeExchangeEnd(why), QString::fromLatin1(command)));
 }

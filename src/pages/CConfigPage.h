@@ -2,6 +2,7 @@
 
 #include "health/ModuleHealth.h"
 #include "pages/CPageDialog.h"
+#include "serial/IdentifySequence.h"
 
 #include <QStringList>
 
@@ -80,7 +81,7 @@ private:
     void OnPortsChanged();
     void RefillPorts(const QString& keep, bool keepTyped);
     void SetPortButtons(bool open);
-    void ShowField(QLineEdit* box, const char* prefix);
+    void ShowField(QLineEdit* box, IdentifySequence::Field field);
     int SelectedBaudPosition() const;
 
     // The network check's replies come as any reply code.
@@ -94,6 +95,8 @@ private:
     QCheckBox* m_chkExistent = nullptr;
     QProgressBar* m_progress = nullptr;
     QStringList m_extraPorts;
+    // The identification's commands and what they read; m_nStep follows it.
+    IdentifySequence m_identify;
 
     // The network check and the module's health (it shares m_nStep and
     // the progress bar with the identification).

@@ -1,9 +1,9 @@
 #include "pages/CHealthView.h"
 
+#include "health/HealthText.h"
 #include "pages/CConfigPage.h"
 #include "pages/IPageHost.h"
 #include "platform/DialogLook.h"
-#include "platform/Gbk.h"
 #include "platform/MessageBox.h"
 #include "platform/ValueLabel.h"
 #include "serial/ReplyCodes.h"
@@ -19,7 +19,6 @@
 namespace {
 // After a report of the module, the next check on its own comes this soon.
 constexpr int kRefreshAfterReportMs = 2000;
-constexpr int kHealthQueries = 5;
 
 // Five bars of rising height, as many filled as the signal allows; a cross
 // for no signal, all hollow when nothing is known.
@@ -73,16 +72,16 @@ void CHealthView::OnIdentified() {
         ArmRefresh(m_refreshMs);
 }
 
-void CHealthView::ForgetLateReply() { m_healthReader.Reset(); }
+void CHealthView::ForgetLateReply() { m_check.Reset(); }
 
-void CHealthView::OnExchangeEnded() {
+void CHealthView::OnExchangeEnded(ExchangeEnd why) {
     const int step = m_page->m_nStep;
     if (step != CConfigPage::kStepHealthDrain && step != CConfigPage::kStepHealthStart) {
         m_healthTimer->stop();
-        m_health.CheckTimedOut();
+        m_check.OnEnded(why); // the module does not answer
         ShowHealth();
     }
-    m_healthReader.Reset();
+    m_check.Reset();
     if (IPageHost* host = m_page->Host())
         host->EnableSwitching(1);
     m_page->m_nStep = 1;
@@ -132,19 +131,16 @@ void CHealthView::BuildHealthView() {
     // The template suits the Chinese texts; English runs wider. A value is
     // as wide as its widest text, and each widget of a row moves right as
     // far as the one before it needs, the last one ending inside the page.
-    const QString unknown = tr("未知");
     auto widen = [](QLabel* value, const QStringList& texts) {
         int w = value->width();
         for (const QString& text : texts)
             w = std::max(w, value->fontMetrics().horizontalAdvance(text) + 2);
         value->resize(w, value->height());
     };
-    widen(m_labelSignal, {unknown, tr("无信号"), tr("%1 dBm").arg(-113)});
-    widen(m_labelSim, {unknown, tr("就绪"), tr("未插入"), tr("需要 PIN"), tr("需要 PUK"), tr("未就绪"),
-                       tr("读取失败")});
-    widen(m_labelReg, {unknown, tr("已注册 (本地)"), tr("已注册 (漫游)"), tr("正在搜索"), tr("被拒绝"),
-                       tr("未注册")});
-    widen(m_labelGprs, {unknown, tr("已附着"), tr("未附着")});
+    widen(m_labelSignal, HealthText::AllSignal());
+    widen(m_labelSim, HealthText::AllSim());
+    widen(m_labelReg, HealthText::AllRegistration());
+    widen(m_labelGprs, HealthText::AllGprs());
     const int pageRight = CPageDialog::kShownWidth - 2;
     auto flow = [pageRight](std::initializer_list<QWidget*> row) {
         QWidget* before = nullptr;
@@ -213,7 +209,7 @@ void CHealthView::SetHealthTiming(int stepTimeoutMs, int refreshMs) {
 void CHealthView::ResetHealth() {
     m_healthTimer->stop();
     m_refreshTimer->stop();
-    m_healthReader.Reset();
+    m_check.Reset();
     m_healthRequested = false;
     m_health.Reset();
     ShowHealth();
@@ -250,78 +246,54 @@ void CHealthView::StartHealthCheck() {
 }
 
 void CHealthView::OnHealthReply() {
+    IPageHost* host = m_page->Host();
+    if (!host)
+        return;
     if (m_page->m_nStep == CConfigPage::kStepHealthStart) {
         // Started by the button or the timer: whatever the buffer holds is
-        // an earlier reply.
-        m_healthReader.Reset();
+        // an earlier reply (the sequence starts its framing afresh).
         m_page->m_nStep = CConfigPage::kStepCpin;
-        m_page->SetProgress(0, kHealthQueries);
+        m_page->SetProgress(0, HealthCheckSequence::kQueries);
         m_healthTimer->start(m_healthTimeoutMs);
-        m_page->SendText(QByteArrayLiteral("AT+CPIN?\r\n"));
+        m_page->SendText(m_check.Start());
         return;
     }
     // Framed by lines across reads: a step ends with its final result code,
     // whichever reply code the read that brought it was given.
-    std::vector<ModuleReply> replies;
-    m_healthReader.Feed(m_page->ReplyText(), replies);
-    for (const ModuleReply& reply : replies) {
-        if (!CConfigPage::IsHealthStep(m_page->m_nStep) || m_page->m_nStep == CConfigPage::kStepHealthStart)
-            break;
-        OnHealthStepDone(reply);
-    }
-}
-
-void CHealthView::OnHealthStepDone(const ModuleReply& reply) {
-    IPageHost* host = m_page->Host();
-    if (!host)
+    if (m_page->m_nStep == CConfigPage::kStepHealthDrain) {
+        m_check.OnReply(WM_RSP_OTHER, m_page->ReplyText());
+        // The late reply of a check that timed out; the line is free again.
+        if (!m_check.AwaitingLateReply())
+            m_page->m_nStep = 1;
         return;
-    const auto next = [this](int step, int done, const QByteArray& command) {
-        m_page->m_nStep = step;
-        m_page->SetProgress(done, kHealthQueries);
+    }
+    if (!m_check.Running())
+        return;
+    const int before = m_check.Answered();
+    const QByteArray next = m_check.OnReply(WM_RSP_OTHER, m_page->ReplyText());
+    const int answered = m_check.Answered();
+    if (answered == before)
+        return; // the reply is not whole yet
+    if (m_check.Running()) {
+        m_page->m_nStep = CConfigPage::kStepCpin + answered;
+        m_page->SetProgress(answered, HealthCheckSequence::kQueries);
         ShowHealth();
         m_healthTimer->start(m_healthTimeoutMs);
-        m_page->SendText(command);
-    };
-    switch (m_page->m_nStep) {
-    case CConfigPage::kStepCpin:
-        m_health.ApplyReply(HealthQuery::Cpin, reply);
-        next(CConfigPage::kStepCsq, 1, QByteArrayLiteral("AT+CSQ\r\n"));
-        break;
-    case CConfigPage::kStepCsq:
-        m_health.ApplyReply(HealthQuery::Csq, reply);
-        next(CConfigPage::kStepCreg, 2, QByteArrayLiteral("AT+CREG?\r\n"));
-        break;
-    case CConfigPage::kStepCreg:
-        m_health.ApplyReply(HealthQuery::Creg, reply);
-        next(CConfigPage::kStepCgatt, 3, QByteArrayLiteral("AT+CGATT?\r\n"));
-        break;
-    case CConfigPage::kStepCgatt:
-        m_health.ApplyReply(HealthQuery::Cgatt, reply);
-        next(CConfigPage::kStepCops, 4, QByteArrayLiteral("AT+COPS?\r\n"));
-        break;
-    case CConfigPage::kStepCops:
-        m_health.ApplyReply(HealthQuery::Cops, reply);
-        m_health.CheckCompleted();
-        m_healthTimer->stop();
-        m_page->m_nStep = 1;
-        m_page->SetProgress(kHealthQueries, kHealthQueries);
-        host->EnableSwitching(1);
-        ShowHealth();
-        ArmRefresh(m_refreshMs);
-        break;
-    case CConfigPage::kStepHealthDrain:
-        // The late reply of a check that timed out; the line is free again.
-        m_page->m_nStep = 1;
-        break;
-    default:
-        break;
+        m_page->SendText(next);
+        return;
     }
+    m_healthTimer->stop();
+    m_page->m_nStep = 1;
+    m_page->SetProgress(HealthCheckSequence::kQueries, HealthCheckSequence::kQueries);
+    host->EnableSwitching(1);
+    ShowHealth();
+    ArmRefresh(m_refreshMs);
 }
 
 void CHealthView::OnHealthTimeout() {
     if (m_page->m_nStep < CConfigPage::kStepCpin || m_page->m_nStep > CConfigPage::kStepCops)
         return;
-    m_health.CheckTimedOut();
+    m_check.GiveUp();
     m_page->m_nStep = CConfigPage::kStepHealthDrain;
     if (IPageHost* host = m_page->Host())
         host->EnableSwitching(1);
@@ -361,74 +333,17 @@ void CHealthView::OnModuleReport(const QByteArray& line) {
 
 void CHealthView::ShowHealth() {
     const HealthState& s = m_health.State();
-    const QString unknown = tr("未知");
 
     const int bars = SignalBars(s.rssi);
     static_cast<SignalBarsView*>(m_signalBars)->SetBars(std::max(bars, 0), s.rssi == 99);
-    if (bars >= 0)
-        m_labelSignal->setText(tr("%1 dBm").arg(RssiToDbm(s.rssi)));
-    else if (s.rssi == 99)
-        m_labelSignal->setText(tr("无信号"));
-    else
-        m_labelSignal->setText(unknown);
+    m_labelSignal->setText(HealthText::Signal(s.rssi));
     m_signalBars->setAccessibleDescription(bars >= 0 ? tr("%1 格, 共 5 格").arg(bars)
                                                      : m_labelSignal->text());
     m_signalBars->setToolTip(m_signalBars->accessibleDescription());
-
-    QString sim = unknown;
-    switch (s.sim) {
-    case SimStatus::Ready:
-        sim = tr("就绪");
-        break;
-    case SimStatus::Absent:
-        sim = tr("未插入");
-        break;
-    case SimStatus::Pin:
-        sim = tr("需要 PIN");
-        break;
-    case SimStatus::Puk:
-        sim = tr("需要 PUK");
-        break;
-    case SimStatus::NotReady:
-        sim = tr("未就绪");
-        break;
-    case SimStatus::Failed:
-        sim = tr("读取失败");
-        break;
-    case SimStatus::Unknown:
-        break;
-    }
-    m_labelSim->setText(sim);
-
-    QString reg = unknown;
-    switch (s.reg) {
-    case Registration::Home:
-        reg = tr("已注册 (本地)");
-        break;
-    case Registration::Roaming:
-        reg = tr("已注册 (漫游)");
-        break;
-    case Registration::Searching:
-        reg = tr("正在搜索");
-        break;
-    case Registration::Denied:
-        reg = tr("被拒绝");
-        break;
-    case Registration::NotRegistered:
-        reg = tr("未注册");
-        break;
-    case Registration::Unknown:
-        break;
-    }
-    m_labelReg->setText(reg);
-
-    m_labelGprs->setText(s.attached < 0 ? unknown : s.attached ? tr("已附着") : tr("未附着"));
-    if (!s.operatorKnown)
-        m_labelOperator->setText(unknown);
-    else if (s.operatorName.isEmpty())
-        m_labelOperator->setText(tr("无"));
-    else
-        m_labelOperator->setText(platform::FromGbk(s.operatorName));
+    m_labelSim->setText(HealthText::Sim(s.sim));
+    m_labelReg->setText(HealthText::Registration(s.reg));
+    m_labelGprs->setText(HealthText::Gprs(s.attached));
+    m_labelOperator->setText(HealthText::Operator(s));
 
     const Diagnosis d = m_health.Diagnose();
     m_labelDiagnosis->setText(ModuleHealth::Sentence(d));

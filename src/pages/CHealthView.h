@@ -1,5 +1,6 @@
 #pragma once
 
+#include "health/HealthCheckSequence.h"
 #include "health/ModuleHealth.h"
 
 #include <QObject>
@@ -43,7 +44,7 @@ public:
     void ForgetLateReply();
     // The check's exchange ended without a result (its time, a restart):
     // what it saw so far stays, marked as unanswered; the next may run.
-    void OnExchangeEnded();
+    void OnExchangeEnded(ExchangeEnd why);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,7 +52,6 @@ protected:
 private:
     void OnCheckNetwork();
     void StartHealthCheck();
-    void OnHealthStepDone(const ModuleReply& reply);
     void OnHealthTimeout();
     void OnRefreshTick();
     void ArmRefresh(int ms);
@@ -68,7 +68,7 @@ private:
     QLabel* m_labelOperator = nullptr;
     QLabel* m_labelDiagnosis = nullptr;
     ModuleHealth m_health;
-    ModuleReplyReader m_healthReader;
+    HealthCheckSequence m_check{m_health}; // its queries; m_nStep follows it
     QTimer* m_healthTimer = nullptr;  // one query's reply
     QTimer* m_refreshTimer = nullptr; // the next check on its own
     bool m_healthRequested = false;   // the user ran a check since the port opened

@@ -506,26 +506,6 @@ This software is provided &quot;as is&quot;, without any warranty, express or im
         <translation>The serial device was disconnected and the port is closed. Check the connection, then open the port again.</translation>
     </message>
     <message>
-        <source>获取制造商名称失败</source>
-        <translation>Could not read the manufacturer</translation>
-    </message>
-    <message>
-        <source>获取模块型号失败</source>
-        <translation>Could not read the model</translation>
-    </message>
-    <message>
-        <source>获取软件版本失败</source>
-        <translation>Could not read the software revision</translation>
-    </message>
-    <message>
-        <source>获取产品序列号IMEI失败</source>
-        <translation>Could not read the IMEI</translation>
-    </message>
-    <message>
-        <source>获取IMSI失败</source>
-        <translation>Could not read the IMSI</translation>
-    </message>
-    <message>
         <source>初始化模块不成功</source>
         <translation>Module initialisation failed</translation>
     </message>
@@ -569,70 +549,6 @@ This software is provided &quot;as is&quot;, without any warranty, express or im
         <translation>Operator:</translation>
     </message>
     <message>
-        <source>未知</source>
-        <translation>Unknown</translation>
-    </message>
-    <message>
-        <source>无信号</source>
-        <translation>No signal</translation>
-    </message>
-    <message>
-        <source>%1 dBm</source>
-        <translation>%1 dBm</translation>
-    </message>
-    <message>
-        <source>就绪</source>
-        <translation>Ready</translation>
-    </message>
-    <message>
-        <source>未插入</source>
-        <translation>Absent</translation>
-    </message>
-    <message>
-        <source>需要 PIN</source>
-        <translation>Needs PIN</translation>
-    </message>
-    <message>
-        <source>需要 PUK</source>
-        <translation>PUK lock</translation>
-    </message>
-    <message>
-        <source>未就绪</source>
-        <translation>Not ready</translation>
-    </message>
-    <message>
-        <source>读取失败</source>
-        <translation>Read failed</translation>
-    </message>
-    <message>
-        <source>已注册 (本地)</source>
-        <translation>Home</translation>
-    </message>
-    <message>
-        <source>已注册 (漫游)</source>
-        <translation>Roaming</translation>
-    </message>
-    <message>
-        <source>正在搜索</source>
-        <translation>Searching</translation>
-    </message>
-    <message>
-        <source>被拒绝</source>
-        <translation>Denied</translation>
-    </message>
-    <message>
-        <source>未注册</source>
-        <translation>Not registered</translation>
-    </message>
-    <message>
-        <source>已附着</source>
-        <translation>Attached</translation>
-    </message>
-    <message>
-        <source>未附着</source>
-        <translation>Detached</translation>
-    </message>
-    <message>
         <source>诊断</source>
         <translation>Diagnosis</translation>
     </message>
@@ -647,10 +563,6 @@ This software is provided &quot;as is&quot;, without any warranty, express or im
     <message>
         <source>%1 格, 共 5 格</source>
         <translation>%1 of 5 bars</translation>
-    </message>
-    <message>
-        <source>无</source>
-        <translation>None</translation>
     </message>
 </context>
 <context>
@@ -1427,6 +1339,104 @@ Stored at: %1 %2</translation>
     </message>
 </context>
 <context>
+    <name>HealthText</name>
+    <message>
+        <source>未知</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>%1 dBm</source>
+        <translation>%1 dBm</translation>
+    </message>
+    <message>
+        <source>无信号</source>
+        <translation>No signal</translation>
+    </message>
+    <message>
+        <source>就绪</source>
+        <translation>Ready</translation>
+    </message>
+    <message>
+        <source>未插入</source>
+        <translation>Absent</translation>
+    </message>
+    <message>
+        <source>需要 PIN</source>
+        <translation>Needs PIN</translation>
+    </message>
+    <message>
+        <source>需要 PUK</source>
+        <translation>PUK lock</translation>
+    </message>
+    <message>
+        <source>未就绪</source>
+        <translation>Not ready</translation>
+    </message>
+    <message>
+        <source>读取失败</source>
+        <translation>Read failed</translation>
+    </message>
+    <message>
+        <source>已注册 (本地)</source>
+        <translation>Home</translation>
+    </message>
+    <message>
+        <source>已注册 (漫游)</source>
+        <translation>Roaming</translation>
+    </message>
+    <message>
+        <source>正在搜索</source>
+        <translation>Searching</translation>
+    </message>
+    <message>
+        <source>被拒绝</source>
+        <translation>Denied</translation>
+    </message>
+    <message>
+        <source>未注册</source>
+        <translation>Not registered</translation>
+    </message>
+    <message>
+        <source>已附着</source>
+        <translation>Attached</translation>
+    </message>
+    <message>
+        <source>未附着</source>
+        <translation>Detached</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+</context>
+<context>
+    <name>IdentifySequence</name>
+    <message>
+        <source>获取制造商名称失败</source>
+        <translation>Could not read the manufacturer</translation>
+    </message>
+    <message>
+        <source>获取模块型号失败</source>
+        <translation>Could not read the model</translation>
+    </message>
+    <message>
+        <source>获取软件版本失败</source>
+        <translation>Could not read the software revision</translation>
+    </message>
+    <message>
+        <source>获取产品序列号IMEI失败</source>
+        <translation>Could not read the IMEI</translation>
+    </message>
+    <message>
+        <source>获取IMSI失败</source>
+        <translation>Could not read the IMSI</translation>
+    </message>
+    <message>
+        <source>初始化模块不成功</source>
+        <translation>Module initialisation failed</translation>
+    </message>
+</context>
+<context>
     <name>ModuleHealth</name>
     <message>
         <source>尚未检测: 初始化后点击“检测网络”</source>
@@ -1538,6 +1548,301 @@ then log out and in again (a new group takes effect at the next login).</transla
     <message>
         <source>ModemManager 服务正在运行: 它可能会打开新接入的调制解调器串口并向模块发送 AT 命令, 使回复错乱。如遇此问题, 请停止它 (sudo systemctl stop ModemManager), 或用 udev 规则为该设备设置 ENV{ID_MM_DEVICE_IGNORE}=&quot;1&quot;。</source>
         <translation>The ModemManager service is running: it may open a newly plugged modem port and send AT commands to the module, mixing up its replies. If that happens, stop it (sudo systemctl stop ModemManager), or set ENV{ID_MM_DEVICE_IGNORE}=&quot;1&quot; for the device in a udev rule.</translation>
+    </message>
+</context>
+<context>
+    <name>QuilletCli</name>
+    <message>
+        <source>命令要求输入数据 (&quot;&gt;&quot;), 已用 ESC 取消</source>
+        <translation>The command asks for data (&quot;&gt;&quot;); cancelled with ESC</translation>
+    </message>
+    <message>
+        <source>--port 需要一个串口名</source>
+        <translation>--port needs a serial port name</translation>
+    </message>
+    <message>
+        <source>错误的波特率: %1 (可用: 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200)</source>
+        <translation>Wrong baud rate: %1 (use 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200)</translation>
+    </message>
+    <message>
+        <source>--centre 需要一个号码 (数字, 开头可以有一个+号)</source>
+        <translation>--centre needs a number (digits, with one + at the start)</translation>
+    </message>
+    <message>
+        <source>号码须为国际格式: + 加国家代码, 如 %1</source>
+        <translation>The number must be international: + and the country code, such as %1</translation>
+    </message>
+    <message>
+        <source>--timeout 需要 0 到 3600 之间的秒数</source>
+        <translation>--timeout needs a number of seconds between 0 and 3600</translation>
+    </message>
+    <message>
+        <source>未知的选项 %1</source>
+        <translation>Unknown option %1</translation>
+    </message>
+    <message>
+        <source>缺少命令</source>
+        <translation>No command given</translation>
+    </message>
+    <message>
+        <source>%1 的参数数目不对</source>
+        <translation>Wrong number of arguments for %1</translation>
+    </message>
+    <message>
+        <source>at 需要一条命令</source>
+        <translation>at needs a command</translation>
+    </message>
+    <message>
+        <source>命令中不能有回车、换行或 Ctrl-Z</source>
+        <translation>A command cannot hold CR, LF or Ctrl-Z</translation>
+    </message>
+    <message>
+        <source>用法: sms send 号码 文本</source>
+        <translation>Usage: sms send NUMBER TEXT</translation>
+    </message>
+    <message>
+        <source>收件人号码只能包含数字,开头可以有一个+号</source>
+        <translation>The recipient number may only hold digits, with one + at the start</translation>
+    </message>
+    <message>
+        <source>请填写短消息内容</source>
+        <translation>Please enter the message</translation>
+    </message>
+    <message>
+        <source>sms list 不带参数</source>
+        <translation>sms list takes no arguments</translation>
+    </message>
+    <message>
+        <source>用法: sms %1 序号 (0 到 65535)</source>
+        <translation>Usage: sms %1 INDEX (0 to 65535)</translation>
+    </message>
+    <message>
+        <source>sms 需要 send, list, read 或 delete</source>
+        <translation>sms needs send, list, read or delete</translation>
+    </message>
+    <message>
+        <source>未知的命令 %1</source>
+        <translation>Unknown command %1</translation>
+    </message>
+    <message>
+        <source>至少需要一个 --port</source>
+        <translation>At least one --port is needed</translation>
+    </message>
+    <message>
+        <source>只有 identify 和 health 可以用于多个串口</source>
+        <translation>Only identify and health run on several ports</translation>
+    </message>
+    <message>
+        <source>--centre 只用于 sms send</source>
+        <translation>--centre is for sms send only</translation>
+    </message>
+    <message>
+        <source>--timeout 只用于 at</source>
+        <translation>--timeout is for at only</translation>
+    </message>
+    <message>
+        <source>用法:
+  quillet-cli --port DEV [--port DEV2 ...] [--baud N] [--json] identify
+  quillet-cli --port DEV [--port DEV2 ...] [--baud N] [--json] health
+  quillet-cli --port DEV [--baud N] [--json] sms send [--centre N] NUMBER TEXT
+  quillet-cli --port DEV [--baud N] [--json] sms list | sms read INDEX | sms delete INDEX
+  quillet-cli --port DEV [--baud N] [--json] at COMMAND [--timeout S]
+  quillet-cli --port DEV [--baud N] [--json] watch
+
+命令:
+  identify     读取制造商、型号、软件版本、IMEI 和 IMSI (与窗口的“初始化”相同)
+  health       检测 SIM 卡、信号、网络注册、GPRS 附着和运营商 (只读)
+  sms send     发送短信; 长文本分几部分发送
+  sms list     列出 SIM 卡中的短信 (长短信的各部分合在一起)
+  sms read     读取一条短信
+  sms delete   删除一条短信
+  at           发送一条 AT 命令, 打印回复及其解释
+  watch        打印模块主动上报的代码 (RING, +CMTI, +CREG ...) 及其解释, 直到 Ctrl-C
+
+选项:
+  --port DEV   串口, 如 /dev/ttyUSB0; identify 和 health 可以给多个, 同时检测
+  --baud N     波特率 (默认 115200)
+  --json       每个串口 (或每条短信) 输出一行 JSON 对象
+  --timeout S  at: 等待最终结果的秒数 (默认: 按命令而定, 多数为 10 秒)
+  --centre N   sms send: 短消息中心号码 (默认: SIM 卡中保存的, AT+CSCA?)
+  --lang zh|en 输出的语言 (默认: 跟随系统语言)
+  --help       显示本帮助; --version 显示版本
+
+health 的“良好”: SIM 卡就绪、已注册 (本地或漫游) 且有信号;
+信号弱或 GPRS 未附着仍算良好 (可以发送短信), 诊断中会说明。
+
+退出码:
+  0  成功 (health: 每个串口都良好)
+  1  模块回复了错误 (附带解释) 或没有按时回复; health: 有串口不良好
+  2  用法错误
+  3  无法打开串口 (附带原因: 权限、被占用、ModemManager)
+  130 被 Ctrl-C 中断 (watch 除外: 它以 0 结束)
+多个串口时, 退出码取各串口中最大的一个。
+</source>
+        <translation>Usage:
+  quillet-cli --port DEV [--port DEV2 ...] [--baud N] [--json] identify
+  quillet-cli --port DEV [--port DEV2 ...] [--baud N] [--json] health
+  quillet-cli --port DEV [--baud N] [--json] sms send [--centre N] NUMBER TEXT
+  quillet-cli --port DEV [--baud N] [--json] sms list | sms read INDEX | sms delete INDEX
+  quillet-cli --port DEV [--baud N] [--json] at COMMAND [--timeout S]
+  quillet-cli --port DEV [--baud N] [--json] watch
+
+Commands:
+  identify     read the manufacturer, model, revision, IMEI and IMSI (as the window&apos;s &quot;Initialise&quot;)
+  health       check the SIM card, signal, network registration, GPRS attach and operator (read only)
+  sms send     send an SMS; a long text goes in parts
+  sms list     list the messages on the SIM card (the parts of a long message joined)
+  sms read     read one message
+  sms delete   delete one message
+  at           send one AT command, print its reply and what it means
+  watch        print the codes the module sends of its own (RING, +CMTI, +CREG ...) and what they mean, until Ctrl-C
+
+Options:
+  --port DEV   serial port, such as /dev/ttyUSB0; identify and health take several and check them at once
+  --baud N     baud rate (default 115200)
+  --json       one JSON object per line for each port (or each message)
+  --timeout S  at: seconds to wait for the final result (default: by command, mostly 10 seconds)
+  --centre N   sms send: the SMS centre number (default: the one stored on the SIM, AT+CSCA?)
+  --lang zh|en language of the output (default: the system&apos;s)
+  --help       show this help; --version shows the version
+
+health &quot;good&quot;: the SIM card is ready, the module is registered (home or roaming) and has a signal;
+a weak signal or GPRS not attached still count as good (an SMS goes through); the diagnosis says so.
+
+Exit codes:
+  0  success (health: every port is good)
+  1  the module answered with an error (explained) or not in time; health: a port is not good
+  2  usage
+  3  a serial port cannot be opened (with the cause: permission, busy, ModemManager)
+  130 interrupted by Ctrl-C (except watch, which ends with 0)
+With several ports the exit code is the highest of the ports&apos;.
+</translation>
+    </message>
+    <message>
+        <source>%1 不存在</source>
+        <translation>%1 does not exist</translation>
+    </message>
+    <message>
+        <source>quillet-cli: %1: 串口设备已断开</source>
+        <translation>quillet-cli: %1: the serial device was disconnected</translation>
+    </message>
+    <message>
+        <source>制造商</source>
+        <translation>Manufacturer</translation>
+    </message>
+    <message>
+        <source>型号</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>软件版本</source>
+        <translation>Revision</translation>
+    </message>
+    <message>
+        <source>良好</source>
+        <translation>good</translation>
+    </message>
+    <message>
+        <source>有问题</source>
+        <translation>not good</translation>
+    </message>
+    <message>
+        <source>SIM 卡</source>
+        <translation>SIM</translation>
+    </message>
+    <message>
+        <source>信号</source>
+        <translation>Signal</translation>
+    </message>
+    <message>
+        <source>注册</source>
+        <translation>Network</translation>
+    </message>
+    <message>
+        <source>运营商</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>诊断</source>
+        <translation>Diagnosis</translation>
+    </message>
+    <message>
+        <source>模块回复错误</source>
+        <translation>The module answered with an error</translation>
+    </message>
+    <message>
+        <source>无法读取 SIM 卡中的短信中心号码 (AT+CSCA?); 请用 --centre 指定</source>
+        <translation>Could not read the SMS centre stored on the SIM (AT+CSCA?); give one with --centre</translation>
+    </message>
+    <message>
+        <source>SIM 卡中没有可用的短信中心号码; 请用 --centre 指定</source>
+        <translation>The SIM holds no usable SMS centre number; give one with --centre</translation>
+    </message>
+    <message>
+        <source>未读</source>
+        <translation>unread</translation>
+    </message>
+    <message>
+        <source>已读</source>
+        <translation>read</translation>
+    </message>
+    <message>
+        <source>未发送</source>
+        <translation>unsent</translation>
+    </message>
+    <message>
+        <source>已发送</source>
+        <translation>sent</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>unknown</translation>
+    </message>
+    <message numerus="yes">
+        <source>(%n 部分)</source>
+        <translation>
+            <numerusform>(%n part)</numerusform>
+            <numerusform>(%n parts)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: 没有短信</source>
+        <translation>%1: no messages</translation>
+    </message>
+    <message>
+        <source>位置 %1 没有短信</source>
+        <translation>No message at %1</translation>
+    </message>
+    <message>
+        <source>已删除短信 %1</source>
+        <translation>Message %1 deleted</translation>
+    </message>
+    <message>
+        <source>%1: 正在发送第 %2/%3 部分</source>
+        <translation>%1: sending part %2/%3</translation>
+    </message>
+    <message>
+        <source>%1: 第 %2/%3 部分已发送</source>
+        <translation>%1: part %2/%3 sent</translation>
+    </message>
+    <message numerus="yes">
+        <source>已发送到 %1 (%n 部分, 参考号 %2)</source>
+        <translation>
+            <numerusform>Sent to %1 (%n part, reference %2)</numerusform>
+            <numerusform>Sent to %1 (%n parts, references %2)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>短消息内容中有无法发送的字符(如表情符号), 未发送</source>
+        <translation>The message holds characters that cannot be sent (such as emoji); nothing was sent</translation>
+    </message>
+    <message>
+        <source>--lang 需要 zh 或 en</source>
+        <translation>--lang needs zh or en</translation>
+    </message>
+    <message>
+        <source>详见 quillet-cli --help</source>
+        <translation>See quillet-cli --help</translation>
     </message>
 </context>
 <context>

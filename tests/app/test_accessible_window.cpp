@@ -105,7 +105,7 @@ void TestAccessibleWindow::shouldFindTheLogAndHealthValuesFromTheWindow() {
     f.Log()->Settle();
     auto* labelSignal = f.dlg->findChild<QLabel*>(QStringLiteral("labelSignal"));
     QVERIFY(labelSignal);
-    labelSignal->setText(QCoreApplication::translate("CHealthView", "未知"));
+    labelSignal->setText(QCoreApplication::translate("HealthText", "未知"));
     f.dlg->findChild<QLabel*>(QStringLiteral("labelDiagnosis"))->setText(QStringLiteral("SIM ready"));
     QStringList tree;
     Walk(QAccessible::queryAccessibleInterface(f.dlg.get()), 0, tree);

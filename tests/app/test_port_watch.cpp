@@ -19,7 +19,8 @@
 
 namespace {
 const QString kFixed = QStringLiteral("/dev/ttyS0"); // listed whether present or not
-constexpr int kWaitMs = 10000;
+// Generous: the watcher polls, and a loaded machine (many e2e tests at once) delays it.
+constexpr int kWaitMs = 30000;
 } // namespace
 
 class TestPortWatch : public QObject {

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "cli/CliRunner.h"
+#include "cli/PortSession.h"
+#include "health/ModuleHealth.h"
+#include "serial/ModuleSequence.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class AtSequence;
+class HealthCheckSequence;
+class IdentifySequence;
+class SmsDeleteSequence;
+class SmsListSequence;
+class SmsReadSequence;
+class CliSendSequence;
+
+// One port's work in quillet-cli: its session, the sequence run on it (one
+// of the typed pointers names it) and what is needed to report it.
+struct CliRunner::Job {
+    QString port;
+    std::unique_ptr<PortSession> session;
+    ModuleHealth health;
+    std::unique_ptr<ModuleSequence> seq;
+    IdentifySequence* identify = nullptr;
+    HealthCheckSequence* check = nullptr;
+    AtSequence* at = nullptr;
+    SmsListSequence* list = nullptr;
+    SmsReadSequence* read = nullptr;
+    SmsDeleteSequence* del = nullptr;
+    CliSendSequence* send = nullptr;
+    QString openError;
+    bool done = false;
+};
+
+// The error lines of a reply, each with what it means.
+QStringList ExplainErrors(const QByteArray& reply);
+// Why the job's sequence failed, in words, with the command that got no
+// result when an exchange was cut off.
+QString FailureText(const CliRunner::Job& job);

@@ -1,0 +1,218 @@
+#include "cli/CliOptions.h"
+
+#include "cli/QuilletCli.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+constexpr int kBaudRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+
+// A command sent as typed must stay one line: no CR, LF or Ctrl-Z inside.
+bool OneLine(const QString& text) {
+    return !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')) &&
+           !text.contains(QChar(0x1A));
+}
+
+// Digits, a "+" in front at most; four characters at least, as the SMS
+// page asks.
+bool IsPhoneNumber(const QString& number) {
+    if (number.size() < 4 || number.size() > 21)
+        return false;
+    for (qsizetype i = 0; i < number.size(); ++i) {
+        const QChar c = number.at(i);
+        if (!(c.isDigit() && c.unicode() < 0x80) && !(i == 0 && c == QLatin1Char('+')))
+            return false;
+    }
+    return number != QLatin1String("+");
+}
+
+} // namespace
+
+QString ParseCliOptions(const QStringList& args, CliOptions* out) {
+    CliOptions o;
+    QStringList words; // the command and its arguments
+    bool optionsEnded = false;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (optionsEnded || !arg.startsWith(QLatin1String("--")) || arg.size() == 2) {
+            if (!optionsEnded && arg == QLatin1String("--")) {
+                optionsEnded = true;
+                continue;
+            }
+            if (!optionsEnded && arg == QLatin1String("-h")) {
+                o.help = true;
+                continue;
+            }
+            words << arg;
+            continue;
+        }
+        QString name = arg;
+        QString value;
+        bool inlineValue = false;
+        if (const qsizetype eq = arg.indexOf(QLatin1Char('=')); eq > 0) {
+            name = arg.left(eq);
+            value = arg.mid(eq + 1);
+            inlineValue = true;
+        }
+        auto needValue = [&]() -> bool {
+            if (inlineValue)
+                return true;
+            if (i + 1 >= args.size())
+                return false;
+            value = args.at(++i);
+            return true;
+        };
+        if (name == QLatin1String("--help")) {
+            o.help = true;
+        } else if (name == QLatin1String("--version")) {
+            o.version = true;
+        } else if (name == QLatin1String("--json")) {
+            o.json = true;
+        } else if (name == QLatin1String("--port")) {
+            if (!needValue() || value.trimmed().isEmpty())
+                return QuilletCli::tr("--port 需要一个串口名");
+            if (!o.ports.contains(value.trimmed()))
+                o.ports << value.trimmed();
+        } else if (name == QLatin1String("--baud")) {
+            bool ok = false;
+            const int baud = needValue() ? value.toInt(&ok) : 0;
+            if (!ok || std::find(std::begin(kBaudRates), std::end(kBaudRates), baud) == std::end(kBaudRates))
+                return QuilletCli::tr("错误的波特率: %1 (可用: 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200)")
+                    .arg(value);
+            o.baud = baud;
+        } else if (name == QLatin1String("--centre") || name == QLatin1String("--center")) {
+            if (!needValue() || !IsPhoneNumber(value))
+                return QuilletCli::tr("--centre 需要一个号码 (数字, 开头可以有一个+号)");
+            if (!value.startsWith(QLatin1Char('+')))
+                return QuilletCli::tr("号码须为国际格式: + 加国家代码, 如 %1").arg(QStringLiteral("+8613800100500"));
+            o.centre = value;
+        } else if (name == QLatin1String("--timeout")) {
+            bool ok = false;
+            const double seconds = needValue() ? value.toDouble(&ok) : 0;
+            if (!ok || seconds <= 0 || seconds > 3600)
+                return QuilletCli::tr("--timeout 需要 0 到 3600 之间的秒数");
+            o.timeoutMs = static_cast<int>(seconds * 1000);
+        } else {
+            return QuilletCli::tr("未知的选项 %1").arg(arg);
+        }
+    }
+    if (o.help || o.version) {
+        *out = o;
+        return {};
+    }
+    if (words.isEmpty())
+        return QuilletCli::tr("缺少命令");
+    const QString verb = words.takeFirst();
+    auto count = [&words, &verb](int n) {
+        return words.size() == n ? QString() : QuilletCli::tr("%1 的参数数目不对").arg(verb);
+    };
+    QString problem;
+    if (verb == QLatin1String("identify")) {
+        o.command = CliOptions::Command::Identify;
+        problem = count(0);
+    } else if (verb == QLatin1String("health")) {
+        o.command = CliOptions::Command::Health;
+        problem = count(0);
+    } else if (verb == QLatin1String("watch")) {
+        o.command = CliOptions::Command::Watch;
+        problem = count(0);
+    } else if (verb == QLatin1String("at")) {
+        o.command = CliOptions::Command::At;
+        problem = count(1);
+        if (problem.isEmpty()) {
+            const QString command = words.at(0).trimmed();
+            if (command.isEmpty())
+                problem = QuilletCli::tr("at 需要一条命令");
+            else if (!OneLine(command))
+                problem = QuilletCli::tr("命令中不能有回车、换行或 Ctrl-Z");
+            else
+                o.atCommand = command.toUtf8();
+        }
+    } else if (verb == QLatin1String("sms")) {
+        const QString sub = words.isEmpty() ? QString() : words.takeFirst();
+        if (sub == QLatin1String("send")) {
+            o.command = CliOptions::Command::SmsSend;
+            problem = words.size() == 2 ? QString() : QuilletCli::tr("用法: sms send 号码 文本");
+            if (problem.isEmpty()) {
+                o.number = words.at(0);
+                o.text = words.at(1);
+                if (!IsPhoneNumber(o.number))
+                    problem = QuilletCli::tr("收件人号码只能包含数字,开头可以有一个+号");
+                else if (!o.number.startsWith(QLatin1Char('+')))
+                    // The PDU marks both numbers international: without
+                    // the country code the message would go elsewhere.
+                    problem = QuilletCli::tr("号码须为国际格式: + 加国家代码, 如 %1").arg(QStringLiteral("+8613912345678"));
+                else if (o.text.isEmpty())
+                    problem = QuilletCli::tr("请填写短消息内容");
+            }
+        } else if (sub == QLatin1String("list")) {
+            o.command = CliOptions::Command::SmsList;
+            problem = words.isEmpty() ? QString() : QuilletCli::tr("sms list 不带参数");
+        } else if (sub == QLatin1String("read") || sub == QLatin1String("delete")) {
+            o.command = sub == QLatin1String("read") ? CliOptions::Command::SmsRead : CliOptions::Command::SmsDelete;
+            bool ok = false;
+            const int index = words.size() == 1 ? words.at(0).toInt(&ok) : -1;
+            if (!ok || index < 0 || index > 65535)
+                problem = QuilletCli::tr("用法: sms %1 序号 (0 到 65535)").arg(sub);
+            o.index = index;
+        } else {
+            problem = QuilletCli::tr("sms 需要 send, list, read 或 delete");
+        }
+    } else {
+        problem = QuilletCli::tr("未知的命令 %1").arg(verb);
+    }
+    if (!problem.isEmpty())
+        return problem;
+    if (o.ports.isEmpty())
+        return QuilletCli::tr("至少需要一个 --port");
+    if (o.ports.size() > 1 && !o.ManyPorts())
+        return QuilletCli::tr("只有 identify 和 health 可以用于多个串口");
+    if (!o.centre.isEmpty() && o.command != CliOptions::Command::SmsSend)
+        return QuilletCli::tr("--centre 只用于 sms send");
+    if (o.timeoutMs >= 0 && o.command != CliOptions::Command::At)
+        return QuilletCli::tr("--timeout 只用于 at");
+    *out = o;
+    return {};
+}
+
+QString CliUsage() {
+    return QuilletCli::tr("用法:\n"
+              "  quillet-cli --port DEV [--port DEV2 ...] [--baud N] [--json] identify\n"
+              "  quillet-cli --port DEV [--port DEV2 ...] [--baud N] [--json] health\n"
+              "  quillet-cli --port DEV [--baud N] [--json] sms send [--centre N] NUMBER TEXT\n"
+              "  quillet-cli --port DEV [--baud N] [--json] sms list | sms read INDEX | sms delete INDEX\n"
+              "  quillet-cli --port DEV [--baud N] [--json] at COMMAND [--timeout S]\n"
+              "  quillet-cli --port DEV [--baud N] [--json] watch\n"
+              "\n"
+              "命令:\n"
+              "  identify     读取制造商、型号、软件版本、IMEI 和 IMSI (与窗口的“初始化”相同)\n"
+              "  health       检测 SIM 卡、信号、网络注册、GPRS 附着和运营商 (只读)\n"
+              "  sms send     发送短信; 长文本分几部分发送\n"
+              "  sms list     列出 SIM 卡中的短信 (长短信的各部分合在一起)\n"
+              "  sms read     读取一条短信\n"
+              "  sms delete   删除一条短信\n"
+              "  at           发送一条 AT 命令, 打印回复及其解释\n"
+              "  watch        打印模块主动上报的代码 (RING, +CMTI, +CREG ...) 及其解释, 直到 Ctrl-C\n"
+              "\n"
+              "选项:\n"
+              "  --port DEV   串口, 如 /dev/ttyUSB0; identify 和 health 可以给多个, 同时检测\n"
+              "  --baud N     波特率 (默认 115200)\n"
+              "  --json       每个串口 (或每条短信) 输出一行 JSON 对象\n"
+              "  --timeout S  at: 等待最终结果的秒数 (默认: 按命令而定, 多数为 10 秒)\n"
+              "  --centre N   sms send: 短消息中心号码 (默认: SIM 卡中保存的, AT+CSCA?)\n"
+              "  --lang zh|en 输出的语言 (默认: 跟随系统语言)\n"
+              "  --help       显示本帮助; --version 显示版本\n"
+              "\n"
+              "health 的“良好”: SIM 卡就绪、已注册 (本地或漫游) 且有信号;\n"
+              "信号弱或 GPRS 未附着仍算良好 (可以发送短信), 诊断中会说明。\n"
+              "\n"
+              "退出码:\n"
+              "  0  成功 (health: 每个串口都良好)\n"
+              "  1  模块回复了错误 (附带解释) 或没有按时回复; health: 有串口不良好\n"
+              "  2  用法错误\n"
+              "  3  无法打开串口 (附带原因: 权限、被占用、ModemManager)\n"
+              "  130 被 Ctrl-C 中断 (watch 除外: 它以 0 结束)\n"
+              "多个串口时, 退出码取各串口中最大的一个。\n");
+}

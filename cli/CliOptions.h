@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The command line of quillet-cli, read into one value (no I/O):
+//   quillet-cli --port DEV [--port DEV2 ...] [--baud N] [--json] [--lang zh|en] COMMAND ...
+// Options may stand anywhere before "--"; what follows "--" is an argument
+// even when it starts with "-".
+struct CliOptions {
+    enum class Command { None, Identify, Health, SmsSend, SmsList, SmsRead, SmsDelete, At, Watch };
+
+    QStringList ports;
+    int baud = 115200;
+    bool json = false;
+    bool help = false;
+    bool version = false;
+    Command command = Command::None;
+    QString number;      // sms send
+    QString text;        // sms send
+    QString centre;      // sms send --centre; empty: the one stored on the SIM
+    int index = -1;      // sms read, sms delete
+    QByteArray atCommand; // at: the command as typed, without a line end
+    int timeoutMs = -1;  // at --timeout S; -1: the command's own time
+
+    // Commands that run on every --port at once.
+    bool ManyPorts() const { return command == Command::Identify || command == Command::Health; }
+};
+
+// Reads args (args[0] is the program; --lang already taken out). Returns an
+// empty string, or what is wrong, in words for the user.
+QString ParseCliOptions(const QStringList& args, CliOptions* out);
+
+// The --help text.
+QString CliUsage();

@@ -1,0 +1,451 @@
+#include "cli/CliRunner.h"
+
+#include "cli/AtSequence.h"
+#include "cli/CliJob.h"
+#include "cli/PortSession.h"
+#include "cli/QuilletCli.h"
+#include "health/HealthCheckSequence.h"
+#include "health/HealthText.h"
+#include "platform/Gbk.h"
+#include "serial/IdentifySequence.h"
+#include "serial/LineFramer.h"
+#include "serial/OpenFailure.h"
+#include "serial/ReplyExplainer.h"
+
+#include <QDateTime>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#define QUILLET_ISATTY(fd) _isatty(fd)
+#else
+#include <unistd.h>
+#define QUILLET_ISATTY(fd) isatty(fd)
+#endif
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void OnStopSignal(int) { g_stop = 1; }
+
+QString SimKey(SimStatus s) {
+    switch (s) {
+    case SimStatus::Ready: return QStringLiteral("ready");
+    case SimStatus::Absent: return QStringLiteral("absent");
+    case SimStatus::Pin: return QStringLiteral("pin");
+    case SimStatus::Puk: return QStringLiteral("puk");
+    case SimStatus::NotReady: return QStringLiteral("not-ready");
+    case SimStatus::Failed: return QStringLiteral("failed");
+    case SimStatus::Unknown: break;
+    }
+    return QStringLiteral("unknown");
+}
+
+QString RegistrationKey(Registration r) {
+    switch (r) {
+    case Registration::Home: return QStringLiteral("home");
+    case Registration::Roaming: return QStringLiteral("roaming");
+    case Registration::Searching: return QStringLiteral("searching");
+    case Registration::Denied: return QStringLiteral("denied");
+    case Registration::NotRegistered: return QStringLiteral("not-registered");
+    case Registration::Unknown: break;
+    }
+    return QStringLiteral("unknown");
+}
+
+QString DiagnosisKey(Diagnosis d) {
+    switch (d) {
+    case Diagnosis::NotChecked: return QStringLiteral("not-checked");
+    case Diagnosis::NoAnswer: return QStringLiteral("no-answer");
+    case Diagnosis::PoweredDown: return QStringLiteral("powered-down");
+    case Diagnosis::Restarted: return QStringLiteral("restarted");
+    case Diagnosis::UnderVoltage: return QStringLiteral("under-voltage");
+    case Diagnosis::OverVoltage: return QStringLiteral("over-voltage");
+    case Diagnosis::NoSim: return QStringLiteral("no-sim");
+    case Diagnosis::SimPin: return QStringLiteral("sim-pin");
+    case Diagnosis::SimPuk: return QStringLiteral("sim-puk");
+    case Diagnosis::SimNotReady: return QStringLiteral("sim-not-ready");
+    case Diagnosis::SimFailed: return QStringLiteral("sim-failed");
+    case Diagnosis::NoSignal: return QStringLiteral("no-signal");
+    case Diagnosis::Denied: return QStringLiteral("denied");
+    case Diagnosis::Searching: return QStringLiteral("searching");
+    case Diagnosis::NotRegistered: return QStringLiteral("not-registered");
+    case Diagnosis::WeakSignal: return QStringLiteral("weak-signal");
+    case Diagnosis::NoGprs: return QStringLiteral("no-gprs");
+    case Diagnosis::Roaming: return QStringLiteral("roaming");
+    case Diagnosis::Registered: return QStringLiteral("registered");
+    case Diagnosis::Unknown: break;
+    }
+    return QStringLiteral("unknown");
+}
+
+} // namespace
+
+// The error lines of a reply, each with what it means.
+QStringList ExplainErrors(const QByteArray& reply) {
+    QStringList out;
+    for (const QByteArray& line : LineFramer::LinesOf(reply)) {
+        if (!LineFramer::IsFinalResult(line) || line == "OK")
+            continue;
+        const QString words = ReplyExplainer::ExplainLine(line);
+        out << (words.isEmpty() ? QString::fromLatin1(line) : QString::fromLatin1(line) + QStringLiteral(": ") + words);
+    }
+    return out;
+}
+
+void InstallStopHandlers() {
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+}
+
+CliRunner::CliRunner(const CliOptions& options, QObject* parent) : QObject(parent), m_options(options) {
+    m_interruptPoll.setInterval(100);
+    connect(&m_interruptPoll, &QTimer::timeout, this, &CliRunner::OnInterruptPoll);
+}
+
+CliRunner::~CliRunner() = default;
+
+int CliRunner::Exec() {
+    if (m_options.command == CliOptions::Command::SmsSend && !SendableSmsText())
+        return kExitUsage;
+    bool warned = false;
+    for (const QString& port : m_options.ports) {
+        auto job = std::make_unique<Job>();
+        job->port = port;
+        job->session = std::make_unique<PortSession>(port, m_options.baud);
+        if (!warned && MayBeProbedByModemManager(port) && ModemManagerRunning()) {
+            warned = true; // advice, once a run
+            Err(ModemManagerWarning());
+        }
+        if (!job->session->Open()) {
+            const OpenFailure failure = DiagnoseOpenFailure(port);
+            QString text = OpenFailureMessage(failure);
+            if (failure.kind == OpenFailure::Kind::Missing)
+                text += QLatin1Char('\n') + QuilletCli::tr("%1 不存在").arg(failure.device);
+            job->openError = text;
+            job->done = true;
+        }
+        m_jobs.push_back(std::move(job));
+    }
+    for (auto& job : m_jobs)
+        if (!job->done)
+            StartJob(*job);
+    PrintReady();
+    if (std::all_of(m_jobs.begin(), m_jobs.end(), [](const auto& j) { return j->done; }))
+        return m_exit;
+    m_interruptPoll.start();
+    QEventLoop loop;
+    m_loop = &loop;
+    const int code = loop.exec();
+    m_loop = nullptr;
+    return code;
+}
+
+void CliRunner::StartJob(Job& job) {
+    PortSession* session = job.session.get();
+    connect(session, &PortSession::Finished, this, [this, &job] { OnJobFinished(job); });
+    connect(session, &PortSession::Unsolicited, this, [this, &job](const QByteArray& line, bool report) {
+        // The module's own reports keep its health current, as in the window.
+        if (report)
+            job.health.ApplyReport(line);
+        if (m_options.command == CliOptions::Command::Watch)
+            OnUnsolicited(job, line);
+    });
+    switch (m_options.command) {
+    case CliOptions::Command::Identify: {
+        auto seq = std::make_unique<IdentifySequence>();
+        job.identify = seq.get();
+        job.seq = std::move(seq);
+        break;
+    }
+    case CliOptions::Command::Health: {
+        auto seq = std::make_unique<HealthCheckSequence>(job.health);
+        job.check = seq.get();
+        job.seq = std::move(seq);
+        break;
+    }
+    case CliOptions::Command::At: {
+        auto seq = std::make_unique<AtSequence>(m_options.atCommand);
+        job.at = seq.get();
+        job.seq = std::move(seq);
+        session->SetTimeoutMs(m_options.timeoutMs);
+        break;
+    }
+    case CliOptions::Command::Watch:
+        connect(session, &PortSession::Lost, this, [this, &job] {
+            Err(QuilletCli::tr("quillet-cli: %1: 串口设备已断开").arg(job.port));
+            m_exit = std::max<int>(m_exit, kExitModule);
+            job.done = true;
+            Finish();
+        });
+        return; // runs until stopped
+    default:
+        StartSms(job);
+        return;
+    }
+    session->Run(job.seq.get(), job.at);
+}
+
+void CliRunner::OnJobFinished(Job& job) {
+    if (job.done)
+        return;
+    job.done = true;
+    PrintReady();
+    if (std::all_of(m_jobs.begin(), m_jobs.end(), [](const auto& j) { return j->done; }))
+        Finish();
+}
+
+void CliRunner::PrintReady() {
+    while (m_printed < m_jobs.size() && m_jobs[m_printed]->done)
+        Report(*m_jobs[m_printed++]);
+}
+
+void CliRunner::Report(Job& job) {
+    if (!job.openError.isEmpty()) {
+        m_exit = std::max<int>(m_exit, kExitPort);
+        ReportFailure(job, job.openError, {});
+        return;
+    }
+    switch (m_options.command) {
+    case CliOptions::Command::Identify:
+        ReportIdentify(job);
+        break;
+    case CliOptions::Command::Health:
+        ReportHealth(job);
+        break;
+    case CliOptions::Command::At:
+        ReportAt(job);
+        break;
+    case CliOptions::Command::Watch:
+        break;
+    default:
+        ReportSms(job);
+        break;
+    }
+}
+
+void CliRunner::ReportFailure(Job& job, const QString& error, const QStringList& explanation) {
+    if (m_options.json) {
+        QJsonObject o;
+        o[QStringLiteral("port")] = job.port;
+        o[QStringLiteral("ok")] = false;
+        o[QStringLiteral("error")] = error;
+        if (!explanation.isEmpty())
+            o[QStringLiteral("explanation")] = QJsonArray::fromStringList(explanation);
+        OutJson(o);
+        return;
+    }
+    QString text = QStringLiteral("quillet-cli: %1: %2").arg(job.port, error);
+    for (const QString& line : explanation)
+        text += QStringLiteral("\n  ") + line;
+    Err(text);
+}
+
+// Why the job's sequence failed, in words, with the command that got no
+// result when an exchange was cut off.
+QString FailureText(const CliRunner::Job& job) {
+    QString text = job.seq->Error();
+    const QByteArray& command = job.session->EndedCommand();
+    if (!command.isEmpty())
+        text += QStringLiteral(" (%1)").arg(QString::fromLatin1(command));
+    return text;
+}
+
+// Why a sequence failed: its own words, and the module's error explained
+// when it answered with one.
+static QStringList FailureExplanation(const ModuleSequence& seq, const QByteArray& lastReply) {
+    if (seq.state() != ModuleSequence::State::Failed)
+        return {};
+    return ExplainErrors(lastReply);
+}
+
+void CliRunner::ReportIdentify(Job& job) {
+    const IdentifySequence& id = *job.identify;
+    const bool ok = id.state() == ModuleSequence::State::Done;
+    const QStringList explanation = FailureExplanation(id, job.session->LastReply());
+    m_exit = std::max<int>(m_exit, ok ? kExitOk : kExitModule);
+    const struct {
+        const char* key;
+        QString label;
+        IdentifySequence::Field field;
+    } fields[] = {
+        {"manufacturer", QuilletCli::tr("制造商"), IdentifySequence::Manufacturer},
+        {"model", QuilletCli::tr("型号"), IdentifySequence::Model},
+        {"revision", QuilletCli::tr("软件版本"), IdentifySequence::Revision},
+        {"imei", QStringLiteral("IMEI"), IdentifySequence::Imei},
+        {"imsi", QStringLiteral("IMSI"), IdentifySequence::Imsi},
+    };
+    if (m_options.json) {
+        QJsonObject o;
+        o[QStringLiteral("port")] = job.port;
+        for (const auto& f : fields)
+            o[QLatin1String(f.key)] = platform::FromGbk(id.Value(f.field));
+        o[QStringLiteral("ok")] = ok;
+        if (!ok) {
+            o[QStringLiteral("error")] = FailureText(job);
+            if (!explanation.isEmpty())
+                o[QStringLiteral("explanation")] = QJsonArray::fromStringList(explanation);
+        }
+        OutJson(o);
+        return;
+    }
+    QString text = job.port;
+    for (const auto& f : fields)
+        text += QStringLiteral("\n  %1: %2").arg(f.label, platform::FromGbk(id.Value(f.field)));
+    Out(text);
+    if (!ok)
+        ReportFailure(job, FailureText(job), explanation);
+}
+
+void CliRunner::ReportHealth(Job& job) {
+    const HealthCheckSequence& check = *job.check;
+    const HealthState& s = job.health.State();
+    const Diagnosis d = job.health.Diagnose();
+    const bool good = check.Good();
+    m_exit = std::max<int>(m_exit, good ? kExitOk : kExitModule);
+    const bool signalKnown = s.rssi >= 0 && s.rssi <= 31;
+    if (m_options.json) {
+        QJsonObject o;
+        o[QStringLiteral("port")] = job.port;
+        o[QStringLiteral("sim")] = SimKey(s.sim);
+        o[QStringLiteral("rssi")] = s.rssi >= 0 ? QJsonValue(s.rssi) : QJsonValue();
+        o[QStringLiteral("dbm")] = signalKnown ? QJsonValue(RssiToDbm(s.rssi)) : QJsonValue();
+        o[QStringLiteral("registration")] = RegistrationKey(s.reg);
+        o[QStringLiteral("gprs")] = s.attached < 0 ? QJsonValue() : QJsonValue(s.attached == 1);
+        o[QStringLiteral("operator")] =
+            s.operatorKnown ? QJsonValue(platform::FromGbk(s.operatorName)) : QJsonValue();
+        o[QStringLiteral("diagnosis")] = DiagnosisKey(d);
+        o[QStringLiteral("advice")] = ModuleHealth::Sentence(d);
+        o[QStringLiteral("good")] = good;
+        o[QStringLiteral("ok")] = good;
+        if (check.state() == ModuleSequence::State::Failed)
+            o[QStringLiteral("error")] = FailureText(job);
+        OutJson(o);
+        return;
+    }
+    QString text = QStringLiteral("%1: %2").arg(job.port, good ? QuilletCli::tr("良好") : QuilletCli::tr("有问题"));
+    QString signal = HealthText::Signal(s.rssi);
+    if (s.rssi >= 0)
+        signal += QStringLiteral(" (rssi %1)").arg(s.rssi);
+    const QList<std::pair<QString, QString>> rows = {
+        {QuilletCli::tr("SIM 卡"), HealthText::Sim(s.sim)},
+        {QuilletCli::tr("信号"), signal},
+        {QuilletCli::tr("注册"), HealthText::Registration(s.reg)},
+        {QStringLiteral("GPRS"), HealthText::Gprs(s.attached)},
+        {QuilletCli::tr("运营商"), HealthText::Operator(s)},
+        {QuilletCli::tr("诊断"), ModuleHealth::Sentence(d)},
+    };
+    for (const auto& [label, value] : rows)
+        text += QStringLiteral("\n  %1: %2").arg(label, value);
+    Out(text);
+    if (check.state() == ModuleSequence::State::Failed)
+        ReportFailure(job, FailureText(job), {});
+}
+
+void CliRunner::ReportAt(Job& job) {
+    const AtSequence& at = *job.at;
+    const bool ok = at.state() == ModuleSequence::State::Done;
+    m_exit = std::max<int>(m_exit, ok ? kExitOk : kExitModule);
+    const QList<QByteArray> lines = at.Lines();
+    if (m_options.json) {
+        QJsonObject o;
+        o[QStringLiteral("port")] = job.port;
+        o[QStringLiteral("command")] = platform::FromGbk(at.Command());
+        QJsonArray replyLines;
+        QJsonArray explanations;
+        for (const QByteArray& line : lines) {
+            replyLines.append(platform::FromGbk(line));
+            explanations.append(ReplyExplainer::ExplainLine(line));
+        }
+        o[QStringLiteral("lines")] = replyLines;
+        o[QStringLiteral("explanations")] = explanations;
+        o[QStringLiteral("result")] = QString::fromLatin1(at.Result());
+        o[QStringLiteral("ok")] = ok;
+        if (!ok) {
+            o[QStringLiteral("error")] = at.ErrorResult() ? QuilletCli::tr("模块回复错误") : FailureText(job);
+            const QStringList why = ExplainErrors(at.Result());
+            if (!why.isEmpty())
+                o[QStringLiteral("explanation")] = QJsonArray::fromStringList(why);
+        }
+        OutJson(o);
+        return;
+    }
+    QStringList text;
+    for (const QByteArray& line : lines) {
+        text << platform::FromGbk(line);
+        const QString words = ReplyExplainer::ExplainLine(line);
+        if (!words.isEmpty())
+            text << QStringLiteral("    ") + words;
+    }
+    if (!text.isEmpty())
+        Out(text.join(QLatin1Char('\n')));
+    if (!ok) {
+        // An error result is in the lines above; the reason goes to stderr too.
+        if (at.ErrorResult())
+            ReportFailure(job, QuilletCli::tr("模块回复错误"), ExplainErrors(at.Result()));
+        else
+            ReportFailure(job, FailureText(job), {});
+    }
+}
+
+void CliRunner::OnUnsolicited(Job& job, const QByteArray& line) {
+    const QString time = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss"));
+    const QString words = ReplyExplainer::ExplainLine(line);
+    if (m_options.json) {
+        QJsonObject o;
+        o[QStringLiteral("port")] = job.port;
+        o[QStringLiteral("time")] = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+        o[QStringLiteral("line")] = platform::FromGbk(line);
+        o[QStringLiteral("explanation")] = words;
+        OutJson(o);
+        return;
+    }
+    Out(words.isEmpty() ? QStringLiteral("%1 %2").arg(time, platform::FromGbk(line))
+                        : QStringLiteral("%1 %2  (%3)").arg(time, platform::FromGbk(line), words));
+}
+
+void CliRunner::OnInterruptPoll() {
+    if (!g_stop || m_finishing)
+        return;
+    m_interrupted = true;
+    // Watching ends with Ctrl-C by design; anything else was cut short.
+    if (m_options.command != CliOptions::Command::Watch)
+        m_exit = kExitInterrupted;
+    Finish();
+}
+
+void CliRunner::Finish() {
+    if (m_finishing)
+        return;
+    m_finishing = true;
+    m_interruptPoll.stop();
+    for (auto& job : m_jobs)
+        job->session->Close();
+    if (m_loop)
+        m_loop->exit(m_exit);
+}
+
+void CliRunner::Out(const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void CliRunner::Err(const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+void CliRunner::OutJson(const QJsonObject& object) {
+    Out(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+}
+
+bool CliRunner::Progressing() const { return QUILLET_ISATTY(2) != 0; }

@@ -1,0 +1,67 @@
+// quillet-cli's sms send: the SMS page's send sequence, a long text in
+// parts under one reference, each part reported on stderr while it is a
+// terminal.
+#include "cli/CliJob.h"
+#include "cli/CliRunner.h"
+#include "cli/CliSendSequence.h"
+#include "cli/QuilletCli.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRandomGenerator>
+
+void CliRunner::StartSmsSend(Job& job) {
+    // Checked before any port opened (SendableSmsText).
+    const QByteArray text = SmsSendSequence::SendableText(m_options.text).value_or(QByteArray());
+    // No reference is kept between runs: a random one keeps two long
+    // messages to the same phone apart.
+    const int reference = static_cast<int>(QRandomGenerator::global()->bounded(256));
+    auto seq = std::make_unique<CliSendSequence>(m_options.centre.toLatin1(), m_options.number.toLatin1(), text,
+                                                 reference);
+    if (Progressing()) {
+        seq->SetObserver([this, &job](const SmsSendEvent& e) {
+            if (e.total < 2 && e.kind != SmsSendEvent::PartSent)
+                return;
+            if (e.kind == SmsSendEvent::PartStarted)
+                Err(QuilletCli::tr("%1: 正在发送第 %2/%3 部分").arg(job.port).arg(e.part + 1).arg(e.total));
+            else if (e.kind == SmsSendEvent::PartSent)
+                Err(QuilletCli::tr("%1: 第 %2/%3 部分已发送").arg(job.port).arg(e.part + 1).arg(e.total));
+        });
+    }
+    job.send = seq.get();
+    job.seq = std::move(seq);
+    job.session->Run(job.seq.get());
+}
+
+void CliRunner::ReportSmsSend(Job& job) {
+    const SmsSendSequence* send = job.send->Send();
+    QJsonArray references;
+    QStringList refs;
+    if (send) {
+        for (int r : send->References()) {
+            references.append(r);
+            refs << QString::number(r);
+        }
+    }
+    const int parts = send ? send->PartCount() : 0;
+    if (m_options.json) {
+        QJsonObject o;
+        o[QStringLiteral("port")] = job.port;
+        o[QStringLiteral("number")] = m_options.number;
+        o[QStringLiteral("centre")] = QString::fromLatin1(job.send->Centre());
+        o[QStringLiteral("parts")] = parts;
+        o[QStringLiteral("references")] = references;
+        o[QStringLiteral("ok")] = true;
+        OutJson(o);
+        return;
+    }
+    Out(QuilletCli::tr("已发送到 %1 (%n 部分, 参考号 %2)", nullptr, parts).arg(m_options.number, refs.join(QStringLiteral(", "))));
+}
+
+bool CliRunner::SendableSmsText() {
+    if (SmsSendSequence::SendableText(m_options.text))
+        return true;
+    // The text is at fault, not the module: a usage error, before any port.
+    Err(QStringLiteral("quillet-cli: ") + QuilletCli::tr("短消息内容中有无法发送的字符(如表情符号), 未发送"));
+    return false;
+}

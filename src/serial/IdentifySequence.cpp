@@ -1,0 +1,64 @@
+#include "serial/IdentifySequence.h"
+
+#include "serial/IdReply.h"
+#include "serial/ReplyCodes.h"
+
+namespace {
+constexpr const char* kCommands[IdentifySequence::kCommands] = {
+    "AT\r\n", "ATE0\r\n", "AT+CGMI\r\n", "AT+CGMM\r\n", "AT+CGMR\r\n", "AT+CGSN\r\n", "AT+CIMI\r\n"};
+// The revision is the only reply with a label before its value.
+constexpr const char* kPrefixes[IdentifySequence::kFields] = {"", "", "Revision:", "", ""};
+} // namespace
+
+QByteArray IdentifySequence::Command(int index) {
+    if (index < 0 || index >= kCommands)
+        return {};
+    return QByteArray(::kCommands[index]);
+}
+
+QByteArray IdentifySequence::Start() {
+    m_answered = 0;
+    m_values = {};
+    m_error.clear();
+    m_state = State::Running;
+    return Command(0);
+}
+
+QByteArray IdentifySequence::OnReply(int code, const QByteArray& text) {
+    if (!Running())
+        return {};
+    if (code == WM_RSP_ERROR) {
+        switch (m_answered) {
+        case 2:
+            Fail(tr("获取制造商名称失败"));
+            break;
+        case 3:
+            Fail(tr("获取模块型号失败"));
+            break;
+        case 4:
+            Fail(tr("获取软件版本失败"));
+            break;
+        case 5:
+            Fail(tr("获取产品序列号IMEI失败"));
+            break;
+        case 6:
+            Fail(tr("获取IMSI失败"));
+            break;
+        default:
+            Fail(tr("初始化模块不成功"));
+            break;
+        }
+        return {};
+    }
+    if (code != WM_RSP_OK)
+        return {};
+    const int field = FieldOf(m_answered);
+    if (field >= 0)
+        m_values[field] = ParseIdReply(text, QByteArrayView(kPrefixes[field]));
+    ++m_answered;
+    if (m_answered == kCommands) {
+        m_state = State::Done;
+        return {};
+    }
+    return Command(m_answered);
+}

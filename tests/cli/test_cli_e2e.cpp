@@ -1,0 +1,458 @@
+// quillet-cli end to end: the built program against quillet-sim over its
+// pseudo-terminal, as a script runs it: what it prints, in which form, and
+// its exit code.
+#include "serial/ReplyExplainer.h"
+#include "support/SimProgram.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSerialPort>
+#include <QSet>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kGenerous = testsupport::kSimGenerous;
+
+// A quillet-sim process; its device path is the first line it prints.
+struct Sim {
+    QProcess proc;
+    QString path;
+    QByteArray said; // what it printed after its path
+
+    bool Start(const QStringList& extra) {
+        proc.setProcessChannelMode(QProcess::SeparateChannels);
+        proc.start(QStringLiteral(QUILLET_SIM_EXE),
+                   QStringList{QStringLiteral("--quiet"), QStringLiteral("--reply-delay"), QStringLiteral("5"),
+                               QStringLiteral("--sms-delay"), QStringLiteral("10")} +
+                       extra);
+        if (!proc.waitForStarted(kGenerous))
+            return false;
+        path = testsupport::ReadDevicePath(proc);
+        return path.startsWith(QStringLiteral("/dev/"));
+    }
+    // Waits until the simulator has printed needle (what it received).
+    bool WaitSays(const QByteArray& needle) {
+        QElapsedTimer t;
+        t.start();
+        while (!said.contains(needle) && t.elapsed() < kGenerous) {
+            proc.waitForReadyRead(100);
+            said += proc.readAllStandardOutput();
+        }
+        return said.contains(needle);
+    }
+    void Command(const QByteArray& line) {
+        proc.write(line + '\n');
+        proc.waitForBytesWritten(kGenerous);
+    }
+    ~Sim() {
+        if (proc.state() != QProcess::NotRunning) {
+            proc.closeWriteChannel(); // end of input stops it
+            if (!proc.waitForFinished(kGenerous))
+                proc.kill();
+        }
+    }
+};
+
+struct CliResult {
+    int exit = -1;
+    QString out;
+    QString err;
+    // stdout read as JSON lines.
+    QList<QJsonObject> Objects() const {
+        QList<QJsonObject> list;
+        for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            list << QJsonDocument::fromJson(line.toUtf8()).object();
+        return list;
+    }
+};
+
+// Runs quillet-cli in Chinese (the source texts) unless args name a language.
+CliResult RunCli(QStringList args) {
+    if (!args.join(QLatin1Char(' ')).contains(QStringLiteral("--lang")))
+        args.prepend(QStringLiteral("--lang=zh"));
+    QProcess cli;
+    cli.start(QStringLiteral(QUILLET_CLI_EXE), args);
+    CliResult r;
+    if (!cli.waitForFinished(kGenerous * 3)) {
+        cli.kill();
+        cli.waitForFinished();
+    }
+    r.exit = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    r.out = QString::fromUtf8(cli.readAllStandardOutput());
+    r.err = QString::fromUtf8(cli.readAllStandardError());
+    return r;
+}
+
+QSet<QString> Keys(const QJsonObject& o) {
+    const QStringList keys = o.keys();
+    return QSet<QString>(keys.begin(), keys.end());
+}
+
+QString Explained(const char* line) { return ReplyExplainer::ExplainLine(QByteArrayView(line)); }
+
+} // namespace
+
+class TestCliE2e : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void shouldExplainItselfInTheUsersLanguage();
+    void shouldRefuseWhatIsNoCommand_data();
+    void shouldRefuseWhatIsNoCommand();
+    void shouldIdentifyTheModule_data();
+    void shouldIdentifyTheModule();
+    void shouldCheckTwoModulesAtOnceAndFailForTheOneWithoutSignal();
+    void shouldNameAPortThatCannotBeOpened();
+    void shouldSendACommandAndExplainItsReply_data();
+    void shouldSendACommandAndExplainItsReply();
+    void shouldGiveUpACommandAfterTheTimeGiven();
+    void shouldWatchUnsolicitedCodesUntilStopped();
+    void shouldListReadAndDeleteStoredMessages();
+    void shouldSendALongMessageInPartsThatJoin();
+    void shouldTellWhichPartTheModuleRefused();
+};
+
+void TestCliE2e::shouldExplainItselfInTheUsersLanguage() {
+    const CliResult zh = RunCli({QStringLiteral("--help")});
+    QCOMPARE(zh.exit, 0);
+    QVERIFY(zh.out.startsWith(QStringLiteral("用法:")));
+    const CliResult en = RunCli({QStringLiteral("--lang=en"), QStringLiteral("--help")});
+    QCOMPARE(en.exit, 0);
+    QVERIFY(en.out.startsWith(QStringLiteral("Usage:")));
+    // Every command and exit code is there, and nothing left in Chinese.
+    for (const char* word : {"identify", "health", "sms send", "sms list", "sms read", "sms delete", "at ", "watch",
+                             "--timeout", "--json", "  0 ", "  1 ", "  2 ", "  3 "})
+        QVERIFY2(en.out.contains(QLatin1String(word)), word);
+    for (const QChar c : en.out)
+        QVERIFY2(c.unicode() < 0x2E80, qPrintable(en.out));
+}
+
+void TestCliE2e::shouldRefuseWhatIsNoCommand_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("said");
+    const QString port = QStringLiteral("--port=/dev/null");
+    QTest::newRow("no command") << QStringList{port} << QStringLiteral("缺少命令");
+    QTest::newRow("no port") << QStringList{QStringLiteral("identify")} << QStringLiteral("--port");
+    QTest::newRow("unknown command") << QStringList{port, QStringLiteral("dance")} << QStringLiteral("dance");
+    QTest::newRow("two ports for at")
+        << QStringList{port, QStringLiteral("--port=/dev/zero"), QStringLiteral("at"), QStringLiteral("AT")}
+        << QStringLiteral("identify");
+    QTest::newRow("bad baud") << QStringList{port, QStringLiteral("--baud=1234"), QStringLiteral("health")}
+                              << QStringLiteral("1234");
+    QTest::newRow("a line end in a command")
+        << QStringList{port, QStringLiteral("at"), QStringLiteral("AT\rATD112;")} << QStringLiteral("回车");
+    QTest::newRow("a number without its country code")
+        << QStringList{port, QStringLiteral("sms"), QStringLiteral("send"), QStringLiteral("13912345678"), QStringLiteral("hi")}
+        << QStringLiteral("+8613912345678");
+    QTest::newRow("a text the PDU cannot carry")
+        << QStringList{port, QStringLiteral("sms"), QStringLiteral("send"), QStringLiteral("+8613912345678"),
+                       QStringLiteral("ok \U0001F600")}
+        << QStringLiteral("无法发送的字符");
+    QTest::newRow("sms read without index") << QStringList{port, QStringLiteral("sms"), QStringLiteral("read")}
+                                            << QStringLiteral("sms read");
+}
+
+void TestCliE2e::shouldRefuseWhatIsNoCommand() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, said);
+    const CliResult r = RunCli(args);
+    QCOMPARE(r.exit, 2);
+    QVERIFY2(r.err.contains(said), qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
+}
+
+void TestCliE2e::shouldIdentifyTheModule_data() {
+    QTest::addColumn<QStringList>("simArgs");
+    QTest::addColumn<QStringList>("cliArgs");
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QStringList>("said"); // on stdout, then stderr
+    QTest::newRow("human, Chinese")
+        << QStringList{} << QStringList{QStringLiteral("identify")} << 0
+        << QStringList{QStringLiteral("制造商: SIMCOM_Ltd"), QStringLiteral("型号: SIMCOM_SIM900"),
+                       QStringLiteral("IMSI: 460001234567890")};
+    QTest::newRow("human, English")
+        << QStringList{} << QStringList{QStringLiteral("--lang=en"), QStringLiteral("identify")} << 0
+        << QStringList{QStringLiteral("Manufacturer: SIMCOM_Ltd"), QStringLiteral("IMEI: ")};
+    QTest::newRow("no SIM: the IMSI cannot be read")
+        << QStringList{QStringLiteral("--no-sim")} << QStringList{QStringLiteral("identify")} << 1
+        << QStringList{QStringLiteral("型号: SIMCOM_SIM900"), QStringLiteral("获取IMSI失败"),
+                       QStringLiteral("ERROR: ") + Explained("ERROR")};
+}
+
+void TestCliE2e::shouldIdentifyTheModule() {
+    QFETCH(QStringList, simArgs);
+    QFETCH(QStringList, cliArgs);
+    QFETCH(int, exit);
+    QFETCH(QStringList, said);
+    Sim sim;
+    QVERIFY(sim.Start(simArgs));
+    const CliResult r = RunCli(QStringList{QStringLiteral("--port"), sim.path} + cliArgs);
+    QCOMPARE(r.exit, exit);
+    QVERIFY2(r.out.startsWith(sim.path + QLatin1Char('\n')), qPrintable(r.out));
+    const QString both = r.out + r.err;
+    for (const QString& text : said)
+        QVERIFY2(both.contains(text), qPrintable(both));
+
+    // The same as JSON: one object with the documented fields.
+    const CliResult j = RunCli(QStringList{QStringLiteral("--json"), QStringLiteral("--port"), sim.path} + cliArgs);
+    QCOMPARE(j.exit, exit);
+    const QList<QJsonObject> objects = j.Objects();
+    QCOMPARE(objects.size(), 1);
+    const QSet<QString> fields{QStringLiteral("port"), QStringLiteral("manufacturer"), QStringLiteral("model"),
+                               QStringLiteral("revision"), QStringLiteral("imei"), QStringLiteral("imsi"),
+                               QStringLiteral("ok")};
+    QVERIFY(Keys(objects[0]).contains(fields));
+    QCOMPARE(objects[0][QStringLiteral("port")].toString(), sim.path);
+    QCOMPARE(objects[0][QStringLiteral("model")].toString(), QStringLiteral("SIMCOM_SIM900"));
+    QCOMPARE(objects[0][QStringLiteral("ok")].toBool(), exit == 0);
+}
+
+void TestCliE2e::shouldCheckTwoModulesAtOnceAndFailForTheOneWithoutSignal() {
+    Sim healthy;
+    Sim deaf;
+    QVERIFY(healthy.Start({}));
+    QVERIFY(deaf.Start({QStringLiteral("--csq"), QStringLiteral("99")}));
+    const CliResult r = RunCli({QStringLiteral("--json"), QStringLiteral("--port"), healthy.path,
+                                QStringLiteral("--port"), deaf.path, QStringLiteral("health")});
+    QCOMPARE(r.exit, 1);
+    const QList<QJsonObject> objects = r.Objects();
+    QCOMPARE(objects.size(), 2);
+    const QSet<QString> fields{QStringLiteral("port"),      QStringLiteral("sim"),          QStringLiteral("rssi"),
+                               QStringLiteral("dbm"),       QStringLiteral("registration"), QStringLiteral("gprs"),
+                               QStringLiteral("operator"),  QStringLiteral("diagnosis"),    QStringLiteral("good")};
+    for (const QJsonObject& o : objects)
+        QVERIFY2(Keys(o).contains(fields), QJsonDocument(o).toJson().constData());
+    // In the order of the ports, whichever finished first.
+    const QJsonObject& good = objects[0];
+    QCOMPARE(good[QStringLiteral("port")].toString(), healthy.path);
+    QCOMPARE(good[QStringLiteral("good")].toBool(), true);
+    QCOMPARE(good[QStringLiteral("sim")].toString(), QStringLiteral("ready"));
+    QCOMPARE(good[QStringLiteral("rssi")].toInt(), 24);
+    QCOMPARE(good[QStringLiteral("dbm")].toInt(), -65);
+    QCOMPARE(good[QStringLiteral("registration")].toString(), QStringLiteral("home"));
+    QCOMPARE(good[QStringLiteral("gprs")].toBool(), true);
+    QCOMPARE(good[QStringLiteral("operator")].toString(), QStringLiteral("CHINA MOBILE"));
+    QCOMPARE(good[QStringLiteral("diagnosis")].toString(), QStringLiteral("registered"));
+    const QJsonObject& bad = objects[1];
+    QCOMPARE(bad[QStringLiteral("port")].toString(), deaf.path);
+    QCOMPARE(bad[QStringLiteral("good")].toBool(), false);
+    QCOMPARE(bad[QStringLiteral("rssi")].toInt(), 99);
+    QVERIFY(bad[QStringLiteral("dbm")].isNull());
+    QCOMPARE(bad[QStringLiteral("diagnosis")].toString(), QStringLiteral("no-signal"));
+
+    // Read by a person: one block each, with the view's words.
+    const CliResult h = RunCli({QStringLiteral("--port"), healthy.path, QStringLiteral("--port"), deaf.path,
+                                QStringLiteral("health")});
+    QCOMPARE(h.exit, 1);
+    QVERIFY2(h.out.contains(healthy.path + QStringLiteral(": 良好")), qPrintable(h.out));
+    QVERIFY2(h.out.contains(deaf.path + QStringLiteral(": 有问题")), qPrintable(h.out));
+    QVERIFY2(h.out.contains(QStringLiteral("无信号: 请检查天线")), qPrintable(h.out));
+}
+
+void TestCliE2e::shouldNameAPortThatCannotBeOpened() {
+    Sim sim;
+    QVERIFY(sim.Start({}));
+    const QString missing = QDir::temp().filePath(QStringLiteral("quillet-no-such-port"));
+    const CliResult r = RunCli({QStringLiteral("--port"), missing, QStringLiteral("--port"), sim.path,
+                                QStringLiteral("identify")});
+    QCOMPARE(r.exit, 3);
+    QVERIFY2(r.err.contains(missing + QStringLiteral(": 打开串口失败")), qPrintable(r.err));
+    // The other port still gives its result.
+    QVERIFY2(r.out.contains(QStringLiteral("IMSI: 460001234567890")), qPrintable(r.out));
+
+    // A port another program holds: that program is named, as in the window.
+    QSerialPort holder;
+    holder.setPortName(sim.path);
+    QVERIFY(holder.open(QIODevice::ReadWrite));
+    const CliResult busy = RunCli({QStringLiteral("--port"), sim.path, QStringLiteral("identify")});
+    QCOMPARE(busy.exit, 3);
+    QVERIFY2(busy.err.contains(sim.path + QStringLiteral(": 打开串口失败")) &&
+                 busy.err.contains(QStringLiteral("占用")) &&
+                 busy.err.contains(QString::number(QCoreApplication::applicationPid())),
+             qPrintable(busy.err));
+    holder.close();
+
+    const CliResult j = RunCli({QStringLiteral("--json"), QStringLiteral("--port"), missing, QStringLiteral("health")});
+    QCOMPARE(j.exit, 3);
+    QCOMPARE(j.Objects().size(), 1);
+    QCOMPARE(j.Objects()[0][QStringLiteral("port")].toString(), missing);
+    QVERIFY(j.Objects()[0][QStringLiteral("error")].toString().contains(QStringLiteral("打开串口失败")));
+}
+
+void TestCliE2e::shouldSendACommandAndExplainItsReply_data() {
+    QTest::addColumn<QStringList>("simArgs");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("explanation");
+    QTest::newRow("signal") << QStringList{} << QStringLiteral("AT+CSQ") << 0 << QStringLiteral("+CSQ: 24,0")
+                            << Explained("+CSQ: 24,0");
+    QTest::newRow("no SIM") << QStringList{QStringLiteral("--sim"), QStringLiteral("none")}
+                            << QStringLiteral("AT+CPIN?") << 1 << QStringLiteral("+CME ERROR: 10")
+                            << Explained("+CME ERROR: 10");
+}
+
+void TestCliE2e::shouldSendACommandAndExplainItsReply() {
+    QFETCH(QStringList, simArgs);
+    QFETCH(QString, command);
+    QFETCH(int, exit);
+    QFETCH(QString, line);
+    QFETCH(QString, explanation);
+    QVERIFY(!explanation.isEmpty());
+    Sim sim;
+    QVERIFY(sim.Start(simArgs));
+    const CliResult r = RunCli({QStringLiteral("--port"), sim.path, QStringLiteral("at"), command});
+    QCOMPARE(r.exit, exit);
+    QVERIFY2(r.out.contains(line + QStringLiteral("\n    ") + explanation), qPrintable(r.out));
+    QVERIFY2(!r.out.contains(command), qPrintable(r.out)); // the echo is not the reply
+    if (exit != 0)
+        QVERIFY2(r.err.contains(line + QStringLiteral(": ") + explanation), qPrintable(r.err));
+
+    const CliResult j = RunCli({QStringLiteral("--json"), QStringLiteral("--port"), sim.path, QStringLiteral("at"), command});
+    QCOMPARE(j.exit, exit);
+    QCOMPARE(j.Objects().size(), 1);
+    const QJsonObject o = j.Objects()[0];
+    QVERIFY(o[QStringLiteral("lines")].toArray().contains(QJsonValue(line)));
+    QVERIFY(o[QStringLiteral("explanations")].toArray().contains(QJsonValue(explanation)));
+    QCOMPARE(o[QStringLiteral("ok")].toBool(), exit == 0);
+}
+
+void TestCliE2e::shouldGiveUpACommandAfterTheTimeGiven() {
+    Sim sim;
+    QVERIFY(sim.Start({}));
+    sim.Command("silent AT+CSQ");
+    // The simulator takes its input in order and says nothing to "silent":
+    // once it has answered the next line, the fault is set.
+    sim.Command("csq 24");
+    QVERIFY(sim.WaitSays("signal: 24"));
+    const CliResult r = RunCli({QStringLiteral("--port"), sim.path, QStringLiteral("at"), QStringLiteral("AT+CSQ"),
+                                QStringLiteral("--timeout"), QStringLiteral("0.5")});
+    QCOMPARE(r.exit, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("模块没有在规定时间内回复")), qPrintable(r.err));
+}
+
+void TestCliE2e::shouldWatchUnsolicitedCodesUntilStopped() {
+    Sim sim;
+    QVERIFY(sim.Start({}));
+    QProcess cli;
+    cli.start(QStringLiteral(QUILLET_CLI_EXE),
+              {QStringLiteral("--lang=zh"), QStringLiteral("--port"), sim.path, QStringLiteral("watch")});
+    QVERIFY(cli.waitForStarted(kGenerous));
+    // What the module sends before the port is open is lost: send until
+    // the client has seen it.
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    while (!out.contains("+CMTI") && t.elapsed() < kGenerous) {
+        sim.Command("urc +CMTI: \"SM\",3");
+        cli.waitForReadyRead(300);
+        out += cli.readAllStandardOutput();
+    }
+    sim.Command("ring +8613912345678 100 1");
+    while (!out.contains("RING") && t.elapsed() < kGenerous * 2) {
+        cli.waitForReadyRead(300);
+        out += cli.readAllStandardOutput();
+    }
+    const QString text = QString::fromUtf8(out);
+    QVERIFY2(text.contains(QStringLiteral("+CMTI: \"SM\",3  (") + Explained("+CMTI: \"SM\",3") + QLatin1Char(')')),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("RING")), qPrintable(text));
+    cli.terminate(); // SIGTERM, as Ctrl-C's SIGINT: a clean end
+    QVERIFY(cli.waitForFinished(kGenerous));
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 0);
+    // The port was closed: another program may open it at once.
+    const CliResult r = RunCli({QStringLiteral("--port"), sim.path, QStringLiteral("at"), QStringLiteral("AT")});
+    QCOMPARE(r.exit, 0);
+}
+
+void TestCliE2e::shouldListReadAndDeleteStoredMessages() {
+    Sim sim;
+    QVERIFY(sim.Start({QStringLiteral("--inbox-demo")}));
+    const QStringList port{QStringLiteral("--port"), sim.path};
+    const CliResult list = RunCli(QStringList{QStringLiteral("--json")} + port + QStringList{QStringLiteral("sms"), QStringLiteral("list")});
+    QCOMPARE(list.exit, 0);
+    QList<QJsonObject> messages = list.Objects();
+    QCOMPARE(messages.size(), 4);
+    const QSet<QString> fields{QStringLiteral("port"), QStringLiteral("index"), QStringLiteral("status"),
+                               QStringLiteral("sender"), QStringLiteral("time"), QStringLiteral("text")};
+    for (const QJsonObject& o : messages)
+        QVERIFY2(Keys(o).contains(fields), QJsonDocument(o).toJson().constData());
+    QCOMPARE(messages[1][QStringLiteral("status")].toString(), QStringLiteral("unread"));
+    QCOMPARE(messages[1][QStringLiteral("text")].toString(), QStringLiteral("你好，明天下午三点在公司门口见。"));
+    // The two parts of the long message, joined in one.
+    const QJsonObject& joined = messages[3];
+    QCOMPARE(joined[QStringLiteral("indexes")].toArray(), (QJsonArray{4, 5}));
+    QCOMPARE(joined[QStringLiteral("sender")].toString(), QStringLiteral("+8610086"));
+    QVERIFY(joined[QStringLiteral("text")].toString().startsWith(QStringLiteral("尊敬的客户")));
+    QVERIFY(joined[QStringLiteral("text")].toString().endsWith(QStringLiteral("感谢您的使用！")));
+
+    const CliResult read = RunCli(port + QStringList{QStringLiteral("sms"), QStringLiteral("read"), QStringLiteral("3")});
+    QCOMPARE(read.exit, 0);
+    QVERIFY2(read.out.startsWith(QStringLiteral("[3] ")) && read.out.contains(QStringLiteral("Your code is 428913")),
+             qPrintable(read.out));
+
+    QCOMPARE(RunCli(port + QStringList{QStringLiteral("sms"), QStringLiteral("delete"), QStringLiteral("3")}).exit, 0);
+    // The slot is empty now: the module's error, explained.
+    const CliResult gone = RunCli(port + QStringList{QStringLiteral("sms"), QStringLiteral("read"), QStringLiteral("3")});
+    QCOMPARE(gone.exit, 1);
+    QVERIFY2(gone.err.contains(sim.path), qPrintable(gone.err));
+    messages = RunCli(QStringList{QStringLiteral("--json")} + port + QStringList{QStringLiteral("sms"), QStringLiteral("list")}).Objects();
+    QCOMPARE(messages.size(), 3);
+    for (const QJsonObject& o : messages)
+        QVERIFY(o[QStringLiteral("index")].toInt() != 3);
+}
+
+void TestCliE2e::shouldSendALongMessageInPartsThatJoin() {
+    Sim sim;
+    QVERIFY(sim.Start({}));
+    QString text;
+    for (int i = 0; i < 15; ++i)
+        text += QStringLiteral("第%1句, 长短信分几部分发送。").arg(i + 1);
+    const CliResult r = RunCli({QStringLiteral("--json"), QStringLiteral("--port"), sim.path, QStringLiteral("sms"),
+                                QStringLiteral("send"), QStringLiteral("+8613912345678"), text});
+    QCOMPARE(r.exit, 0);
+    QCOMPARE(r.Objects().size(), 1);
+    const QJsonObject o = r.Objects()[0];
+    const QSet<QString> fields{QStringLiteral("port"), QStringLiteral("number"), QStringLiteral("parts"),
+                               QStringLiteral("references"), QStringLiteral("ok")};
+    QVERIFY(Keys(o).contains(fields));
+    const int parts = o[QStringLiteral("parts")].toInt();
+    QVERIFY2(parts >= 3, QJsonDocument(o).toJson().constData());
+    QCOMPARE(o[QStringLiteral("references")].toArray().size(), parts);
+    // The centre came from the SIM (AT+CSCA?). The simulator joins the parts
+    // as the recipient's phone does (destination, reference, count) and
+    // says the message once whole: the text sent, in as many parts.
+    const QByteArray joined = QStringLiteral("SMS to +8613912345678 via +8613800100500: %1 [%2 parts, reference ")
+                                  .arg(text)
+                                  .arg(parts)
+                                  .toUtf8();
+    QVERIFY2(sim.WaitSays(joined), sim.said.constData());
+    QCOMPARE(sim.said.count("SMS part to +8613912345678"), parts);
+}
+
+void TestCliE2e::shouldTellWhichPartTheModuleRefused() {
+    Sim sim;
+    QVERIFY(sim.Start({}));
+    sim.Command("refuse-part 2 500");
+    QVERIFY(sim.WaitSays("will be refused"));
+    QString text;
+    for (int i = 0; i < 10; ++i)
+        text += QStringLiteral("Part of a long message, sentence %1. ").arg(i + 1);
+    const CliResult r = RunCli({QStringLiteral("--port"), sim.path, QStringLiteral("sms"), QStringLiteral("send"),
+                                QStringLiteral("--centre"), QStringLiteral("+8613800100500"),
+                                QStringLiteral("+8613912345678"), text});
+    QCOMPARE(r.exit, 1);
+    QVERIFY(r.out.isEmpty());
+    // Which part, and the network's refusal explained.
+    QVERIFY2(r.err.contains(sim.path) && r.err.contains(QStringLiteral("2/")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("+CMS ERROR: 500: ") + Explained("+CMS ERROR: 500")), qPrintable(r.err));
+}
+
+QTEST_GUILESS_MAIN(TestCliE2e)
+#include "test_cli_e2e.moc"
