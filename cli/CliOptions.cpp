@@ -85,8 +85,6 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
         } else if (name == QLatin1String("--centre") || name == QLatin1String("--center")) {
             if (!needValue() || !IsPhoneNumber(value))
                 return QuilletCli::tr("--centre 需要一个号码 (数字, 开头可以有一个+号)");
-            if (!value.startsWith(QLatin1Char('+')))
-                return QuilletCli::tr("号码须为国际格式: + 加国家代码, 如 %1").arg(QStringLiteral("+8613800100500"));
             o.centre = value;
         } else if (name == QLatin1String("--timeout")) {
             bool ok = false;
@@ -140,10 +138,6 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
                 o.text = words.at(1);
                 if (!IsPhoneNumber(o.number))
                     problem = QuilletCli::tr("收件人号码只能包含数字,开头可以有一个+号");
-                else if (!o.number.startsWith(QLatin1Char('+')))
-                    // The PDU marks both numbers international: without
-                    // the country code the message would go elsewhere.
-                    problem = QuilletCli::tr("号码须为国际格式: + 加国家代码, 如 %1").arg(QStringLiteral("+8613912345678"));
                 else if (o.text.isEmpty())
                     problem = QuilletCli::tr("请填写短消息内容");
             }

@@ -15,14 +15,13 @@ QByteArray CliSendSequence::ParseCentre(QByteArrayView line) {
     const auto number = fields && !fields->empty() ? replyfields::Quoted((*fields)[0]) : std::nullopt;
     if (!number || number->size() < 4 || number->size() > 21)
         return {};
-    // The PDU marks the centre international: a number without "+" is one
-    // only when its type (145) says so.
+    // A number without "+" is international when its type (145) says so;
+    // any other goes to the PDU whole, as the module keeps it.
     QByteArray centre = number->toByteArray();
     if (!centre.startsWith('+')) {
         const auto type = fields->size() >= 2 ? replyfields::Number((*fields)[1]) : std::nullopt;
-        if (!type || *type != 145)
-            return {};
-        centre.prepend('+');
+        if (type && *type == 145)
+            centre.prepend('+');
     }
     // Digits after an optional "+": a centre in another character set
     // (AT+CSCS="UCS2" gives hex) is not one to send through.

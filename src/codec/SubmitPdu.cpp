@@ -3,6 +3,7 @@
 #include "codec/TextEncoding.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -33,22 +34,29 @@ namespace {
 // of service-centre octets in front of the TPDU.
 QByteArray PduHead(const QByteArray& centre, const QByteArray& recipient, const char* firstOctet,
                    unsigned char& scaOctets) {
-    const QByteArray c = centre.mid(1);
-    const QByteArray r = recipient.mid(1);
+    // "+" and a country code make an international number; anything else
+    // is sent whole, as dialled (type unknown, the network reads it as a
+    // national number). Dropping the first character of "13912345678" would
+    // send the message to "+3912345678".
+    const auto address = [](const QByteArray& number) {
+        return number.startsWith('+') ? std::pair{number.mid(1), "91"} : std::pair{number, "81"};
+    };
+    const auto [c, cType] = address(centre);
+    const auto [r, rType] = address(recipient);
 
     // Service-centre part. Its length field is written in lower case: the
     // module accepts either, and this is the form the tool has always sent.
     const QByteArray cDigits = SemiOctets(c);
     QByteArray pdu;
     AppendHexByte(pdu, static_cast<unsigned>(cDigits.size() / 2 + 1), true);
-    pdu.append("91");
+    pdu.append(cType);
     pdu.append(cDigits);
     scaOctets = static_cast<unsigned char>(pdu.size() / 2);
 
     pdu.append(firstOctet);
     pdu.append("00"); // TP-MR
     AppendHexByte(pdu, static_cast<unsigned>(r.size()), false); // digits, not octets
-    pdu.append("91");
+    pdu.append(rType);
     pdu.append(SemiOctets(r));
     pdu.append("00"); // TP-PID
     pdu.append("08"); // TP-DCS: UCS-2

@@ -11,11 +11,11 @@ struct SubmitPdu {
     int tpduLength = 0;
 };
 
-// Builds the PDU from the centre and recipient as typed in the SMS page (the
-// first character of each, normally "+", is dropped; the rest is copied into
-// semi-octets unchecked) and GBK text sent as UCS-2. Both numbers are marked
-// international; validity period relative, four days. TP-UDL is the user
-// data's octet count modulo 256.
+// Builds the PDU from the centre and recipient as typed in the SMS page and
+// GBK text sent as UCS-2. A number starting with "+" goes without it, marked
+// international (91); any other goes whole, marked unknown (81), as dialled.
+// The digits are copied into semi-octets unchecked. Validity period
+// relative, four days. TP-UDL is the user data's octet count modulo 256.
 SubmitPdu BuildSubmitPdu(const QByteArray& centre, const QByteArray& recipient,
                          const QByteArray& text);
 

@@ -1569,10 +1569,6 @@ then log out and in again (a new group takes effect at the next login).</transla
         <translation>--centre needs a number (digits, with one + at the start)</translation>
     </message>
     <message>
-        <source>号码须为国际格式: + 加国家代码, 如 %1</source>
-        <translation>The number must be international: + and the country code, such as %1</translation>
-    </message>
-    <message>
         <source>--timeout 需要 0 到 3600 之间的秒数</source>
         <translation>--timeout needs a number of seconds between 0 and 3600</translation>
     </message>

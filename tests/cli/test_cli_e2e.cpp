@@ -146,9 +146,9 @@ void TestCliE2e::shouldRefuseWhatIsNoCommand_data() {
                               << QStringLiteral("1234");
     QTest::newRow("a line end in a command")
         << QStringList{port, QStringLiteral("at"), QStringLiteral("AT\rATD112;")} << QStringLiteral("回车");
-    QTest::newRow("a number without its country code")
-        << QStringList{port, QStringLiteral("sms"), QStringLiteral("send"), QStringLiteral("13912345678"), QStringLiteral("hi")}
-        << QStringLiteral("+8613912345678");
+    QTest::newRow("a number with other characters")
+        << QStringList{port, QStringLiteral("sms"), QStringLiteral("send"), QStringLiteral("139-1234-5678"), QStringLiteral("hi")}
+        << QStringLiteral("只能包含数字");
     QTest::newRow("a text the PDU cannot carry")
         << QStringList{port, QStringLiteral("sms"), QStringLiteral("send"), QStringLiteral("+8613912345678"),
                        QStringLiteral("ok \U0001F600")}

@@ -36,10 +36,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Even digit counts get no padding.
         PduCase{"EvenNumbers", "+861380010050", "+8613912345678", "A",
                 "0791683108100005" "1100" "0D91683119325476F8" "0008AA020041", 17},
-        // The first character goes whatever it is: a number typed without
-        // "+" loses its first digit.
-        PduCase{"FirstCharacterDropped", "08613800100500", "13912345678", "A",
-                "0891683108100005F0" "1100" "0A919321436587" "0008AA020041", 15},
+        // Without "+" a number goes whole, as dialled (type 81): its first
+        // digit is no "+" to drop.
+        PduCase{"NumbersWithoutPlusKeptWhole", "08613800100500", "13912345678", "A",
+                "0881" "80168300015000" "1100" "0B81" "3119325476F8" "0008AA020041", 16},
         // 18 centre digits: 9 octets + 1 gives a lower-case length field.
         PduCase{"LongCentreLowerCaseLength", "+861234567890123456", "+1", "A",
                 "0a91682143658709214365" "1100" "0191F1" "0008AA020041", 11},

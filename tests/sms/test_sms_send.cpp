@@ -61,6 +61,7 @@ private Q_SLOTS:
     void shouldSendNothingMoreWhenTheUserCancels();
     void shouldConfirmAShortMessageWithTheModulesReference();
     void shouldSayEachPartAndEndACutOffSendWithAMessage();
+    void shouldSendToANumberTypedWithoutPlusAsTyped();
 
 private:
     void OpenPort();
@@ -190,6 +191,17 @@ void TestSmsSend::shouldSendNothingMoreWhenTheUserCancels() {
     QCOMPARE(m_sim->Joined().first().text, kThreeParts);
     QVERIFY(m_sim->Joined().first().reference != first);
     QCOMPARE(m_questions.size(), 1);
+}
+
+void TestSmsSend::shouldSendToANumberTypedWithoutPlusAsTyped() {
+    OpenPort();
+    m_page->findChild<QLineEdit*>(QStringLiteral("m_editRecipient"))->setText(QStringLiteral("13912345678"));
+    m_editContent->setPlainText(QStringLiteral("你好"));
+    QTest::mouseClick(m_btnSend, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->Joined().size(), 1, kWaitMs);
+    // Not "+3912345678": no first digit is taken for a "+".
+    QCOMPARE(m_sim->Joined().first().destination, QStringLiteral("13912345678"));
+    QCOMPARE(m_sim->Joined().first().smsc, QStringLiteral("+8613800100500"));
 }
 
 void TestSmsSend::shouldConfirmAShortMessageWithTheModulesReference() {
