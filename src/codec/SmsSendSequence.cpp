@@ -17,20 +17,7 @@ SmsSendSequence::SmsSendSequence(const QByteArray& centre, const QByteArray& rec
 }
 
 std::optional<QByteArray> SmsSendSequence::SendableText(const QString& text) {
-    std::optional<QByteArray> gbk = platform::ToGbk(text);
-    if (!gbk)
-        return std::nullopt;
-    const QByteArray& bytes = *gbk;
-    for (qsizetype i = 0; i < bytes.size();) {
-        const auto b = static_cast<unsigned char>(bytes.at(i));
-        if (platform::IsGbkLeadByte(b))
-            i += 2;
-        else if (b >= 0x80)
-            return std::nullopt;
-        else
-            i += 1;
-    }
-    return gbk;
+    return platform::SendableGbk(text);
 }
 
 QByteArray SmsSendSequence::Start() {

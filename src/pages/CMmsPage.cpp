@@ -34,26 +34,6 @@ namespace {
 // The operator's WAP gateway that carries MMS, port 80.
 constexpr char kGateway[] = "10.0.0.172";
 
-// GBK bytes of a text, or nothing when a character cannot travel intact: one
-// that GBK cannot carry, or one whose GBK form is a single byte of 0x80 or
-// above (the euro sign), which the UTF-16 conversion's high-bit rule would
-// merge with the character after it.
-std::optional<QByteArray> SendableGbk(const QString& text) {
-    std::optional<QByteArray> gbk = platform::ToGbk(text);
-    if (!gbk)
-        return std::nullopt;
-    for (qsizetype i = 0; i < gbk->size();) {
-        const auto b = static_cast<unsigned char>(gbk->at(i));
-        if (platform::IsGbkLeadByte(b))
-            i += 2;
-        else if (b >= 0x80)
-            return std::nullopt;
-        else
-            i += 1;
-    }
-    return gbk;
-}
-
 // Command text for an edit's value as the module receives it.
 QByteArray CommandText(const QString& text) {
     return platform::ToGbk(text).value_or(text.toUtf8());
@@ -270,7 +250,7 @@ void CMmsPage::OnSend() {
         platform::MessageBox(this, tr("请输入彩信文本内容"));
         return;
     }
-    if (!SendableGbk(m_editSubject->text()) || !SendableGbk(m_editContent->toPlainText())) {
+    if (!platform::SendableGbk(m_editSubject->text()) || !platform::SendableGbk(m_editContent->toPlainText())) {
         platform::MessageBox(this, Unsendable());
         return;
     }
@@ -412,7 +392,7 @@ void CMmsPage::OnRspOk() {
 }
 
 std::optional<QByteArray> CMmsPage::AnnounceText(const QString& text, const char* type) {
-    const std::optional<QByteArray> gbk = SendableGbk(text);
+    const std::optional<QByteArray> gbk = platform::SendableGbk(text);
     if (!gbk) {
         // Changed since the send was checked.
         platform::MessageBox(this, Unsendable());

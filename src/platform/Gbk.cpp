@@ -72,4 +72,20 @@ std::optional<QString> GbkConverterProblem() {
                           "请改用带ICU支持的Qt库。");
 }
 
+std::optional<QByteArray> SendableGbk(const QString& text) {
+    std::optional<QByteArray> gbk = ToGbk(text);
+    if (!gbk)
+        return std::nullopt;
+    for (qsizetype i = 0; i < gbk->size();) {
+        const auto b = static_cast<unsigned char>(gbk->at(i));
+        if (IsGbkLeadByte(b))
+            i += 2;
+        else if (b >= 0x80)
+            return std::nullopt;
+        else
+            i += 1;
+    }
+    return gbk;
+}
+
 } // namespace platform

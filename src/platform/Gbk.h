@@ -36,4 +36,10 @@ const char* SetGbkConverterName(const char* name);
 // The GBK lead-byte test: 0x81..0xFE starts a two-byte character.
 constexpr bool IsGbkLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 
+// GBK bytes of a text for the module, or nothing when a character cannot
+// travel intact: one GBK cannot carry, or one whose GBK form is a single
+// byte of 0x80 or above (the euro sign), which the UTF-16 conversion's
+// high-bit rule would merge with the character after it.
+std::optional<QByteArray> SendableGbk(const QString& text);
+
 } // namespace platform

@@ -35,6 +35,20 @@ QList<TranscriptRecord> Fixture() {
     return p.records;
 }
 
+// A simulated module that answers at once, started; null (with a warning)
+// when it cannot start.
+std::unique_ptr<sim::SimulatorHost> QuickModule() {
+    sim::SimOptions options;
+    options.replyDelayMs = 5;
+    auto module = std::make_unique<sim::SimulatorHost>(options);
+    QString error;
+    if (!module->Start(&error)) {
+        qWarning("no simulator: %s", qPrintable(error));
+        return nullptr;
+    }
+    return module;
+}
+
 // A quillet-sim replaying a transcript, stopped at the end of the test.
 struct ReplayProgram {
     QProcess proc;
@@ -185,13 +199,10 @@ void TestTrafficSaving::shouldDriveANewWindowToTheSameLogWhenReplayed() {
     QString firstLog;
     QList<QByteArray> firstRows;
     {
-        sim::SimOptions options;
-        options.replyDelayMs = 5;
-        sim::SimulatorHost module(options);
-        QString error;
-        QVERIFY2(module.Start(&error), qPrintable(error));
+        const std::unique_ptr<sim::SimulatorHost> module = QuickModule();
+        QVERIFY(module);
         AppFixture recording;
-        Identify(recording, module.DevicePath(), 14);
+        Identify(recording, module->DevicePath(), 14);
         transcript = Save(recording, TrafficFileKind::Transcript, "recorded.transcript");
         QVERIFY(!transcript.isEmpty());
         firstLog = recording.Log()->toPlainText();
@@ -298,17 +309,14 @@ void TestTrafficSaving::shouldReplayToTheEndPastASendThePortRefused() {
     QString transcript;
     QList<QByteArray> sentRows;
     {
-        sim::SimOptions options;
-        options.replyDelayMs = 5;
-        sim::SimulatorHost module(options);
-        QString error;
-        QVERIFY2(module.Start(&error), qPrintable(error));
+        const std::unique_ptr<sim::SimulatorHost> module = QuickModule();
+        QVERIFY(module);
         AppFixture recording;
         // Typed before the port was open: in the log, never on the line.
         recording.SendText("AT+CSQ\r\n");
         QCOMPARE(recording.messages.size(), 1);
         recording.messages.clear();
-        Identify(recording, module.DevicePath(), 15);
+        Identify(recording, module->DevicePath(), 15);
         QVERIFY(recording.Model()->IsRefused(0));
         QVERIFY(!recording.Model()->IsRefused(1));
         transcript = Save(recording, TrafficFileKind::Transcript, "recorded.transcript");
