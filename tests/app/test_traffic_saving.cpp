@@ -35,6 +35,13 @@ QList<TranscriptRecord> Fixture() {
     return p.records;
 }
 
+QList<QByteArray> Rows(AppFixture& fixture) {
+    QList<QByteArray> rows;
+    for (int i = 0; i < fixture.Model()->rowCount(); ++i)
+        rows << fixture.Model()->Bytes(i);
+    return rows;
+}
+
 // A simulated module that answers at once, started; null (with a warning)
 // when it cannot start.
 std::unique_ptr<sim::SimulatorHost> QuickModule() {
@@ -94,6 +101,9 @@ private Q_SLOTS:
 private:
     // Opens the port and runs the identification in a window.
     void Identify(AppFixture& fixture, const QString& port, int rows);
+    // quillet-sim replays the transcript to a new window, which identifies
+    // the module through it, to the recording's end.
+    void ReplayInto(AppFixture& fixture, const QString& transcript);
     // Saves through the window's action into the test's folder.
     QString Save(AppFixture& fixture, TrafficFileKind kind, const char* name);
 
@@ -127,6 +137,13 @@ void TestTrafficSaving::Identify(AppFixture& fixture, const QString& port, int r
     for (int i = 0; i < rows; ++i)
         received += fixture.Model()->IsWrite(i) ? 0 : 1;
     QTRY_COMPARE_WITH_TIMEOUT(fixture.Log()->toPlainText().count(QStringLiteral("[RX ")), received, kWaitMs);
+}
+
+void TestTrafficSaving::ReplayInto(AppFixture& fixture, const QString& transcript) {
+    ReplayProgram replay(transcript);
+    QVERIFY2(replay.path.startsWith(QStringLiteral("/dev/")), qPrintable(replay.path));
+    Identify(fixture, replay.path, 14);
+    QTRY_VERIFY_WITH_TIMEOUT(replay.Output().contains("end of the recording"), kWaitMs);
 }
 
 QString TestTrafficSaving::Save(AppFixture& fixture, TrafficFileKind kind, const char* name) {
@@ -206,17 +223,11 @@ void TestTrafficSaving::shouldDriveANewWindowToTheSameLogWhenReplayed() {
         transcript = Save(recording, TrafficFileKind::Transcript, "recorded.transcript");
         QVERIFY(!transcript.isEmpty());
         firstLog = recording.Log()->toPlainText();
-        for (int i = 0; i < recording.Model()->rowCount(); ++i)
-            firstRows << recording.Model()->Bytes(i);
+        firstRows = Rows(recording);
     }
-    ReplayProgram replay(transcript);
-    QVERIFY2(replay.path.startsWith(QStringLiteral("/dev/")), qPrintable(replay.path));
     AppFixture replayed;
-    Identify(replayed, replay.path, 14);
-    QTRY_VERIFY_WITH_TIMEOUT(replay.Output().contains("end of the recording"), kWaitMs);
-    QList<QByteArray> rows;
-    for (int i = 0; i < replayed.Model()->rowCount(); ++i)
-        rows << replayed.Model()->Bytes(i);
+    ReplayInto(replayed, transcript);
+    const QList<QByteArray> rows = Rows(replayed);
     QCOMPARE(rows, firstRows);
     QCOMPARE(replayed.Log()->toPlainText(), firstLog);
     QVERIFY(replayed.messages.isEmpty());
@@ -321,21 +332,15 @@ void TestTrafficSaving::shouldReplayToTheEndPastASendThePortRefused() {
         QVERIFY(!recording.Model()->IsRefused(1));
         transcript = Save(recording, TrafficFileKind::Transcript, "recorded.transcript");
         QVERIFY(!transcript.isEmpty());
-        for (int i = 1; i < recording.Model()->rowCount(); ++i)
-            sentRows << recording.Model()->Bytes(i);
+        sentRows = Rows(recording).mid(1);
     }
     const QByteArray text = ReadAll(transcript);
     QVERIFY2(text.contains("# not sent (the port refused it): "), text.constData());
     QCOMPARE(ParseTranscript(text).records.size(), 14);
 
-    ReplayProgram replay(transcript);
-    QVERIFY2(replay.path.startsWith(QStringLiteral("/dev/")), qPrintable(replay.path));
     AppFixture replayed;
-    Identify(replayed, replay.path, 14);
-    QTRY_VERIFY_WITH_TIMEOUT(replay.Output().contains("end of the recording"), kWaitMs);
-    QList<QByteArray> rows;
-    for (int i = 0; i < replayed.Model()->rowCount(); ++i)
-        rows << replayed.Model()->Bytes(i);
+    ReplayInto(replayed, transcript);
+    const QList<QByteArray> rows = Rows(replayed);
     QCOMPARE(rows, sentRows);
 }
 
