@@ -220,7 +220,8 @@ void LineFramer::Feed(QByteArrayView bytes, std::vector<FramedUnit>& out) {
                 if (in[e] == '\r' && t < n && in[t] == '\n')
                     ++t;
                 m_fragment = false;
-                m_skipLf = in[e] == '\r' && t == n;
+                // Only a CR that ends the read may have its LF in the next.
+                m_skipLf = in[e] == '\r' && t == e + 1 && t == n;
             }
             push(FramedUnit::Fragment, QByteArrayView(in).sliced(i, t - i));
             i = t;
@@ -271,7 +272,9 @@ void LineFramer::Feed(QByteArrayView bytes, std::vector<FramedUnit>& out) {
         qsizetype t = e + 1;
         if (in[e] == '\r' && t < n && in[t] == '\n')
             ++t;
-        const bool crClosesRead = in[e] == '\r' && t == n;
+        // The read ends after the line's CR, whose LF may open the next
+        // read; after a whole CR LF the next read's LF is a line of its own.
+        const bool crClosesRead = in[e] == '\r' && t == e + 1 && t == n;
         const QByteArrayView raw = QByteArrayView(in).sliced(start, t - start);
         const QByteArrayView line = Trimmed(QByteArrayView(in).sliced(i, e - i));
         const bool blankBefore = i > start;

@@ -174,6 +174,14 @@ const std::vector<Case>& Cases() {
          false,
          {{Party::Console,
            "\r\n+CMGR: \"REC READ\",\"+8613912345678\",\"\",\"24/05/01,16:05:03+32\"\r\nRDY\nCLOSED\n> x\nOK\r\n\r\nOK\r\n"}}},
+        // A read may end with a line's CR LF and the next begin with a bare
+        // LF, the blank line that ends the body: that LF is no tail of the CR.
+        {"text-mode body ends at a bare-LF blank line",
+         {Tx(Party::Console, "AT+CMGR=1\r\n"),
+          Rx("\r\n+CMGR: \"REC READ\",\"+8613912345678\",\"\",\"24/05/01,16:05:03+32\"\r\nhello\r\n\nOK\r\n")},
+         false,
+         {{Party::Console,
+           "\r\n+CMGR: \"REC READ\",\"+8613912345678\",\"\",\"24/05/01,16:05:03+32\"\r\nhello\r\n\nOK\r\n"}}},
         {"pdu entry",
          {Tx(Party::Sms, "AT+CMGL=4\r\n"), Rx("\r\n+CMGL: 1,0,,5\r\n0011000B91\r\n\r\n+CMTI: \"SM\",2\r\n\r\nOK\r\n")}, false,
          {{Party::Sms, "\r\n+CMGL: 1,0,,5\r\n0011000B91\r\n\r\n+CMTI: \"SM\",2\r\n\r\nOK\r\n"}}},
