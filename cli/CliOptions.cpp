@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "cli/QuilletCli.h"
+#include "codec/SmsSendSequence.h"
 
 #include <algorithm>
 #include <iterator>
@@ -18,14 +19,7 @@ bool OneLine(const QString& text) {
 // Digits, a "+" in front at most; four characters at least, as the SMS
 // page asks.
 bool IsPhoneNumber(const QString& number) {
-    if (number.size() < 4 || number.size() > 21)
-        return false;
-    for (qsizetype i = 0; i < number.size(); ++i) {
-        const QChar c = number.at(i);
-        if (!(c.isDigit() && c.unicode() < 0x80) && !(i == 0 && c == QLatin1Char('+')))
-            return false;
-    }
-    return number != QLatin1String("+");
+    return number.size() >= 4 && number.size() <= 21 && SmsSendSequence::IsPhoneNumber(number);
 }
 
 } // namespace

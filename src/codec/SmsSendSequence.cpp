@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 SmsSendSequence::SmsSendSequence(const QByteArray& centre, const QByteArray& recipient,
                                  const QByteArray& text, bool concat, int reference)
     : m_centre(centre) {
@@ -18,6 +20,12 @@ SmsSendSequence::SmsSendSequence(const QByteArray& centre, const QByteArray& rec
 
 std::optional<QByteArray> SmsSendSequence::SendableText(const QString& text) {
     return platform::SendableGbk(text);
+}
+
+bool SmsSendSequence::IsPhoneNumber(QStringView number) {
+    const QStringView digits = number.startsWith(u'+') ? number.mid(1) : number;
+    return !digits.isEmpty() &&
+           std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 QByteArray SmsSendSequence::Start() {

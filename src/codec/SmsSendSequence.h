@@ -59,6 +59,10 @@ public:
     // byte of 0x80 or above (the euro sign), which the PDU's high-bit rule
     // would merge with the character after it.
     static std::optional<QByteArray> SendableText(const QString& text);
+    // A number goes inside an AT command line: only digits after an
+    // optional leading "+", so no quote, CR, LF or Ctrl-Z can end the
+    // command early.
+    static bool IsPhoneNumber(QStringView number);
 
     QByteArray Start() override;
     QByteArray OnReply(int code, const QByteArray& text) override;

@@ -3,7 +3,6 @@
 #include "serial/LineFramer.h"
 #include "serial/ReplyCodes.h"
 
-#include <QCoreApplication>
 
 #include <utility>
 
@@ -68,7 +67,7 @@ QByteArray SmsStoreSequence::Start() {
     if (m_store.isEmpty() || SameStore(m_store, m_userStore))
         return EnterWork();
     if (!IsStoreName(m_store)) {
-        Fail(QCoreApplication::translate("SmsStoreSequence", "短信存储名称无效: %1").arg(QString::fromLatin1(m_store.left(16))));
+        Fail(tr("短信存储名称无效: %1").arg(QString::fromLatin1(m_store.left(16))));
         return {};
     }
     m_phase = Phase::Query;
@@ -91,7 +90,7 @@ QByteArray SmsStoreSequence::EndWork(bool ok, const QString& error) {
     if (m_switched) {
         m_pendingError = ok ? QString() : error;
         if (!ok && m_pendingError.isEmpty())
-            m_pendingError = QCoreApplication::translate("SmsStoreSequence", "模块返回错误");
+            m_pendingError = tr("模块返回错误");
         m_phase = Phase::Restore;
         m_gathered.clear();
         return SelectCommand(UserStoreKnown());
@@ -100,7 +99,7 @@ QByteArray SmsStoreSequence::EndWork(bool ok, const QString& error) {
     if (ok)
         m_state = State::Done;
     else
-        Fail(error.isEmpty() ? QCoreApplication::translate("SmsStoreSequence", "模块返回错误") : error);
+        Fail(error.isEmpty() ? tr("模块返回错误") : error);
     return {};
 }
 
@@ -137,7 +136,7 @@ QByteArray SmsStoreSequence::OnReply(int code, const QByteArray& text) {
                 current = ParseStoreReport(line);
         if (!ok || !current) {
             m_phase = Phase::Over;
-            Fail(QCoreApplication::translate("SmsStoreSequence", "无法查询短信存储 (AT+CPMS?)"));
+            Fail(tr("无法查询短信存储 (AT+CPMS?)"));
             return {};
         }
         m_reportedUserStore = *current;
@@ -149,7 +148,7 @@ QByteArray SmsStoreSequence::OnReply(int code, const QByteArray& text) {
     case Phase::Select:
         if (!ok) {
             m_phase = Phase::Over;
-            Fail(QCoreApplication::translate("SmsStoreSequence", "模块无法选择短信存储 %1").arg(QString::fromLatin1(m_store)));
+            Fail(tr("模块无法选择短信存储 %1").arg(QString::fromLatin1(m_store)));
             return {};
         }
         m_switched = true;
@@ -157,7 +156,7 @@ QByteArray SmsStoreSequence::OnReply(int code, const QByteArray& text) {
     case Phase::Restore: {
         m_phase = Phase::Over;
         if (!ok) {
-            const QString back = QCoreApplication::translate("SmsStoreSequence", "未能切换回短信存储 %1").arg(QString::fromLatin1(UserStoreKnown()));
+            const QString back = tr("未能切换回短信存储 %1").arg(QString::fromLatin1(UserStoreKnown()));
             Fail(m_pendingError.isEmpty() ? back : m_pendingError + QStringLiteral("; ") + back);
             return {};
         }
@@ -182,7 +181,7 @@ void SmsStoreSequence::OnEnded(ExchangeEnd why) {
     m_readingMessages = false;
     if (wasRunning && m_switched)
         m_error += QStringLiteral("; ") +
-                   QCoreApplication::translate("SmsStoreSequence", "短信存储仍为 %1 (未切换回 %2)")
+                   tr("短信存储仍为 %1 (未切换回 %2)")
                        .arg(QString::fromLatin1(m_store), QString::fromLatin1(UserStoreKnown()));
 }
 
@@ -232,7 +231,7 @@ SmsStoreSequence::WorkStep SmsListSequence::OnWorkReply(int code, const QByteArr
     if (!ReadingMessages()) {
         // The reply to AT+CMGF=0.
         if (code == WM_RSP_ERROR) {
-            error = QCoreApplication::translate("SmsStoreSequence", "模块返回错误");
+            error = SmsStoreSequence::tr("模块返回错误");
             return WorkStep::Failed;
         }
         if (code != WM_RSP_OK)
@@ -249,7 +248,7 @@ SmsStoreSequence::WorkStep SmsListSequence::OnWorkReply(int code, const QByteArr
         return WorkStep::Wait;
     if (!*final) {
         m_entries.clear();
-        error = QCoreApplication::translate("SmsStoreSequence", "读取失败");
+        error = SmsStoreSequence::tr("读取失败");
         return WorkStep::Failed;
     }
     return WorkStep::Finished;
@@ -261,7 +260,7 @@ SmsReadSequence::SmsReadSequence(int index, QByteArray store, QByteArray userSto
     : SmsStoreSequence(std::move(store), std::move(userStore)), m_index(index) {}
 
 QString SmsReadSequence::Invalid() const {
-    return m_index < 1 ? QCoreApplication::translate("SmsStoreSequence", "短信位置无效: %1").arg(m_index) : QString();
+    return m_index < 1 ? SmsStoreSequence::tr("短信位置无效: %1").arg(m_index) : QString();
 }
 
 QByteArray SmsReadSequence::BeginWork() {
@@ -275,7 +274,7 @@ SmsStoreSequence::WorkStep SmsReadSequence::OnWorkReply(int code, const QByteArr
                                                         QString& error) {
     if (!m_formatSet) {
         if (code == WM_RSP_ERROR) {
-            error = QCoreApplication::translate("SmsStoreSequence", "模块返回错误");
+            error = SmsStoreSequence::tr("模块返回错误");
             return WorkStep::Failed;
         }
         if (code != WM_RSP_OK)
@@ -297,7 +296,7 @@ SmsStoreSequence::WorkStep SmsReadSequence::OnWorkReply(int code, const QByteArr
     m_answered = true;
     if (!*final) {
         m_entry.reset();
-        error = QCoreApplication::translate("SmsStoreSequence", "读取失败");
+        error = SmsStoreSequence::tr("读取失败");
         return WorkStep::Failed;
     }
     return WorkStep::Finished;
@@ -311,7 +310,7 @@ SmsDeleteSequence::SmsDeleteSequence(std::vector<int> indexes, QByteArray store,
 QString SmsDeleteSequence::Invalid() const {
     for (const int index : m_indexes)
         if (index < 1)
-            return QCoreApplication::translate("SmsStoreSequence", "短信位置无效: %1").arg(index);
+            return SmsStoreSequence::tr("短信位置无效: %1").arg(index);
     return {};
 }
 
@@ -326,7 +325,7 @@ SmsStoreSequence::WorkStep SmsDeleteSequence::OnWorkReply(int code, const QByteA
                                                           QString& error) {
     (void)text;
     if (code == WM_RSP_ERROR) {
-        error = QCoreApplication::translate("SmsStoreSequence", "删除第%1条短信失败")
+        error = SmsStoreSequence::tr("删除第%1条短信失败")
                     .arg(m_indexes[m_deleted.size()]);
         return WorkStep::Failed;
     }
@@ -348,7 +347,7 @@ SmsStoreSequence::WorkStep SmsDeleteAllSequence::OnWorkReply(int code, const QBy
     (void)text;
     (void)next;
     if (code == WM_RSP_ERROR) {
-        error = QCoreApplication::translate("SmsStoreSequence", "模块返回错误");
+        error = SmsStoreSequence::tr("模块返回错误");
         return WorkStep::Failed;
     }
     return code == WM_RSP_OK ? WorkStep::Finished : WorkStep::Wait;

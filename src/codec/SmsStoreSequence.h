@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QString>
 
 #include <optional>
@@ -21,6 +22,7 @@
 // the work failed: the user's own commands keep reading where they did.
 // Entries read from the user's store carry an empty store name.
 class SmsStoreSequence : public ModuleSequence {
+    Q_DECLARE_TR_FUNCTIONS(SmsStoreSequence)
 public:
     QByteArray Start() final;
     QByteArray OnReply(int code, const QByteArray& text) final;

@@ -38,13 +38,6 @@ constexpr int kStepInbox = 10;
 
 constexpr int kNumberMaxLength = 25;
 
-// A number goes inside an AT command line: only digits after an optional
-// leading "+", so no quote, CR, LF or Ctrl-Z can end the command early.
-bool IsPhoneNumber(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^\\+?[0-9]+$"));
-    return pattern.match(text).hasMatch();
-}
-
 // Characters of the message as the lead-byte rule counts them in its GBK
 // form; text that has no GBK form is counted by code points.
 int CountChars(const QString& text) {
@@ -372,7 +365,7 @@ void CSmsPage::OnSend() {
         platform::MessageBox(this, tr("请填写短消息收件人"));
         return;
     }
-    if (!IsPhoneNumber(recipient)) {
+    if (!SmsSendSequence::IsPhoneNumber(recipient)) {
         platform::MessageBox(this, tr("收件人号码只能包含数字,开头可以有一个+号"));
         return;
     }
@@ -382,7 +375,7 @@ void CSmsPage::OnSend() {
         platform::MessageBox(this, tr("请填写短消息中心"));
         return;
     }
-    if (!IsPhoneNumber(centre)) {
+    if (!SmsSendSequence::IsPhoneNumber(centre)) {
         platform::MessageBox(this, tr("短消息中心号码只能包含数字,开头可以有一个+号"));
         return;
     }
