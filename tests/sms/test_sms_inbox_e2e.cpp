@@ -2,6 +2,7 @@
 // against the simulator: what the store holds afterwards, not only what the
 // page sent.
 #include "support/AppFixture.h"
+#include "support/QuestionRecorder.h"
 
 #include "app/CMainDlg.h"
 #include "app/CPageTabCtrl.h"
@@ -31,19 +32,6 @@ const QString kFirstLong = QStringLiteral("第一条长短信").repeated(15);
 const QString kSecondLong = QStringLiteral("第二条长短信").repeated(15);
 
 // Answers the questions the page asks, and keeps their texts.
-struct QuestionRecorder {
-    QStringList asked;
-    bool answer = false;
-    platform::QuestionSink previous;
-    QuestionRecorder() {
-        previous = platform::SetQuestionSink([this](QWidget*, const QString& text) {
-            asked << text;
-            return answer;
-        });
-    }
-    ~QuestionRecorder() { platform::SetQuestionSink(previous); }
-};
-
 } // namespace
 
 class TestSmsInboxE2e : public QObject {
@@ -99,14 +87,11 @@ void TestSmsInboxE2e::init() {
     QVERIFY2(m_sim->Start(&error), qPrintable(error));
 
     m_questions = std::make_unique<QuestionRecorder>();
+    m_questions->answer = false;
     f = std::make_unique<AppFixture>();
     f->dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(f->dlg.get()));
-    QTabBar* bar = f->dlg->m_tab->TabBar();
-    for (int i = 0; i < bar->count(); ++i)
-        if (bar->tabText(i) == QStringLiteral("短信"))
-            f->ClickTab(i);
-    m_page = qobject_cast<CSmsPage*>(f->dlg->m_tab->m_pPages[f->dlg->m_tab->m_nCurPage]);
+    m_page = qobject_cast<CSmsPage*>(f->ShowPage(QStringLiteral("短信")));
     QVERIFY(m_page);
 }
 

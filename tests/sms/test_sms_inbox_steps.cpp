@@ -1,6 +1,7 @@
 // The SMS page's inbox and long messages driven reply by reply through a
 // fake host: what it sends, when, and what the list then shows.
 #include "support/FakePageHost.h"
+#include "support/QuestionRecorder.h"
 
 #include "codec/SmsPduDecoder.h"
 #include "pages/CSmsPage.h"
@@ -42,22 +43,6 @@ const QByteArray kOk = "\r\nOK\r\n";
 
 // Answers the page's questions, keeping their texts; `during` runs while a
 // question is open, as replies would arrive under a modal box.
-struct QuestionRecorder {
-    QStringList asked;
-    bool answer = false;
-    std::function<void()> during;
-    platform::QuestionSink previous;
-    QuestionRecorder() {
-        previous = platform::SetQuestionSink([this](QWidget*, const QString& text) {
-            asked << text;
-            if (during)
-                during();
-            return answer;
-        });
-    }
-    ~QuestionRecorder() { platform::SetQuestionSink(previous); }
-};
-
 } // namespace
 
 class TestSmsInboxSteps : public QObject {

@@ -3,6 +3,7 @@
 // the network refuses, its rest sent (or not) on the user's word, a send cut
 // off by a closed port, and the confirmation line.
 #include "support/AppFixture.h"
+#include "support/QuestionRecorder.h"
 
 #include "app/CMainDlg.h"
 #include "app/CPageTabCtrl.h"
@@ -75,9 +76,7 @@ private:
     QPlainTextEdit* m_editContent = nullptr;
     QPushButton* m_btnSend = nullptr;
     QLabel* m_line = nullptr;
-    QStringList m_questions;
-    bool m_answer = true;
-    platform::QuestionSink m_previousQuestions;
+    std::unique_ptr<QuestionRecorder> m_questions;
 };
 
 void TestSmsSend::init() {
@@ -88,20 +87,11 @@ void TestSmsSend::init() {
     QString error;
     QVERIFY2(m_sim->Start(&error), qPrintable(error));
 
-    m_questions.clear();
-    m_answer = true;
-    m_previousQuestions = platform::SetQuestionSink([this](QWidget*, const QString& text) {
-        m_questions << text;
-        return m_answer;
-    });
+    m_questions = std::make_unique<QuestionRecorder>();
     f = std::make_unique<AppFixture>();
     f->dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(f->dlg.get()));
-    QTabBar* bar = f->dlg->m_tab->TabBar();
-    for (int i = 0; i < bar->count(); ++i)
-        if (bar->tabText(i) == QStringLiteral("短信"))
-            f->ClickTab(i);
-    m_page = qobject_cast<CSmsPage*>(f->dlg->m_tab->m_pPages[f->dlg->m_tab->m_nCurPage]);
+    m_page = qobject_cast<CSmsPage*>(f->ShowPage(QStringLiteral("短信")));
     QVERIFY(m_page);
     m_editContent = m_page->findChild<QPlainTextEdit*>(QStringLiteral("m_editContent"));
     m_btnSend = m_page->findChild<QPushButton*>(QStringLiteral("m_btnSend"));
@@ -114,7 +104,7 @@ void TestSmsSend::cleanup() {
         f->dlg->m_port.Close();
     f.reset();
     m_sim.reset();
-    platform::SetQuestionSink(m_previousQuestions);
+    m_questions.reset();
 }
 
 void TestSmsSend::OpenPort() {
@@ -138,10 +128,10 @@ void TestSmsSend::shouldSendTheRefusedPartAndTheRestUnderTheFirstReference() {
     WaitUntilIdle();
 
     // The box said which part failed and why, and offered the rest.
-    QCOMPARE(m_questions.size(), 1);
+    QCOMPARE(m_questions->asked.size(), 1);
     const QString failure = QStringLiteral("第 2/3 部分发送失败: ") +
                             ReplyExplainer::ExplainLine("+CMS ERROR: 500") + QStringLiteral("; 已发出 1 部分");
-    QVERIFY2(m_questions.first().startsWith(failure), qPrintable(m_questions.first()));
+    QVERIFY2(m_questions->asked.first().startsWith(failure), qPrintable(m_questions->asked.first()));
     QCOMPARE(f->messages, QStringList());
 
     // The recipient's phone holds one message: the first part and the two
@@ -168,10 +158,10 @@ void TestSmsSend::shouldSendTheRefusedPartAndTheRestUnderTheFirstReference() {
 
 void TestSmsSend::shouldSendNothingMoreWhenTheUserCancels() {
     OpenPort();
-    m_answer = false;
+    m_questions->answer = false;
     m_sim->RefusePart(2);
     SendLong(kThreeParts);
-    QTRY_COMPARE_WITH_TIMEOUT(m_questions.size(), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_questions->asked.size(), 1, kWaitMs);
     WaitUntilIdle();
     QVERIFY(m_sim->WaitForIdle(kWaitMs));
 
@@ -190,7 +180,7 @@ void TestSmsSend::shouldSendNothingMoreWhenTheUserCancels() {
     WaitUntilIdle();
     QCOMPARE(m_sim->Joined().first().text, kThreeParts);
     QVERIFY(m_sim->Joined().first().reference != first);
-    QCOMPARE(m_questions.size(), 1);
+    QCOMPARE(m_questions->asked.size(), 1);
 }
 
 void TestSmsSend::shouldSendToANumberTypedWithoutPlusAsTyped() {
@@ -227,7 +217,7 @@ void TestSmsSend::shouldConfirmAShortMessageWithTheModulesReference() {
     WaitUntilIdle();
     QCOMPARE(Line(), QStringLiteral("短信发送失败: ") + ReplyExplainer::ExplainLine("+CMS ERROR: 38"));
     QCOMPARE(f->messages, QStringList());
-    QVERIFY(m_questions.isEmpty());
+    QVERIFY(m_questions->asked.isEmpty());
 }
 
 void TestSmsSend::shouldSayEachPartAndEndACutOffSendWithAMessage() {
@@ -254,7 +244,7 @@ void TestSmsSend::shouldSayEachPartAndEndACutOffSendWithAMessage() {
     QCOMPARE(Line(), cut);
     QVERIFY(m_btnSend->isEnabled());
     // Nothing can go on a closed port: no offer of the rest.
-    QVERIFY(m_questions.isEmpty());
+    QVERIFY(m_questions->asked.isEmpty());
     QCOMPARE(m_sim->Submitted().size(), 1);
 }
 

@@ -2,6 +2,7 @@
 // confirmation line says at each step, and when the page offers the rest of
 // a long message whose part failed.
 #include "support/FakePageHost.h"
+#include "support/QuestionRecorder.h"
 
 #include "pages/CSmsPage.h"
 #include "platform/MessageBox.h"
@@ -49,9 +50,7 @@ private:
     std::unique_ptr<FakePageHost> m_host;
     std::unique_ptr<MessageRecorder> m_rec;
     CSmsPage* m_page = nullptr;
-    QStringList m_questions;
-    std::function<bool()> m_answer;
-    platform::QuestionSink m_previous;
+    std::unique_ptr<QuestionRecorder> m_questions;
 };
 
 void TestSmsSendSteps::init() {
@@ -59,16 +58,11 @@ void TestSmsSendSteps::init() {
     m_rec = std::make_unique<MessageRecorder>();
     m_page = m_host->Host(new CSmsPage);
     m_host->moduleReady = 1;
-    m_questions.clear();
-    m_answer = [] { return true; };
-    m_previous = platform::SetQuestionSink([this](QWidget*, const QString& text) {
-        m_questions << text;
-        return m_answer();
-    });
+    m_questions = std::make_unique<QuestionRecorder>();
 }
 
 void TestSmsSendSteps::cleanup() {
-    platform::SetQuestionSink(m_previous);
+    m_questions.reset();
     m_host.reset();
     m_rec.reset();
 }
@@ -121,7 +115,7 @@ void TestSmsSendSteps::shouldSayEachStepOnTheLine() {
     QCOMPARE(m_host->sent.size(), 3 + 2 * 3);
     QVERIFY(SendButton()->isEnabled());
     QCOMPARE(m_rec->messages, QStringList());
-    QVERIFY(m_questions.isEmpty());
+    QVERIFY(m_questions->asked.isEmpty());
 }
 
 void TestSmsSendSteps::shouldAskOnlyOnceThePageIsShown() {
@@ -134,7 +128,7 @@ void TestSmsSendSteps::shouldAskOnlyOnceThePageIsShown() {
     // The user has moved to another page when the refusal comes.
     m_host->pageShown = false;
     m_host->Reply(WM_RSP_ERROR, kRefused);
-    QVERIFY(m_questions.isEmpty());
+    QVERIFY(m_questions->asked.isEmpty());
     QVERIFY(SendButton()->isEnabled());
     const QString failure = QStringLiteral("第 2/3 部分发送失败: ") + ReplyExplainer::ExplainLine("+CMS ERROR: 500") +
                             QStringLiteral("; 已发出 1 部分");
@@ -143,8 +137,8 @@ void TestSmsSendSteps::shouldAskOnlyOnceThePageIsShown() {
     const int before = static_cast<int>(m_host->sent.size());
     m_host->pageShown = true;
     m_page->OnPageShown();
-    QCOMPARE(m_questions.size(), 1);
-    QVERIFY(m_questions.first().startsWith(failure));
+    QCOMPARE(m_questions->asked.size(), 1);
+    QVERIFY(m_questions->asked.first().startsWith(failure));
     // The rest goes after the set-up: the refused part first, as built.
     QCOMPARE(m_host->sent.mid(before), QList<QByteArray>{"ATE0\r\n"});
     for (int i = 0; i < 3; ++i)
@@ -157,7 +151,7 @@ void TestSmsSendSteps::shouldAskOnlyOnceThePageIsShown() {
     QCOMPARE(Line()->text(), QStringLiteral("已发送 3 部分, 参考号 20, 21, 22"));
     // Shown again: no second question.
     m_page->OnPageShown();
-    QCOMPARE(m_questions.size(), 1);
+    QCOMPARE(m_questions->asked.size(), 1);
 }
 
 void TestSmsSendSteps::shouldOfferTheRestOfALongMessageThatTimedOut_data() {
@@ -184,7 +178,7 @@ void TestSmsSendSteps::shouldOfferTheRestOfALongMessageThatTimedOut() {
     QFETCH(int, why);
     QFETCH(QString, said);
     QFETCH(bool, asked);
-    m_answer = [] { return false; };
+    m_questions->answer = false;
     Send(parts);
     ReplyUpTo(parts - 1);
     m_host->Reply(WM_RSP_PROMPT, kPrompt);
@@ -193,11 +187,11 @@ void TestSmsSendSteps::shouldOfferTheRestOfALongMessageThatTimedOut() {
     QCOMPARE(Line()->text(), said);
     // Either the question says it, or a box does: never both.
     if (asked) {
-        QCOMPARE(m_questions.size(), 1);
-        QVERIFY(m_questions.first().startsWith(said));
+        QCOMPARE(m_questions->asked.size(), 1);
+        QVERIFY(m_questions->asked.first().startsWith(said));
         QCOMPARE(m_rec->messages, QStringList());
     } else {
-        QVERIFY(m_questions.isEmpty());
+        QVERIFY(m_questions->asked.isEmpty());
         QCOMPARE(m_rec->messages, QStringList{said});
     }
     QCOMPARE(m_host->sent.size(), before);
@@ -209,19 +203,19 @@ void TestSmsSendSteps::shouldOfferTheRestOfALongMessageThatTimedOut() {
 
 void TestSmsSendSteps::shouldStartNothingElseWhileTheUserDecides() {
     int sentWhileAsked = -1;
-    m_answer = [this, &sentWhileAsked] {
+    m_questions->answer = false;
+    m_questions->during = [this, &sentWhileAsked] {
         // A new message is announced while the box is up.
         const int before = static_cast<int>(m_host->sent.size());
         m_host->Reply(WM_RSP_NEW_SMS, "\r\n+CMTI: \"SM\",3\r\n");
         m_page->OnLineIdle();
         sentWhileAsked = static_cast<int>(m_host->sent.size()) - before;
-        return false;
     };
     Send(2);
     ReplyUpTo(1);
     m_host->Reply(WM_RSP_PROMPT, kPrompt);
     m_host->Reply(WM_RSP_ERROR, kRefused);
-    QCOMPARE(m_questions.size(), 1);
+    QCOMPARE(m_questions->asked.size(), 1);
     QCOMPARE(sentWhileAsked, 0);
     // Declined: the owed read starts now.
     QCOMPARE(m_host->sent.last(), QByteArray("AT+CMGF=0\r\n"));
@@ -233,12 +227,9 @@ void TestSmsSendSteps::shouldEndAResumeThePortRefuses() {
     Send(2);
     ReplyUpTo(1);
     m_host->Reply(WM_RSP_PROMPT, kPrompt);
-    m_answer = [this] {
-        m_host->accept = false;
-        return true;
-    };
+    m_questions->during = [this] { m_host->accept = false; };
     m_host->Reply(WM_RSP_ERROR, kRefused);
-    QCOMPARE(m_questions.size(), 1);
+    QCOMPARE(m_questions->asked.size(), 1);
     QCOMPARE(m_rec->messages, QStringList{QStringLiteral("请先打开串口并初始化!")});
     QCOMPARE(Line()->text(), QStringLiteral("短信发送中断: 串口已关闭, 第 2/2 部分可能未发出; 已发出 1 部分"));
     QVERIFY(SendButton()->isEnabled());

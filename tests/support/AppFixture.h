@@ -66,6 +66,14 @@ struct AppFixture {
         QTabBar* bar = dlg->m_tab->TabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
     }
+    // Clicks the tab whose caption reads `caption`; the page then shown.
+    CPageDialog* ShowPage(const QString& caption) {
+        QTabBar* bar = dlg->m_tab->TabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i) == caption)
+                ClickTab(i);
+        return dlg->m_tab->m_pPages[dlg->m_tab->m_nCurPage];
+    }
     void SendText(const QByteArray& text) {
         std::memcpy(dlg->m_pCmdBuf, text.constData(), static_cast<std::size_t>(text.size()));
         dlg->m_pCmdBuf[text.size()] = 0;
