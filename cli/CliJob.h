@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 class AtSequence;
 class HealthCheckSequence;
@@ -35,6 +36,16 @@ struct CliRunner::Job {
     CliSendSequence* send = nullptr;
     QString openError;
     bool done = false;
+
+    // Makes the job's sequence and returns it typed, for the pointer that
+    // names it.
+    template <class Seq, class... Args>
+    Seq* Start(Args&&... args) {
+        auto made = std::make_unique<Seq>(std::forward<Args>(args)...);
+        Seq* typed = made.get();
+        seq = std::move(made);
+        return typed;
+    }
 };
 
 // The error lines of a reply, each with what it means.

@@ -160,21 +160,15 @@ void CliRunner::StartJob(Job& job) {
     });
     switch (m_options.command) {
     case CliOptions::Command::Identify: {
-        auto seq = std::make_unique<IdentifySequence>();
-        job.identify = seq.get();
-        job.seq = std::move(seq);
+        job.identify = job.Start<IdentifySequence>();
         break;
     }
     case CliOptions::Command::Health: {
-        auto seq = std::make_unique<HealthCheckSequence>(job.health);
-        job.check = seq.get();
-        job.seq = std::move(seq);
+        job.check = job.Start<HealthCheckSequence>(job.health);
         break;
     }
     case CliOptions::Command::At: {
-        auto seq = std::make_unique<AtSequence>(m_options.atCommand);
-        job.at = seq.get();
-        job.seq = std::move(seq);
+        job.at = job.Start<AtSequence>(m_options.atCommand);
         session->SetTimeoutMs(m_options.timeoutMs);
         break;
     }

@@ -36,21 +36,15 @@ QString StatusText(int stat) {
 void CliRunner::StartSms(Job& job) {
     switch (m_options.command) {
     case CliOptions::Command::SmsList: {
-        auto seq = std::make_unique<SmsListSequence>();
-        job.list = seq.get();
-        job.seq = std::move(seq);
+        job.list = job.Start<SmsListSequence>();
         break;
     }
     case CliOptions::Command::SmsRead: {
-        auto seq = std::make_unique<SmsReadSequence>(m_options.index);
-        job.read = seq.get();
-        job.seq = std::move(seq);
+        job.read = job.Start<SmsReadSequence>(m_options.index);
         break;
     }
     case CliOptions::Command::SmsDelete: {
-        auto seq = std::make_unique<SmsDeleteSequence>(std::vector<int>{m_options.index});
-        job.del = seq.get();
-        job.seq = std::move(seq);
+        job.del = job.Start<SmsDeleteSequence>(std::vector<int>{m_options.index});
         break;
     }
     default:

@@ -16,8 +16,8 @@ void CliRunner::StartSmsSend(Job& job) {
     // No reference is kept between runs: a random one keeps two long
     // messages to the same phone apart.
     const int reference = static_cast<int>(QRandomGenerator::global()->bounded(256));
-    auto seq = std::make_unique<CliSendSequence>(m_options.centre.toLatin1(), m_options.number.toLatin1(), text,
-                                                 reference);
+    CliSendSequence* seq = job.Start<CliSendSequence>(m_options.centre.toLatin1(), m_options.number.toLatin1(),
+                                                      text, reference);
     if (Progressing()) {
         seq->SetObserver([this, &job](const SmsSendEvent& e) {
             if (e.total < 2 && e.kind != SmsSendEvent::PartSent)
@@ -28,8 +28,7 @@ void CliRunner::StartSmsSend(Job& job) {
                 Err(QuilletCli::tr("%1: 第 %2/%3 部分已发送").arg(job.port).arg(e.part + 1).arg(e.total));
         });
     }
-    job.send = seq.get();
-    job.seq = std::move(seq);
+    job.send = seq;
     job.session->Run(job.seq.get());
 }
 
