@@ -118,9 +118,11 @@ TEST(SmsSendSequence, SaysEachPartAsItGoesAndEveryReferenceAtTheEnd) {
     EXPECT_EQ(module.sent.count("ATE0\r\n"), 1);
     EXPECT_EQ(module.Bodies().size(), 3);
     int parts = 0;
-    for (const SmsSendEvent& e : events)
-        if (e.kind == SmsSendEvent::PartSent)
+    for (const SmsSendEvent& e : events) {
+        if (e.kind == SmsSendEvent::PartSent) {
             EXPECT_EQ(e.part, parts++);
+        }
+    }
     EXPECT_EQ(events.back().kind, SmsSendEvent::Done);
 }
 
@@ -229,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
         // An error without words of its own still fails the part.
         FailureCase{"ErrorCodeWithoutLine", kLongText, true, 8, Reply{WM_RSP_ERROR, "\r\n"}, 2, false,
                     QStringLiteral("第 3/3 部分发送失败: 模块返回错误; 已发出 2 部分")}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<FailureCase>& row) { return row.param.name; });
 
 TEST(SmsSendSequence, KeepsOneReferenceAcrossAResume) {
     SmsSendSequence seq(kCentre, kRecipient, kLongText, true, 0x42);
@@ -283,6 +285,6 @@ INSTANTIATE_TEST_SUITE_P(
                     SendableCase{"Euro", QStringLiteral("5€"), std::nullopt},
                     SendableCase{"Emoji", QStringLiteral("Hi😀"), std::nullopt},
                     SendableCase{"Thai", QStringLiteral("สวัสดี"), std::nullopt}),
-    [](const testing::TestParamInfo<SendableCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<SendableCase>& row) { return row.param.name; });
 
 } // namespace

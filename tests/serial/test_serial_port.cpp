@@ -284,8 +284,9 @@ TEST_F(SerialPortTest, WrittenNotificationsCountDownWhatTheLineHasTakenToNothing
     EXPECT_GT(owner.unwritten.front(), 0u);
     for (std::size_t i = 0; i < owner.unwritten.size(); ++i) {
         EXPECT_LE(owner.unwritten[i], static_cast<std::uint64_t>(payload.size()));
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LE(owner.unwritten[i], owner.unwritten[i - 1]);
+        }
     }
 
     // A close drops what the line has not taken: nothing is left to write,
