@@ -85,6 +85,10 @@ case "$target" in
     printf '\x07\r\nSEND OK\r\n\r\n+CIPRXGET:1\r\n\r\n+CIPRXGET:2,5,3\r\nOK\r\n\r\nOK\r\n' >"$corpus/fetch"
     printf '\r\n+CIPRXGET: 2,3,0\r\n>OK\r\nOK\r\n\r\nCLOSED\r\n' >"$corpus/data-keywords"
     printf '\r\nSTATE: IP INITIAL\r\n\r\nCONNECT FAIL\r\n' >"$corpus/connect-fail"
+    # A hex fetch announcing more than one read, and another command's data
+    # header: neither may take the OK after it for data.
+    printf '\x05\r\n+CIPRXGET:3,775,3\r\nOK\r\n' >"$corpus/hex-overlong"
+    printf '\x09\r\n+HTTPREAD:2232\r\nOK\r\n' >"$corpus/http-header"
     ;;
   module_health)
     # First byte: where the reads are cut.

@@ -39,7 +39,10 @@ public:
     // Longest line read; a longer one is no reply and is dropped.
     static constexpr int kLineMax = LineFramer::kLineMax;
 
-    CipRxGetReader() { m_framer.SetPromptAnywhere(true); }
+    CipRxGetReader() {
+        m_framer.SetPromptAnywhere(true);
+        m_framer.SetFetchDataOnly(true);
+    }
 
     void Feed(QByteArrayView bytes, std::vector<CipEvent>& out);
     // Starts afresh: a reply cut short (the port closed, the link ended, a

@@ -74,7 +74,9 @@ std::optional<int> LineFramer::DataAnnounced(QByteArrayView line) {
             return std::nullopt;
         // <mode>,<n>,<left> with one link; <mode>,<id>,<n>,<left> with several.
         const int count = f.size() == 3 ? f[1] : f[2];
-        if (count > kFetchMax)
+        // A hex fetch sends two characters a byte, so it asks for at most
+        // half as many bytes: the characters stay within one read's most.
+        if (count > (f[0] == 3 ? kFetchMax / 2 : kFetchMax))
             return std::nullopt;
         return f[0] == 3 ? count * 2 : count;
     }
@@ -322,7 +324,8 @@ void LineFramer::Feed(QByteArrayView bytes, std::vector<FramedUnit>& out) {
             continue;
         }
         push(FramedUnit::Line, raw, line);
-        if (const auto count = DataAnnounced(line); count && *count > 0) {
+        const bool mayAnnounce = !m_fetchDataOnly || line.startsWith("+CIPRXGET:");
+        if (const auto count = mayAnnounce ? DataAnnounced(line) : std::nullopt; count && *count > 0) {
             out.back().dataFollows = true;
             m_dataLeft = *count;
             // Data follows the header's CR LF; after a lone CR it may start at once.

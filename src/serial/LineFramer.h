@@ -49,6 +49,10 @@ public:
     // For a reader of replies the router has already framed: every "> " at
     // the start of a line is a prompt.
     void SetPromptAnywhere(bool anywhere) { m_promptAnywhere = anywhere; }
+    // For a reader of TCP/IP replies: only a fetch reply ("+CIPRXGET: 2|3,…")
+    // announces counted data. An HTTP or FTP header there is noise, and must
+    // not take the replies after it for data.
+    void SetFetchDataOnly(bool only) { m_fetchDataOnly = only; }
 
     // Ends what is held (a partial line, data that never came whole) and
     // starts afresh: returns the held bytes as a Fragment, if any.
@@ -85,6 +89,7 @@ private:
     int m_dataLeft = 0;
     bool m_promptExpected = false;
     bool m_promptAnywhere = false;
+    bool m_fetchDataOnly = false;
     enum class EntryMode { None, Pdu, Text };
     EntryMode m_entryMode = EntryMode::None;
     bool m_entryList = false; // a "+CMGL" entry: the next header ends its body

@@ -109,6 +109,12 @@ TEST(CipRxGetReader, RepliesAroundFetches) {
         {"data starting with LF", "\r\n+CIPRXGET:2,2,0\r\n\n\n\r\nOK\r\n", {"data", "done:0"}, "\n\n"},
         {"header too long to be one fetch", "\r\n+CIPRXGET:2,1461,0\r\nOK\r\n",
          {"line:+CIPRXGET:2,1461,0", "line:OK"}, ""},
+        // Hex: two characters a byte, so 731 bytes would be more than one read.
+        {"hex header too long to be one fetch", "\r\n+CIPRXGET:3,731,0\r\nOK\r\n",
+         {"line:+CIPRXGET:3,731,0", "line:OK"}, ""},
+        // Only a fetch reply carries data here: noise that reads as another
+        // command's data header must not swallow the replies after it.
+        {"HTTP data header", "\r\n+HTTPREAD: 4\r\nOK\r\n", {"line:+HTTPREAD: 4", "line:OK"}, ""},
         {"header without left", "\r\n+CIPRXGET:2,5\r\n", {"line:+CIPRXGET:2,5"}, ""},
         {"prompt", "\r\n> ", {"prompt"}, ""},
         {"bare prompt", "\r\n>", {"prompt"}, ""},
