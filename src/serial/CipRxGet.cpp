@@ -92,7 +92,7 @@ void CipRxGetReader::Feed(QByteArrayView bytes, std::vector<CipEvent>& out) {
         case FramedUnit::Line:
         case FramedUnit::Entry:
             if (u.dataFollows)
-                m_dataLeft = LineFramer::DataAnnounced(u.line).value_or(0);
+                m_dataLeft = LineFramer::FetchAnnounced(u.line).value_or(0);
             if (!u.line.isEmpty())
                 EndLine(u.line, out);
             break;

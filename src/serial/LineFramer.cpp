@@ -67,7 +67,7 @@ QByteArrayView LineFramer::Trimmed(QByteArrayView v) {
     return v;
 }
 
-std::optional<int> LineFramer::DataAnnounced(QByteArrayView line) {
+std::optional<int> LineFramer::FetchAnnounced(QByteArrayView line) {
     if (const auto at = After(line, "+CIPRXGET:")) {
         const std::vector<int> f = Numbers(line, *at, 4);
         if (f.size() < 3 || (f[0] != 2 && f[0] != 3))
@@ -80,6 +80,12 @@ std::optional<int> LineFramer::DataAnnounced(QByteArrayView line) {
             return std::nullopt;
         return f[0] == 3 ? count * 2 : count;
     }
+    return std::nullopt;
+}
+
+std::optional<int> LineFramer::DataAnnounced(QByteArrayView line) {
+    if (const auto count = FetchAnnounced(line))
+        return count;
     if (const auto at = After(line, "+HTTPREAD:")) {
         qsizetype i = *at;
         const auto n = Number(line, i);
@@ -324,8 +330,8 @@ void LineFramer::Feed(QByteArrayView bytes, std::vector<FramedUnit>& out) {
             continue;
         }
         push(FramedUnit::Line, raw, line);
-        const bool mayAnnounce = !m_fetchDataOnly || line.startsWith("+CIPRXGET:");
-        if (const auto count = mayAnnounce ? DataAnnounced(line) : std::nullopt; count && *count > 0) {
+        const auto count = m_fetchDataOnly ? FetchAnnounced(line) : DataAnnounced(line);
+        if (count && *count > 0) {
             out.back().dataFollows = true;
             m_dataLeft = *count;
             // Data follows the header's CR LF; after a lone CR it may start at once.

@@ -64,10 +64,13 @@ public:
     // Bytes held back waiting for their line end.
     qsizetype Held() const { return m_buf.size() + m_entry.bytes.size(); }
 
-    // The count of data a line announces: "+CIPRXGET: 2,<n>,<left>" (and
-    // "+CIPRXGET: 2,<id>,<n>,<left>" with several links), "+CIPRXGET: 3,…"
-    // (hex: two digits a byte), "+HTTPREAD: <n>", "+FTPGET: 2,<n>".
+    // The count of data a line announces: a fetch reply's (FetchAnnounced),
+    // "+HTTPREAD: <n>", "+FTPGET: 2,<n>".
     static std::optional<int> DataAnnounced(QByteArrayView line);
+    // The count of data a TCP fetch reply announces: "+CIPRXGET: 2,<n>,<left>"
+    // (and "+CIPRXGET: 2,<id>,<n>,<left>" with several links), "+CIPRXGET: 3,…"
+    // (hex: two digits a byte).
+    static std::optional<int> FetchAnnounced(QByteArrayView line);
     // "+CMGR: <stat>,[<alpha>],<length>" / "+CMGL: <i>,<stat>,…": a PDU line follows.
     static bool IsPduEntryHeader(QByteArrayView line);
     // "+CMGR: "REC READ",…" / "+CMGL: <i>,"REC UNREAD",…": a text body follows.
