@@ -50,6 +50,63 @@ configure() { # dir, cmake options...
   cmake -S . -B "$dir" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
 
+# A sanitizer pass's tests. LeakSanitizer's check at exit can crash on its own
+# ("Tracer caught signal", "LeakSanitizer has encountered a fatal error") when
+# a thread vanishes while it stops them all, after a test whose every check
+# passed. A test that failed only so is run once more, and the log says so.
+# Any other failure stands as it is: a failed check, a sanitizer's report, a
+# crash or a timeout is never run again.
+sanitizer_ctest() { # build dir, ctest options...
+  local dir=$1; shift
+  local temp=$dir/Testing/Temporary
+  mkdir -p "$temp"
+  if ctest --test-dir "$dir" --output-on-failure "$@" 2>&1 | tee "$temp/SanitizerPass.log"; then
+    return 0
+  fi
+  [ -s "$temp/LastTestsFailed.log" ] || return 1
+  local name again=() others=()
+  while IFS=: read -r _ name; do
+    if tracer_crash_only "$dir" "$name"; then
+      again+=("$name")
+    else
+      others+=("$name")
+    fi
+  done <"$temp/LastTestsFailed.log"
+  local failed=${#others[@]}
+  if [ "$failed" -gt 0 ]; then
+    echo "== not run again, failed otherwise: ${others[*]}"
+  fi
+  for name in "${again[@]}"; do
+    echo "== $name: every check passed, then LeakSanitizer's check at exit crashed"
+    echo "== (its tracer, not a finding of the test): running $name once more"
+    if ctest --test-dir "$dir" --output-on-failure -R "^$name\$"; then
+      echo "== $name passed when run again"
+    else
+      failed=$((failed + 1))
+    fi
+  done
+  [ "$failed" -eq 0 ]
+}
+
+# Whether a test of the last run failed only by LeakSanitizer's tracer crash:
+# it ended with an exit code (no timeout, no signal), its own summary says
+# every check passed, the tracer crash is there, and nothing else went wrong.
+tracer_crash_only() { # build dir, test name
+  local dir=$1 name=$2 output
+  grep -Eq "Test +#[0-9]+: $name \.* *\*\*\*Failed " "$dir/Testing/Temporary/SanitizerPass.log" ||
+    return 1
+  # The test's own output, as ctest logged it.
+  output=$(awk -v t="$name" '
+    on && /^<end of output>$/ { exit }
+    on { print; next }
+    /^[0-9]+\/[0-9]+ Test: / { s = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", s); on = (s == t) }
+  ' "$dir/Testing/Temporary/LastTest.log")
+  grep -Eq 'Tracer caught signal|LeakSanitizer has encountered a fatal error' <<<"$output" ||
+    return 1
+  grep -Eq '^Totals: [0-9]+ passed, 0 failed|^\[  PASSED  \]' <<<"$output" || return 1
+  ! grep -Eq 'FAIL!|\[  FAILED  \]|: Failure|QFATAL|ERROR: (Address|Leak|Thread)Sanitizer|WARNING: ThreadSanitizer|runtime error|terminate called|Assertion' <<<"$output"
+}
+
 configure build/release
 echo "== build/release"
 cmake --build build/release -j"$jobs"
@@ -70,7 +127,7 @@ if [ -z "${QUILLET_QUICK:-}" ]; then
   configure build/asan -DQUILLET_ASAN=ON "${sanitizer_flags[@]}"
   cmake --build build/asan -j"$jobs"
   seed_costs build/asan
-  ctest --test-dir build/asan --output-on-failure -j"$test_jobs"
+  sanitizer_ctest build/asan -j"$test_jobs"
   mark asan
 
   # ThreadSanitizer finds nothing where only one thread runs: the tests that
@@ -80,7 +137,7 @@ if [ -z "${QUILLET_QUICK:-}" ]; then
   configure build/tsan -DQUILLET_TSAN=ON "${sanitizer_flags[@]}"
   cmake --build build/tsan -j"$jobs" --target quillet_threaded_tests
   seed_costs build/tsan
-  ctest --test-dir build/tsan --output-on-failure -j"$test_jobs" -L threads
+  sanitizer_ctest build/tsan -j"$test_jobs" -L threads
   mark tsan
 
   echo "== fuzz targets, 10 s each"
