@@ -2,30 +2,20 @@
 
 #include "cli/AtSequence.h"
 #include "serial/LineFramer.h"
+#include "serial/ReplyCodes.h"
 
-#include <algorithm>
+#include <QTimer>
 
 PortSession::PortSession(QString port, int baud, QObject* parent)
-    : QObject(parent), m_name(std::move(port)), m_baud(baud) {
-    m_clock.start();
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &PortSession::OnTimer);
-}
+    : QObject(parent), m_name(std::move(port)), m_baud(baud) {}
 
 PortSession::~PortSession() { Close(); }
 
-bool PortSession::Open() {
-    if (!m_port.Open(this, m_name, m_baud))
-        return false;
-    m_router.SetLineRate(m_baud);
-    m_port.StartWorker();
-    return true;
-}
+bool PortSession::Open() { return m_line.Open(m_name, m_baud); }
 
 void PortSession::Close() {
-    if (m_port.IsOpen())
-        m_port.Close();
-    m_timer.stop();
+    if (m_line.IsOpen())
+        m_line.Close();
 }
 
 void PortSession::Run(ModuleSequence* seq, AtSequence* at) {
@@ -41,43 +31,45 @@ void PortSession::Run(ModuleSequence* seq, AtSequence* at) {
 }
 
 void PortSession::Send(const QByteArray& bytes) {
-    if (!m_port.Write(bytes.constData(), static_cast<std::uint32_t>(bytes.size()))) {
+    m_sent = true;
+    // One sender here: the line is free whenever the sequence sends.
+    const LineDiscipline::Outcome outcome = m_line.Send(Party::Console, bytes, false);
+    if (outcome == LineDiscipline::Outcome::Refused && m_seq && m_seq->Running()) {
         // The port refused (closed or lost): nothing will answer.
-        if (m_seq && m_seq->Running())
-            m_seq->OnEnded(ExchangeEnd::PortClosed);
-        return;
+        m_seq->OnEnded(ExchangeEnd::PortClosed);
     }
-    // The time counts from when the last byte is on the line.
-    const int lineMs = m_baud > 0 ? static_cast<int>(std::min<qint64>(qint64(bytes.size()) * 10 * 1000 / m_baud,
-                                                                      3'600'000))
-                                  : 0;
-    m_router.NoteTransmit(Party::Console, bytes, Now(), lineMs);
-    m_sentAt = Now() + lineMs;
-    Q_EMIT Sent(bytes);
-    ArmTimer();
 }
 
-void PortSession::OnSerialRx(int) {
-    QByteArray area(64 * 1024, '\0');
-    std::uint32_t len = static_cast<std::uint32_t>(area.size());
-    m_port.ReadOut(area.data(), len);
-    area.truncate(std::min<qsizetype>(len, area.size() - 1));
-    if (area.isEmpty())
+void PortSession::OnLineTransmit(Party, QByteArrayView bytes, bool, bool accepted) {
+    if (!accepted)
         return;
-    Handle(m_router.Route(area, Now(), false));
+    m_atPrompt = false; // whatever goes now answers the prompt
+    Q_EMIT Sent(bytes.toByteArray());
 }
 
-void PortSession::OnSerialLost() {
+void PortSession::OnLineLost() {
     m_lost = true;
-    Handle(m_router.EndAll(ExchangeEnd::PortClosed));
-    m_port.Close();
     Q_EMIT Lost();
     CheckFinished();
 }
 
-void PortSession::Handle(const std::vector<RouterEvent>& events) {
-    bool sent = false;
+void PortSession::Interrupt(std::function<void()> answered) {
+    m_seq = nullptr;
+    // The module at a prompt takes ESC as the end of the text and answers
+    // it (or not) within a bound; any other exchange just stops being the
+    // sequence's.
+    if (!m_line.IsOpen() || !m_line.Withdraw(Party::Console)) {
+        answered();
+        return;
+    }
+    m_interrupted = std::move(answered);
+}
+
+void PortSession::OnLineEvents(const std::vector<RouterEvent>& events) {
+    m_sent = false;
     for (const RouterEvent& e : events) {
+        if (e.kind == RouterEvent::Late)
+            continue; // what an exchange given up still brought
         if (e.kind == RouterEvent::Report || e.owner != Party::Console) {
             // Nobody here asked for it: the module's own business.
             if (e.kind == RouterEvent::Ended)
@@ -86,6 +78,8 @@ void PortSession::Handle(const std::vector<RouterEvent>& events) {
                 Q_EMIT Unsolicited(line, e.kind == RouterEvent::Report);
             continue;
         }
+        if (e.kind == RouterEvent::Reply && e.code == WM_RSP_PROMPT)
+            m_atPrompt = true;
         if (!m_seq || !m_seq->Running())
             continue;
         if (e.kind == RouterEvent::Ended) {
@@ -95,12 +89,19 @@ void PortSession::Handle(const std::vector<RouterEvent>& events) {
         }
         m_lastReply = e.bytes;
         const QByteArray next = m_seq->OnReply(e.code, e.bytes);
-        if (!next.isEmpty()) {
+        if (!next.isEmpty())
             Send(next);
-            sent = true;
-        }
     }
-    if (m_seq && m_seq->Running() && m_router.Idle() && !sent) {
+}
+
+void PortSession::OnLineSettled() {
+    if (m_interrupted && m_line.Idle()) {
+        m_atPrompt = false;
+        // After the handler that settled it has returned.
+        QTimer::singleShot(0, this, std::exchange(m_interrupted, {}));
+        return;
+    }
+    if (m_seq && m_seq->Running() && m_line.Idle() && !m_sent) {
         // The exchange has its final result and the sequence asks nothing
         // more: a raw command is complete; any other sequence would wait
         // for ever, so it ends here.
@@ -109,31 +110,8 @@ void PortSession::Handle(const std::vector<RouterEvent>& events) {
         else
             m_seq->OnEnded(ExchangeEnd::TimedOut);
     }
-    ArmTimer();
+    m_sent = false;
     CheckFinished();
-}
-
-void PortSession::ArmTimer() {
-    if (m_router.Idle()) {
-        m_timer.stop();
-        return;
-    }
-    const qint64 deadline = m_timeoutMs >= 0 ? m_sentAt + m_timeoutMs : m_router.NextDeadline();
-    m_timer.start(static_cast<int>(std::clamp<qint64>(deadline - Now() + 1, 0, 3'600'000)));
-}
-
-void PortSession::OnTimer() {
-    qint64 now = Now();
-    if (m_timeoutMs >= 0) {
-        if (now < m_sentAt + m_timeoutMs) {
-            ArmTimer();
-            return;
-        }
-        // The time given on the command line, longer or shorter than the
-        // command's own, is what counts.
-        now = std::max(now, m_router.NextDeadline());
-    }
-    Handle(m_router.Expire(now));
 }
 
 void PortSession::CheckFinished() {

@@ -1,25 +1,23 @@
 #pragma once
 
-#include "serial/CSerialPort.h"
+#include "serial/ModuleLine.h"
 #include "serial/ModuleSequence.h"
-#include "serial/ReplyRouter.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
+#include <functional>
 #include <vector>
 
 class AtSequence;
 
-// One port of quillet-cli: the port and its worker, the reply router that
-// frames what the module sends and keeps who asked, and the sequence run
-// on it, as the main window drives a page's sequence. Every exchange ends:
-// by its final result, by its time (the router's, from the command's
+// One port of quillet-cli: the module line (the port, its discipline and
+// the deadlines of its exchanges, as the window has it) and the sequence
+// run on it, as the main window drives a page's sequence. Every exchange
+// ends: by its final result, by its time (the command's
 // ReplyRouter::TimeoutMs, or the one given with SetTimeoutMs), or when the
 // port goes away. Several sessions share one event loop.
-class PortSession : public QObject, public ISerialOwner {
+class PortSession : public QObject, public IModuleLineOwner {
     Q_OBJECT
 public:
     PortSession(QString port, int baud, QObject* parent = nullptr);
@@ -32,7 +30,7 @@ public:
 
     // Every exchange waits this long for its final result instead of the
     // command's own time; -1 for the command's own.
-    void SetTimeoutMs(int ms) { m_timeoutMs = ms; }
+    void SetTimeoutMs(int ms) { m_line.SetTimeoutOverride(ms); }
 
     // Runs seq (kept by the caller until Finished) from its first bytes;
     // at: the same object when it is a raw command, which the session tells
@@ -43,6 +41,13 @@ public:
     // The command whose exchange was cut off (time-out, restart, port
     // closed); empty when none was.
     const QByteArray& EndedCommand() const { return m_endedCommand; }
+
+    // Whether the module waits at a prompt for the sequence's payload.
+    bool AtPrompt() const { return m_atPrompt; }
+    // Gives up the sequence's exchange: a prompt is answered with ESC, and
+    // `answered` runs once the module has answered it or the ESC's time is
+    // up (at once when no prompt waits). The sequence is not told.
+    void Interrupt(std::function<void()> answered);
 
 Q_SIGNALS:
     // The sequence ended (done, failed, or its port went away).
@@ -56,27 +61,25 @@ Q_SIGNALS:
     void Sent(const QByteArray& bytes);
 
 private:
-    void OnSerialRx(int code) override;
-    void OnSerialLost() override;
-    void Handle(const std::vector<RouterEvent>& events);
+    // IModuleLineOwner
+    void OnLineTransmit(Party sender, QByteArrayView bytes, bool binary, bool accepted) override;
+    void OnLineEvents(const std::vector<RouterEvent>& events) override;
+    void OnLineSettled() override;
+    void OnLineLost() override;
+
     void Send(const QByteArray& bytes);
-    void ArmTimer();
-    void OnTimer();
     void CheckFinished();
-    qint64 Now() const { return m_clock.elapsed(); }
 
     QString m_name;
     int m_baud;
-    CSerialPort m_port;
-    ReplyRouter m_router;
-    QElapsedTimer m_clock;
-    QTimer m_timer;
+    ModuleLine m_line{this};
     ModuleSequence* m_seq = nullptr;
     AtSequence* m_at = nullptr;
     QByteArray m_lastReply;
     QByteArray m_endedCommand;
-    qint64 m_sentAt = 0; // when the last bytes are on the line
-    int m_timeoutMs = -1;
+    std::function<void()> m_interrupted; // runs when the interrupted exchange is over
+    bool m_atPrompt = false;
+    bool m_sent = false; // the sequence sent its next bytes in this round of events
     bool m_lost = false;
     bool m_finished = true;
 };

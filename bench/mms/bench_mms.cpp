@@ -60,8 +60,7 @@ void BM_MmsSendRatio(benchmark::State& state) {
     AppFixture app;
     CPageTabCtrl* tab = app.dlg->m_tab;
     auto* page = app.dlg->findChild<CMmsPage*>();
-    if (!page || !app.dlg->m_port.Open(app.dlg.get(), sim.DevicePath(), baud) ||
-        !app.dlg->m_port.StartWorker()) {
+    if (!page || !app.dlg->OpenPort(sim.DevicePath(), baud)) {
         state.SkipWithError("window or port not ready");
         return;
     }
@@ -85,7 +84,7 @@ void BM_MmsSendRatio(benchmark::State& state) {
 
     for (auto _ : state) {
         sim.ClearReceived();
-        const std::uint64_t repliesBefore = app.dlg->m_port.NotificationCount();
+        const std::uint64_t repliesBefore = app.dlg->Port().NotificationCount();
         QElapsedTimer t;
         t.start();
         sinceTick.start();
@@ -104,7 +103,7 @@ void BM_MmsSendRatio(benchmark::State& state) {
         }
         const double sent = static_cast<double>(sim.Received().size());
         const double replies =
-            static_cast<double>(app.dlg->m_port.NotificationCount() - repliesBefore);
+            static_cast<double>(app.dlg->Port().NotificationCount() - repliesBefore);
         // Every reply: "\r\nOK\r\n" or "\r\nCONNECT\r\n" on the line, then the settle pause.
         const double perReply = RX_SETTLE_MS / 1000.0 + LineSeconds(8, baud);
         const QByteArray got = sim.MmsSent().first().pictures.value(0).bytes;
@@ -116,7 +115,7 @@ void BM_MmsSendRatio(benchmark::State& state) {
         state.counters["replies"] = replies;
         state.counters["max_ui_stall_ms"] = static_cast<double>(maxStallMs);
     }
-    app.dlg->m_port.Close();
+    app.dlg->ClosePort();
 }
 BENCHMARK(BM_MmsSendRatio)
     ->Args({115200, 0x100000})

@@ -185,11 +185,6 @@ CMainDlg::CMainDlg(QWidget* parent)
         "关于与许可: 按 F1 或在页面标签上点右键\n"
         "问题与建议请提交到本项目的问题跟踪"));
 
-    m_mono.start();
-    m_exchangeTimer = new QTimer(this);
-    m_exchangeTimer->setSingleShot(true);
-    connect(m_exchangeTimer, &QTimer::timeout, this, &CMainDlg::OnExchangeTimeout);
-
     m_viewTimer = new QTimer(this);
     m_viewTimer->setSingleShot(true);
     m_viewTimer->setInterval(kViewFrameMs);
@@ -201,7 +196,7 @@ CMainDlg::CMainDlg(QWidget* parent)
 
 CMainDlg::~CMainDlg() {
     // No notification may reach the window or a page once teardown begins.
-    m_port.Close();
+    m_line.Port().Close();
     delete m_tab;
     m_tab = nullptr;
     std::free(m_pCmdBuf);
@@ -359,14 +354,16 @@ bool CMainDlg::Transmit(Party sender, std::uint32_t wParam) {
     const bool oversize = wParam > CMD_BUF_SIZE;
     const std::size_t n = binary ? std::min<std::size_t>(wParam, CMD_BUF_SIZE)
                                  : strnlen(buf, CMD_BUF_SIZE);
-    if (!oversize && m_port.IsOpen() && !m_router.MaySend(sender)) {
-        // Another page's exchange is open: this command waits for the line,
-        // so that neither reads the other's replies.
-        m_heldTx.push_back({sender, QByteArray(buf, static_cast<qsizetype>(n)), binary});
-        std::memset(m_pCmdBuf, 0, CMD_BUF_SIZE);
-        return true;
+    bool accepted = false;
+    if (oversize) {
+        LogTransmit(buf, n, binary);
+        m_logModel->MarkLastRefused();
+    } else {
+        // The line decides: now, after the exchange under way, or with the
+        // sender's next line end. It is recorded when it goes.
+        accepted = m_line.Send(sender, QByteArray(buf, static_cast<qsizetype>(n)), binary) !=
+                   LineDiscipline::Outcome::Refused;
     }
-    const bool accepted = SendNow(sender, buf, n, binary, oversize);
     // Cleared before the box: replies handled while it is up may send again.
     std::memset(m_pCmdBuf, 0, CMD_BUF_SIZE);
     if (!accepted)
@@ -374,7 +371,7 @@ bool CMainDlg::Transmit(Party sender, std::uint32_t wParam) {
     return accepted;
 }
 
-bool CMainDlg::SendNow(Party sender, const char* buf, std::size_t n, bool binary, bool oversize) {
+void CMainDlg::LogTransmit(const char* buf, std::size_t n, bool binary) {
     const LogStamp stamp = Now();
     // Received entries still waiting for the frame go first: the log reads
     // in order, and the entry is there before any box.
@@ -387,45 +384,41 @@ bool CMainDlg::SendNow(Party sender, const char* buf, std::size_t n, bool binary
     ++m_nLogRow;
     m_nLogShownRow = m_logModel->rowCount();
     m_listLog->scrollToBottom();
-    const bool accepted = !oversize && m_port.Write(buf, static_cast<std::uint32_t>(n));
-    if (accepted) {
-        // The time-out counts from when the last byte is on the line.
-        const int lineMs = m_nBaud > 0 ? static_cast<int>(std::min<std::uint64_t>(
-                                             std::uint64_t(n) * 10 * 1000 / std::uint64_t(m_nBaud), 3'600'000))
-                                       : 0;
-        m_router.NoteTransmit(sender, QByteArrayView(buf, static_cast<qsizetype>(n)), MonoNow(), lineMs);
-        ArmExchangeTimer();
-    } else {
-        m_logModel->MarkLastRefused();
-    }
-    return accepted;
 }
 
-void CMainDlg::OnSerialRx(int code) {
-    char area[RX_READOUT_SIZE];
-    std::uint32_t len = sizeof area;
-    m_port.ReadOut(area, len);
-    len = std::min<std::uint32_t>(len, sizeof area - 1);
-    area[len] = 0;
+void CMainDlg::OnLineTransmit(Party, QByteArrayView bytes, bool binary, bool accepted) {
+    LogTransmit(bytes.data(), static_cast<std::size_t>(bytes.size()), binary);
+    if (!accepted)
+        m_logModel->MarkLastRefused();
+}
+
+void CMainDlg::OnLineReceived(QByteArrayView bytes) {
     // The whole chunk, NUL bytes included: pages that read text stop at the
     // first NUL, a page that reads data asks for ReplyLength() bytes.
-    LogReceived(Now(), area, len);
-    if (!m_tab || m_tab->m_nCurPage < 0 || m_tab->m_nCurPage >= m_tab->m_nPageCount)
-        return;
-    if (len == 0) {
-        // An empty read holds no line: the page shown hears the read's code.
-        Deliver(m_tab->m_pPages[m_tab->m_nCurPage], QByteArray(), code);
-        return;
-    }
-    HandleEvents(m_router.Route(QByteArrayView(area, static_cast<qsizetype>(len)), MonoNow(),
-                                m_pagePhone->OwnsCallCodes()));
-    AfterRouting();
+    LogReceived(Now(), bytes.data(), static_cast<std::size_t>(bytes.size()));
 }
 
-void CMainDlg::HandleEvents(const std::vector<RouterEvent>& events) {
+void CMainDlg::OnLineEmptyRead(int code) {
+    // An empty read holds no line: the page shown hears the read's code.
+    if (m_tab && m_tab->m_nCurPage >= 0 && m_tab->m_nCurPage < m_tab->m_nPageCount)
+        Deliver(m_tab->m_pPages[m_tab->m_nCurPage], QByteArray(), code);
+}
+
+bool CMainDlg::CallOwnsEnds() const { return m_pagePhone && m_pagePhone->OwnsCallCodes(); }
+
+void CMainDlg::OnLineEvents(const std::vector<RouterEvent>& events) {
+    if (!m_tab || m_tab->m_nCurPage < 0 || m_tab->m_nCurPage >= m_tab->m_nPageCount)
+        return;
     for (const RouterEvent& e : events) {
         if (e.kind == RouterEvent::Report) {
             OnModuleReport(e.report);
+            continue;
+        }
+        if (e.kind == RouterEvent::Late) {
+            // In the log already; no page waits for it any more.
+            if (e.command != m_lastLateCommand)
+                AppendNote(tr("迟到的回复: 命令 %1 已经结束, 回复不再交给页面").arg(platform::FromGbk(e.command)));
+            m_lastLateCommand = e.command;
             continue;
         }
         // The page shown may change while an earlier event's box is up.
@@ -434,12 +427,13 @@ void CMainDlg::HandleEvents(const std::vector<RouterEvent>& events) {
         if (e.kind == RouterEvent::Ended) {
             // A closed port explains itself; a time-out or a restart is noted.
             if (e.end != ExchangeEnd::PortClosed)
-                AppendNote(tr("命令 %1 未得到最终结果: %2")
+                AppendNote((e.neverSent ? tr("命令 %1 未发出: %2") : tr("命令 %1 未得到最终结果: %2"))
                                .arg(platform::FromGbk(e.command), DescribeExchangeEnd(e.end)));
             if (page && e.owner != Party::Shown)
                 page->OnExchangeEnded(e.end, e.command);
             continue;
         }
+        m_lastLateCommand.clear();
         Deliver(page, e.bytes, e.code);
         if (!page)
             continue;
@@ -455,54 +449,11 @@ void CMainDlg::HandleEvents(const std::vector<RouterEvent>& events) {
     }
 }
 
-void CMainDlg::AfterRouting() {
-    // Held-back commands go out in turn once the line is theirs.
-    while (!m_heldTx.empty() && m_router.MaySend(m_heldTx.front().sender)) {
-        const HeldTx tx = std::move(m_heldTx.front());
-        m_heldTx.pop_front();
-        if (!SendNow(tx.sender, tx.bytes.constData(), static_cast<std::size_t>(tx.bytes.size()), tx.binary, false)) {
-            RouterEvent e;
-            e.kind = RouterEvent::Ended;
-            e.owner = tx.sender;
-            e.end = ExchangeEnd::PortClosed;
-            e.command = tx.bytes.left(64);
-            HandleEvents({e});
-        }
-    }
-    ArmExchangeTimer();
+void CMainDlg::OnLineSettled() {
     // Background work of hidden pages (a fetch owed) waits for a free line.
-    for (int i = 0; m_tab && i < m_tab->m_nPageCount && m_port.IsOpen(); ++i)
+    for (int i = 0; m_tab && i < m_tab->m_nPageCount && m_line.IsOpen(); ++i)
         if (LineIdle())
             m_tab->m_pPages[i]->OnLineIdle();
-}
-
-void CMainDlg::ArmExchangeTimer() {
-    const qint64 deadline = m_router.NextDeadline();
-    if (deadline < 0)
-        m_exchangeTimer->stop();
-    else
-        m_exchangeTimer->start(static_cast<int>(std::clamp<qint64>(deadline - MonoNow() + 1, 0, 3'600'000)));
-}
-
-void CMainDlg::OnExchangeTimeout() {
-    HandleEvents(m_router.Expire(MonoNow()));
-    AfterRouting();
-}
-
-void CMainDlg::EndExchanges() {
-    std::vector<RouterEvent> events = m_router.EndAll(ExchangeEnd::PortClosed);
-    for (const HeldTx& tx : m_heldTx) {
-        RouterEvent e;
-        e.kind = RouterEvent::Ended;
-        e.owner = tx.sender;
-        e.end = ExchangeEnd::PortClosed;
-        e.command = tx.bytes.left(64);
-        events.push_back(std::move(e));
-    }
-    m_heldTx.clear();
-    m_exchangeTimer->stop();
-    if (m_tab)
-        HandleEvents(events);
 }
 
 void CMainDlg::Deliver(CPageDialog* page, const QByteArray& bytes, int code) {
@@ -643,8 +594,7 @@ int CMainDlg::OnClearLog() {
     return 0;
 }
 
-void CMainDlg::OnSerialLost() {
-    EndExchanges();
+void CMainDlg::OnLineLost() {
     TellPortChanged(false);
     LineEnded();
     m_pageConfig->OnPortLost();
@@ -655,7 +605,23 @@ bool CMainDlg::IsPageShown(const QWidget* page) const {
            m_tab->m_pPages[m_tab->m_nCurPage] == page;
 }
 
-bool CMainDlg::LineIdle() const { return m_router.Idle() && m_heldTx.empty(); }
+bool CMainDlg::LineIdle() const { return m_line.Idle(); }
+
+void CMainDlg::Withdraw(const QWidget* page) {
+    const Party party = PartyOf(page);
+    if (party != Party::Shown)
+        m_line.Withdraw(party);
+}
+
+bool CMainDlg::Holds(const QWidget* page) const {
+    const Party party = PartyOf(page);
+    return party != Party::Shown && m_line.Holds(party);
+}
+
+QByteArray CMainDlg::PendingInput(const QWidget* page) const {
+    const Party party = PartyOf(page);
+    return party == Party::Shown ? QByteArray() : m_line.PendingInput(party);
+}
 
 void CMainDlg::AppendNote(const QString& text) {
     UpdateViews(); // after what was received before it
@@ -670,7 +636,6 @@ void CMainDlg::AppendNote(const QString& text) {
 }
 
 void CMainDlg::TellPortChanged(bool open) {
-    m_router.SetLineRate(open ? m_nBaud : 0);
     for (int i = 0; m_tab && i < m_tab->m_nPageCount; ++i)
         m_tab->m_pPages[i]->OnPortChanged(open);
 }
@@ -678,23 +643,20 @@ void CMainDlg::TellPortChanged(bool open) {
 int CMainDlg::EnableSwitching(int enable) { return m_tab ? m_tab->EnableSwitching(enable) : 1; }
 
 bool CMainDlg::OpenPort(const QString& name, int baud) {
-    if (!m_port.Open(this, name, baud))
+    if (!m_line.Open(name, baud))
         return false;
     m_nBaud = baud;
-    EndExchanges(); // nothing is owed on a fresh line
     TellPortChanged(true);
-    m_port.StartWorker();
     return true;
 }
 
 void CMainDlg::ClosePort() {
-    m_port.Close();
-    EndExchanges();
+    m_line.Close();
     TellPortChanged(false);
     LineEnded();
     // What the port had read but never delivered is recorded like any
     // reply; no page sees it.
-    const QByteArray rest = m_port.TakeUndelivered();
+    const QByteArray rest = m_line.TakeUndelivered();
     if (!rest.isEmpty())
         LogReceived(Now(), rest.constData(), static_cast<std::size_t>(rest.size()));
 }
@@ -706,8 +668,7 @@ void CMainDlg::WatchLine(const QWidget* page, LineWatch watch) {
         m_lineWatches.erase(page);
 }
 
-void CMainDlg::OnSerialWritten() {
-    const std::uint64_t unwritten = m_port.BytesUnwritten();
+void CMainDlg::OnLineWritten(std::uint64_t unwritten) {
     const auto watches = m_lineWatches; // a watch may change them
     for (const auto& [page, watch] : watches)
         watch(unwritten, true);

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "pages/IPageHost.h"
-#include "serial/CSerialPort.h"
+#include "serial/ModuleLine.h"
 
 #include <QDateTime>
 #include <QDialog>
 #include <QElapsedTimer>
 
 #include "app/TrafficLog.h"
-#include "serial/ReplyRouter.h"
 
 #include <cstdint>
 #include <deque>
@@ -34,7 +33,7 @@ class CPageDialog;
 // The main window: page host, traffic log and table, the serial port, the
 // shared command buffer. Pages reach it through their parent chain, only
 // through IPageHost; its calls stand for the blocking sends of the protocol.
-class CMainDlg : public QDialog, public ISerialOwner, public IPageHost {
+class CMainDlg : public QDialog, public IModuleLineOwner, public IPageHost {
     Q_OBJECT
 public:
     explicit CMainDlg(QWidget* parent = nullptr);
@@ -49,18 +48,18 @@ public:
     // m_pCmdBuf. Returns whether the port took the bytes (a refusal has been
     // shown to the user).
     bool OnSerialTx(std::uint32_t wParam);
-    // WM_SERIAL_RX: takes the text out of the port, logs it and passes the
-    // reply code to the page shown.
-    void OnSerialRx(int code) override;
+    // WM_SERIAL_RX: the port has a read: the line logs it and hands its
+    // bytes to the pages they belong to (an empty read's code to the page
+    // shown).
+    void OnSerialRx(int code) { m_line.OnSerialRx(code); }
     // WM_CLEAR_LOG: empties the text log; the table keeps its rows.
     int OnClearLog();
-    // The device vanished while open: told by the port, once.
-    void OnSerialLost() override;
-    // The port wrote more of a request: the pages that watch the line hear it.
-    void OnSerialWritten() override;
 
     // Caps the time every exchange may wait for its final result (tests).
-    void SetExchangeTimeoutCap(int ms) { m_router.SetTimeoutCap(ms); }
+    void SetExchangeTimeoutCap(int ms) { m_line.SetTimeoutCap(ms); }
+    // The port under the line (tests look at it).
+    CSerialPort& Port() { return m_line.Port(); }
+    ModuleLine& Line() { return m_line; }
 
     // The source of "now" in UTC for the log's time stamps; tests fix it.
     using Clock = std::function<QDateTime()>;
@@ -94,7 +93,6 @@ public:
     static constexpr int kViewFrameMs = 16;
 
     CPageTabCtrl* m_tab = nullptr;
-    CSerialPort m_port;
     std::uint8_t* m_pCmdBuf = nullptr; // CMD_BUF_SIZE bytes, zero-filled
     int m_bModuleReady = 0;
     std::size_t m_nReplyLength = 0; // bytes of the last reply copied into m_pCmdBuf
@@ -115,6 +113,19 @@ public:
     bool OpenPort(const QString& name, int baud) override;
     void ClosePort() override;
     void WatchLine(const QWidget* page, LineWatch watch) override;
+    void Withdraw(const QWidget* page) override;
+    bool Holds(const QWidget* page) const override;
+    QByteArray PendingInput(const QWidget* page) const override;
+
+    // IModuleLineOwner
+    void OnLineTransmit(Party sender, QByteArrayView bytes, bool binary, bool accepted) override;
+    void OnLineReceived(QByteArrayView bytes) override;
+    void OnLineEmptyRead(int code) override;
+    void OnLineEvents(const std::vector<RouterEvent>& events) override;
+    void OnLineSettled() override;
+    void OnLineLost() override;
+    void OnLineWritten(std::uint64_t unwritten) override;
+    bool CallOwnsEnds() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -141,22 +152,9 @@ private:
     void Deliver(CPageDialog* page, const QByteArray& bytes, int code);
     CPageDialog* PageOf(Party party) const;
     Party PartyOf(const QWidget* page) const;
-    // Logs and writes bytes of `sender` now; false when the port refused them.
-    bool SendNow(Party sender, const char* bytes, std::size_t n, bool binary, bool oversize);
+    // Records a transmit in the log and the table.
+    void LogTransmit(const char* bytes, std::size_t n, bool binary);
     bool Transmit(Party sender, std::uint32_t wParam);
-    // What the router found: replies to their pages, reports to the status
-    // line, ended exchanges to their senders.
-    void HandleEvents(const std::vector<RouterEvent>& events);
-    // After the line's state changed: held-back commands go out when the
-    // line is free, the time-out follows the open exchange, and hidden
-    // pages hear that the line is idle.
-    void AfterRouting();
-    void OnExchangeTimeout();
-    void ArmExchangeTimer();
-    // The port closed or was lost: every exchange ends, held-back commands
-    // are dropped, their senders are told.
-    void EndExchanges();
-    qint64 MonoNow() const { return m_mono.elapsed(); }
     // One of the module's own state reports.
     void OnModuleReport(const ModuleReport& report);
     enum class Notice { None, Call, Sms };
@@ -186,15 +184,8 @@ private:
     int m_nLogShownRow = 0; // the first table row whose entry m_richLog does not show yet
     QTimer* m_viewTimer = nullptr;
 
-    ReplyRouter m_router;
-    QElapsedTimer m_mono;
-    QTimer* m_exchangeTimer = nullptr;
-    struct HeldTx {
-        Party sender;
-        QByteArray bytes;
-        bool binary;
-    };
-    std::deque<HeldTx> m_heldTx; // commands waiting for another party's exchange to end
+    ModuleLine m_line{this};
+    QByteArray m_lastLateCommand; // the ended command whose late reply was noted last
     QLabel* m_labelStatus = nullptr;
     QWidget* m_noticeBar = nullptr;
     QLabel* m_labelNotice = nullptr;

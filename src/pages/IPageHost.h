@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QWidget;
@@ -68,6 +69,21 @@ public:
     // watch per page: another replaces it, an empty one removes it.
     using LineWatch = std::function<void(std::uint64_t unwritten, bool open)>;
     virtual void WatchLine(const QWidget* page, LineWatch watch) = 0;
+    // The page gives up what it waits for (a hang-up, a cancel, a reset):
+    // its commands still held back for the line are dropped, and a prompt
+    // its command brought is answered with ESC.
+    virtual void Withdraw(const QWidget* page) { (void)page; }
+    // Whether a command of the page still waits for the line (not sent yet).
+    virtual bool Holds(const QWidget* page) const {
+        (void)page;
+        return false;
+    }
+    // What the page sent without a line end: not on the line yet, it goes
+    // with the page's next send.
+    virtual QByteArray PendingInput(const QWidget* page) const {
+        (void)page;
+        return {};
+    }
 
 protected:
     ~IPageHost() = default;

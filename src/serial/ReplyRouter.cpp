@@ -42,6 +42,30 @@ bool IsStartResult(QByteArrayView code) {
     return code == "CONNECT OK" || code == "CONNECT FAIL" || code == "ALREADY CONNECT";
 }
 
+// Codes the module also sends unasked, which a set command of the same
+// name (AT+CLIP=1, AT+CREG=1 …) may set off at once: such a line is the
+// report it is, not that command's answer.
+bool IsReportTag(QByteArrayView tag) {
+    return tag == "+CLIP" || tag == "+CREG" || tag == "+CGREG" || tag == "+CEREG" || tag == "+CLCC" ||
+           tag == "+CMTI" || tag == "+CMT" || tag == "+CDS" || tag == "+CDSI" || tag == "+CUSD";
+}
+
+// Only line ends: the module answers nothing to an empty command line.
+bool OnlyLineEnds(QByteArrayView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == '\r' || c == '\n'; });
+}
+
+// "AT+CIPSEND=<n>" and "AT+CIPSEND=<link>,<n>" take n bytes; without a
+// count the payload ends with Ctrl-Z.
+int PayloadCount(const QByteArray& tag, const QByteArray& rest) {
+    if (tag != "+CIPSEND" || !rest.startsWith('='))
+        return -1;
+    const QByteArray last = rest.mid(1).split(',').last().trimmed();
+    bool ok = false;
+    const int n = last.toInt(&ok);
+    return ok && n > 0 ? n : -1;
+}
+
 bool IsSendResult(QByteArrayView code) {
     return code == "SEND OK" || code == "SEND FAIL" || code.startsWith("DATA ACCEPT");
 }
@@ -144,17 +168,30 @@ int ReplyRouter::TimeoutMs(QByteArrayView command, bool payload) {
 }
 
 int ReplyRouter::Timeout(const Exchange& x, bool payload, int lineMs) const {
-    int ms = TimeoutMs(x.command, payload);
-    // A fetch's reply takes its own time on a slow line.
-    if (x.tag == "+CIPRXGET" || x.tag == "+HTTPREAD" || x.tag == "+FTPGET" || x.tag == "+CMGL")
-        ms += m_baud > 0 ? static_cast<int>(4096LL * 10 * 1000 / m_baud) : 0;
+    // A long reply's own time is counted as it comes (Route): this is the
+    // most the module may take to start answering.
+    int ms = m_timeoutOverride >= 0 ? m_timeoutOverride : TimeoutMs(x.command, payload);
     if (m_timeoutCap > 0)
         ms = std::min(ms, m_timeoutCap);
     return ms + std::max(lineMs, 0);
 }
 
-bool ReplyRouter::MaySend(Party sender) const {
-    return m_open.empty() || m_open.back().sender == sender;
+bool ReplyRouter::MaySend(Party sender) const { return m_open.empty() || AwaitsPayload(sender); }
+
+bool ReplyRouter::AwaitsPayload(Party sender) const {
+    return std::any_of(m_open.begin(), m_open.end(),
+                       [sender](const Exchange& x) { return x.sender == sender && x.awaitingPayload; });
+}
+
+bool ReplyRouter::WithdrawnAtPrompt() const {
+    return std::any_of(m_open.begin(), m_open.end(),
+                       [](const Exchange& x) { return x.withdrawn && x.awaitingPayload; });
+}
+
+void ReplyRouter::Withdraw(Party sender) {
+    for (Exchange& x : m_open)
+        if (x.sender == sender)
+            x.withdrawn = true;
 }
 
 qsizetype ReplyRouter::Held() const {
@@ -184,20 +221,39 @@ void ReplyRouter::NoteTransmit(Party sender, QByteArrayView bytes, qint64 nowMs,
         return;
     for (Exchange& x : m_open) {
         if (x.sender == sender && x.awaitingPayload) {
-            // What follows a prompt or CONNECT is data, whatever it looks like.
+            // What follows a prompt or CONNECT is data, whatever it looks
+            // like, until the payload is whole: a text up to its Ctrl-Z (or
+            // the ESC that cancels it), a counted one by its count, a
+            // CONNECT's in one piece.
+            x.payloadSoFar += static_cast<int>(std::min<qsizetype>(bytes.size(), 1 << 30));
+            const char last = bytes.back();
+            const bool escape = bytes == "\x1b";
+            const bool whole = escape || x.connects ||
+                               (x.payloadCount >= 0 ? x.payloadSoFar >= x.payloadCount
+                                                    : last == '\x1a' || last == '\x1b');
+            if (!whole) {
+                x.deadline = nowMs + Timeout(x, false, lineMs);
+                return;
+            }
             x.awaitingPayload = false;
             x.payloadSent = true;
-            x.deadline = nowMs + Timeout(x, true, lineMs);
+            x.deadline = nowMs + (escape ? std::min(Timeout(x, true, lineMs), kEscapeMs + std::max(lineMs, 0))
+                                         : Timeout(x, true, lineMs));
             UpdatePrompt();
             return;
         }
     }
+    // An empty command line: the module answers nothing.
+    if (OnlyLineEnds(bytes))
+        return;
     const Command c = ReadCommand(bytes);
     Exchange x;
     x.sender = sender;
     x.command = c.text;
     x.tag = c.tag;
     x.query = c.rest.startsWith('?') || c.rest.startsWith("=?");
+    x.set = c.rest.startsWith('=') && !x.query;
+    x.payloadCount = PayloadCount(c.tag, c.rest);
     x.prompts = !x.query && (x.tag == "+CMGS" || x.tag == "+CMGW" || x.tag == "+CMGC" || x.tag == "+CIPSEND");
     x.connects = !x.query && (x.tag == "+CMMSDOWN" || x.tag == "+HTTPDATA");
     x.deadline = nowMs + Timeout(x, false, lineMs);
@@ -208,6 +264,7 @@ void ReplyRouter::NoteTransmit(Party sender, QByteArrayView bytes, qint64 nowMs,
 void ReplyRouter::Emit(Party owner, int code, QByteArray bytes, std::vector<RouterEvent>& out) {
     m_lastOwner = owner;
     m_lastHeld = false;
+    m_lastLate = false;
     if (bytes.isEmpty())
         return;
     // Bytes for the party whose reply is being gathered: what the reply
@@ -228,15 +285,36 @@ void ReplyRouter::Emit(Party owner, int code, QByteArray bytes, std::vector<Rout
     out.push_back(std::move(e));
 }
 
+void ReplyRouter::EmitLate(Party owner, const QByteArray& command, QByteArray bytes,
+                           std::vector<RouterEvent>& out) {
+    m_lastOwner = owner;
+    m_lastHeld = false;
+    m_lastLate = true;
+    m_lastLateCommand = command;
+    if (bytes.isEmpty())
+        return;
+    RouterEvent e;
+    e.kind = RouterEvent::Late;
+    e.owner = owner;
+    e.command = command;
+    e.bytes = std::move(bytes);
+    out.push_back(std::move(e));
+}
+
 void ReplyRouter::Hold(const QByteArray& bytes, std::vector<RouterEvent>& out) {
     Exchange& x = m_open.front();
     x.held.append(bytes);
+    m_replyCame = true;
     if (x.held.size() > kHeldMax) {
         // A long reply reaches its sender in parts; its end still decides.
-        Emit(x.sender, WM_RSP_OTHER, std::exchange(x.held, QByteArray()), out);
+        if (x.withdrawn)
+            EmitLate(x.sender, x.command, std::exchange(x.held, QByteArray()), out);
+        else
+            Emit(x.sender, WM_RSP_OTHER, std::exchange(x.held, QByteArray()), out);
     }
     m_lastOwner = x.sender;
     m_lastHeld = true;
+    m_lastLate = false;
 }
 
 void ReplyRouter::Final(const FramedUnit& u, qint64 now, std::vector<RouterEvent>& out) {
@@ -250,14 +328,31 @@ void ReplyRouter::Final(const FramedUnit& u, qint64 now, std::vector<RouterEvent
             m_lateStart = {x.sender, true, now + kLateStartMs};
         if (x.tag == "+CIPSTATUS")
             m_lateStatus = {x.sender, true, now + kLateStatusMs};
+        if (x.tag == "+CUSD" && x.set)
+            m_lateUssd = {x.sender, true, now + 60'000};
+        if (x.tag == "+HTTPACTION" && x.set)
+            m_lateHttp = {x.sender, true, now + kLateStartMs};
+        if ((x.tag == "+FTPGET" || x.tag == "+FTPPUT") && x.set)
+            m_lateFtp = {x.sender, true, now + kLateStartMs};
     }
     UpdatePrompt();
-    Emit(x.sender, CodeOf(u.line), x.held + u.bytes, out);
+    if (x.withdrawn)
+        EmitLate(x.sender, x.command, x.held + u.bytes, out);
+    else
+        Emit(x.sender, CodeOf(u.line), x.held + u.bytes, out);
 }
 
-void ReplyRouter::EndFront(ExchangeEnd why, std::vector<RouterEvent>& out) {
+void ReplyRouter::EndFront(ExchangeEnd why, qint64 now, std::vector<RouterEvent>& out) {
     Exchange x = std::move(m_open.front());
     m_open.pop_front();
+    UpdatePrompt();
+    if (x.withdrawn) {
+        // Nobody waits for it any more.
+        EmitLate(x.sender, x.command, x.held, out);
+        return;
+    }
+    if (why == ExchangeEnd::TimedOut && x.tag.startsWith('+'))
+        m_stale = {x.sender, x.tag, x.command, now + TimeoutMs(x.command, false), false};
     Emit(x.sender, WM_RSP_OTHER, x.held, out);
     RouterEvent e;
     e.kind = RouterEvent::Ended;
@@ -265,7 +360,6 @@ void ReplyRouter::EndFront(ExchangeEnd why, std::vector<RouterEvent>& out) {
     e.end = why;
     e.command = x.command;
     out.push_back(std::move(e));
-    UpdatePrompt();
 }
 
 ReplyRouter::Late* ReplyRouter::LateFor(Late& late, qint64 now) {
@@ -276,6 +370,7 @@ ReplyRouter::Late* ReplyRouter::LateFor(Late& late, qint64 now) {
 
 std::vector<RouterEvent> ReplyRouter::Route(QByteArrayView chunk, qint64 nowMs, bool callOwnsEnds) {
     std::vector<RouterEvent> out;
+    m_replyCame = false;
     // A module that restarts in the middle of counted data sends its
     // greeting in a read of its own, seconds later: the data will not come
     // any more. (Data that holds the same text follows its header at once.)
@@ -294,6 +389,16 @@ std::vector<RouterEvent> ReplyRouter::Route(QByteArrayView chunk, qint64 nowMs, 
     m_framer.Feed(chunk, units);
     for (FramedUnit& u : units)
         RouteUnit(u, nowMs, callOwnsEnds, out);
+    if (m_replyCame && !m_open.empty() && !m_open.front().awaitingPayload) {
+        // A reply under way is not cut short: it has a quiet time after its
+        // latest bytes, and the time announced data takes on the line.
+        Exchange& x = m_open.front();
+        qint64 until = nowMs + (m_timeoutCap > 0 ? std::min(kQuietMs, m_timeoutCap) : kQuietMs);
+        if (m_framer.DataPending() > 0 && m_baud > 0)
+            until += qint64(m_framer.DataPending()) * 10 * 1000 / m_baud;
+        x.deadline = std::max(x.deadline, until);
+    }
+    m_replyCame = false;
     return out;
 }
 
@@ -304,6 +409,8 @@ void ReplyRouter::RouteUnit(FramedUnit& u, qint64 now, bool callOwnsEnds, std::v
         // With what went before: the line the LF ends, the header the data follows.
         if (m_lastHeld && !m_open.empty())
             Hold(u.bytes, out);
+        else if (m_lastLate)
+            EmitLate(m_lastOwner, m_lastLateCommand, u.bytes, out);
         else
             Emit(m_lastOwner, u.kind == FramedUnit::Data ? WM_RSP_RXGET : WM_RSP_OTHER, u.bytes, out);
         return;
@@ -315,7 +422,10 @@ void ReplyRouter::RouteUnit(FramedUnit& u, qint64 now, bool callOwnsEnds, std::v
                 // so far goes with it.
                 const QByteArray held = std::exchange(x.held, QByteArray());
                 UpdatePrompt();
-                Emit(x.sender, WM_RSP_PROMPT, held + u.bytes, out);
+                if (x.withdrawn)
+                    EmitLate(x.sender, x.command, held + u.bytes, out);
+                else
+                    Emit(x.sender, WM_RSP_PROMPT, held + u.bytes, out);
                 return;
             }
         }
@@ -340,15 +450,41 @@ void ReplyRouter::RouteLine(FramedUnit& u, qint64 now, bool callOwnsEnds, std::v
     Exchange* x = m_open.empty() ? nullptr : &m_open.front();
     const QByteArrayView tag = TagOf(line);
     // The answer to the command waiting, though the module also sends such
-    // lines unasked ("+CPIN: READY" after AT+CPIN?).
-    const bool answers = x && !tag.isEmpty() && x->tag == tag;
+    // lines unasked ("+CPIN: READY" after AT+CPIN?); a report that a set
+    // command sets off ("+CLIP" during AT+CLIP=1) is no answer.
+    const bool answers = x && !tag.isEmpty() && x->tag == tag && !(x->set && IsReportTag(tag));
+
+    if (m_nextLineFollows) {
+        // The PDU (or text) of a "+CMT:" or "+CDS:" goes where its header went.
+        m_nextLineFollows = false;
+        if (!ReadModuleReport(line) && line != "RING" && !IsFinal(code)) {
+            Emit(m_nextLineOwner, CodeOf(line), u.bytes, out);
+            return;
+        }
+    }
+    if (m_stale.until > 0 && now > m_stale.until)
+        m_stale = Stale();
+    if (m_stale.until > 0 && !answers) {
+        // The module answers in order: the answer of a command that timed
+        // out comes before anything sent after it, and is no answer to that.
+        if (!tag.isEmpty() && tag == m_stale.tag) {
+            m_stale.answering = true;
+            EmitLate(m_stale.owner, m_stale.command, u.bytes, out);
+            return;
+        }
+        if (m_stale.answering && IsFinal(code)) {
+            EmitLate(m_stale.owner, m_stale.command, u.bytes, out);
+            m_stale = Stale();
+            return;
+        }
+    }
 
     if (const auto report = ReadModuleReport(line)) {
         if (report->EndsIdentification()) {
             // Nothing asked before a restart will be answered.
             while (!m_open.empty())
-                EndFront(ExchangeEnd::Restart, out);
-            m_lateCall = m_lateStart = m_lateStatus = Late();
+                EndFront(ExchangeEnd::Restart, now, out);
+            ForgetLate();
         } else if (answers) {
             Hold(u.bytes, out);
             return;
@@ -364,8 +500,29 @@ void ReplyRouter::RouteLine(FramedUnit& u, qint64 now, bool callOwnsEnds, std::v
         return;
     }
     const int lineCode = CodeOf(line);
-    if (line == "RING" || (line.startsWith("+CLIP:") && !answers)) {
+    if (line == "RING" || ((tag == "+CLIP" || tag == "+CLCC" || tag == "+CRING") && !answers) ||
+        line.startsWith("VOICE CALL:") || (tag == "+COLP" && !(x && x->tag == "D"))) {
         Emit(Party::Phone, lineCode, u.bytes, out);
+        return;
+    }
+    if ((tag == "+CMT" || tag == "+CDS") && !answers) {
+        Emit(Party::Sms, lineCode, u.bytes, out);
+        m_nextLineFollows = true;
+        m_nextLineOwner = Party::Sms;
+        return;
+    }
+    if (tag == "+CDSI" && !answers) {
+        Emit(Party::Sms, lineCode, u.bytes, out);
+        return;
+    }
+    if (tag == "+CUSD" && !answers) {
+        // A USSD answer comes after AT+CUSD's OK, to whoever asked.
+        if (x && x->tag == "+CUSD" && !x->withdrawn)
+            Emit(x->sender, lineCode, u.bytes, out);
+        else if (Late* late = LateFor(m_lateUssd, now))
+            Emit(late->owner, lineCode, u.bytes, out);
+        else
+            Emit(Party::Console, lineCode, u.bytes, out);
         return;
     }
     if (IsCallEnd(line)) {
@@ -390,6 +547,12 @@ void ReplyRouter::RouteLine(FramedUnit& u, qint64 now, bool callOwnsEnds, std::v
             Hold(u.bytes, out);
         else
             Emit(Party::TcpIp, lineCode, u.bytes, out);
+        return;
+    }
+    if ((tag == "+HTTPACTION" || tag == "+FTPGET" || tag == "+FTPPUT") && !(x && x->tag == tag)) {
+        // The result of a transfer, after the OK of the command that started it.
+        Late* late = LateFor(LateResult(tag), now);
+        Emit(late ? late->owner : Party::Console, lineCode, u.bytes, out);
         return;
     }
     if (IsDataNotice(line)) {
@@ -419,10 +582,12 @@ void ReplyRouter::RouteLine(FramedUnit& u, qint64 now, bool callOwnsEnds, std::v
     if (line.startsWith("STATE:") || line.startsWith("C:")) {
         if (x) {
             Hold(u.bytes, out);
+        } else if (Late* status = LateFor(m_lateStatus, now)) {
+            // Whoever asked for the status: a connection waited for by
+            // another party does not take it.
+            Emit(status->owner, lineCode, u.bytes, out);
         } else if (Late* late = LateFor(m_lateStart, now)) {
             Emit(late->owner, lineCode, u.bytes, out); // the state before "CONNECT FAIL"
-        } else if (Late* status = LateFor(m_lateStatus, now)) {
-            Emit(status->owner, lineCode, u.bytes, out);
         } else {
             Emit(Party::Shown, lineCode, u.bytes, out);
         }
@@ -444,7 +609,10 @@ void ReplyRouter::RouteLine(FramedUnit& u, qint64 now, bool callOwnsEnds, std::v
             // The module now takes the payload; the exchange goes on.
             x->awaitingPayload = true;
             const QByteArray held = std::exchange(x->held, QByteArray());
-            Emit(x->sender, WM_RSP_CONNECT, held + u.bytes, out);
+            if (x->withdrawn)
+                EmitLate(x->sender, x->command, held + u.bytes, out);
+            else
+                Emit(x->sender, WM_RSP_CONNECT, held + u.bytes, out);
         } else if (x && code != "DOWNLOAD") {
             Final(u, now, out); // a data call's connection
         } else if (x) {
@@ -475,7 +643,7 @@ std::vector<RouterEvent> ReplyRouter::Expire(qint64 nowMs) {
         // A reply cut short must not turn what follows into its data.
         if (auto held = m_framer.Flush())
             RouteUnit(*held, nowMs, false, out);
-        EndFront(ExchangeEnd::TimedOut, out);
+        EndFront(ExchangeEnd::TimedOut, nowMs, out);
     }
     return out;
 }
@@ -485,12 +653,23 @@ std::vector<RouterEvent> ReplyRouter::EndAll(ExchangeEnd why) {
     if (auto held = m_framer.Flush())
         RouteUnit(*held, 0, false, out);
     while (!m_open.empty())
-        EndFront(why, out);
+        EndFront(why, 0, out);
     m_framer.Reset();
-    m_lateCall = m_lateStart = m_lateStatus = Late();
+    ForgetLate();
     m_lastOwner = Party::Shown;
     m_lastHeld = false;
+    m_lastLate = false;
     return out;
+}
+
+void ReplyRouter::ForgetLate() {
+    m_lateCall = m_lateStart = m_lateStatus = m_lateUssd = m_lateHttp = m_lateFtp = Late();
+    m_stale = Stale();
+    m_nextLineFollows = false;
+}
+
+ReplyRouter::Late& ReplyRouter::LateResult(QByteArrayView tag) {
+    return tag == "+HTTPACTION" ? m_lateHttp : m_lateFtp;
 }
 
 QString DescribeExchangeEnd(ExchangeEnd why) {

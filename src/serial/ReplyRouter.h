@@ -36,7 +36,11 @@ struct RouterEvent {
     enum Kind {
         Reply,  // received bytes for `owner`, with the code of the line that decides
         Report, // one of the module's own reports, for the window
-        Ended,  // `owner`'s exchange ended without a final result
+        Ended,  // `owner`'s exchange ended without a final result, or a
+                // command of `owner` held back for the line was dropped
+        Late,   // bytes for an exchange that has already ended (a reply after
+                // its time-out, or to a command its sender withdrew): `owner`
+                // asked once, but no page reads them any more
     };
     Kind kind = Reply;
     Party owner = Party::Shown;
@@ -44,7 +48,8 @@ struct RouterEvent {
     QByteArray bytes;    // Reply and Report: the received bytes
     ModuleReport report; // Report
     ExchangeEnd end = ExchangeEnd::TimedOut; // Ended
-    QByteArray command;  // Ended: the command, as far as it is text, without its line end
+    QByteArray command;  // Ended, Late: the command, as far as it is text, without its line end
+    bool neverSent = false; // Ended: the command was held back and never went out
 };
 
 // Keeps who sent each command and hands every received byte to exactly one
@@ -67,12 +72,28 @@ public:
     static constexpr int kLateStartMs = 160'000;
     static constexpr int kLateStatusMs = 2'000;
 
-    // Whether `sender` may send now: no other party's exchange is open.
+    // Once bytes of a reply have come, the exchange stays open while more
+    // keep coming: at least this long after the last of them.
+    static constexpr int kQuietMs = 3'000;
+    // An ESC that answers a prompt is answered with OK, or not at all.
+    static constexpr int kEscapeMs = 2'000;
+
+    // Whether `sender` may send a command now: no exchange is open, or its
+    // own exchange waits for the payload a prompt or CONNECT asked for.
     bool MaySend(Party sender) const;
+    // Whether the open exchange is `sender`'s and waits for its payload.
+    bool AwaitsPayload(Party sender) const;
     // Bytes went out. A payload asked for by a prompt or CONNECT belongs to
-    // its sender's exchange; anything else opens an exchange. lineMs: how
-    // long the bytes take on the line (the time-out starts after them).
+    // its sender's exchange (a text ends with Ctrl-Z or ESC, a counted one
+    // with its count); line ends alone open nothing; anything else opens an
+    // exchange. lineMs: how long the bytes take on the line (the time-out
+    // starts after them).
     void NoteTransmit(Party sender, QByteArrayView bytes, qint64 nowMs, int lineMs = 0);
+    // `sender` no longer waits for its open exchange: what still comes for
+    // it is Late, and its end is told to nobody.
+    void Withdraw(Party sender);
+    // A withdrawn exchange sits at its prompt: nobody will send its payload.
+    bool WithdrawnAtPrompt() const;
     // Routes one received read. callOwnsEnds: the phone page has a call, so
     // "NO CARRIER", "BUSY", "NO ANSWER" and "NO DIALTONE" are its.
     std::vector<RouterEvent> Route(QByteArrayView chunk, qint64 nowMs, bool callOwnsEnds);
@@ -96,6 +117,9 @@ public:
     void SetLineRate(int baud) { m_baud = baud; }
     // Caps every time-out (tests that wait for one).
     void SetTimeoutCap(int ms) { m_timeoutCap = ms; }
+    // Every command waits this long for its first reply instead of its own
+    // time (a script's choice); -1 for the command's own.
+    void SetTimeoutOverride(int ms) { m_timeoutOverride = ms; }
 
     // The time the module may take to answer a command, from the module's
     // AT manual where it names one; payload: for the result after the
@@ -108,7 +132,11 @@ private:
         QByteArray command; // first line, without its end, at most 64 bytes
         QByteArray tag;     // "+CMGS", "D" for ATD, empty when no AT command
         bool query = false; // "AT+X?" or "AT+X=?"
+        bool set = false;   // "AT+X=<value>"
         bool prompts = false;
+        int payloadCount = -1;  // bytes the prompt takes ("AT+CIPSEND=<n>"); -1: up to Ctrl-Z
+        int payloadSoFar = 0;
+        bool withdrawn = false; // its sender no longer waits: replies are Late
         bool connects = false;      // CONNECT (or DOWNLOAD) asks for a payload, not an end
         bool awaitingPayload = false;
         bool payloadSent = false;
@@ -120,13 +148,26 @@ private:
         bool active = false;
         qint64 until = 0;
     };
+    // An exchange that timed out: the module may still answer it, before
+    // anything sent after it.
+    struct Stale {
+        Party owner = Party::Shown;
+        QByteArray tag;
+        QByteArray command;
+        qint64 until = 0;
+        bool answering = false; // its information line came: its final result follows
+    };
 
     void RouteUnit(FramedUnit& u, qint64 now, bool callOwnsEnds, std::vector<RouterEvent>& out);
     void RouteLine(FramedUnit& u, qint64 now, bool callOwnsEnds, std::vector<RouterEvent>& out);
     void Emit(Party owner, int code, QByteArray bytes, std::vector<RouterEvent>& out);
+    void EmitLate(Party owner, const QByteArray& command, QByteArray bytes, std::vector<RouterEvent>& out);
+    // A late result for `tag` ("+CUSD", "+HTTPACTION" …): who asked for it.
+    Late& LateResult(QByteArrayView tag);
     void Hold(const QByteArray& bytes, std::vector<RouterEvent>& out);
     void Final(const FramedUnit& u, qint64 now, std::vector<RouterEvent>& out);
-    void EndFront(ExchangeEnd why, std::vector<RouterEvent>& out);
+    void EndFront(ExchangeEnd why, qint64 now, std::vector<RouterEvent>& out);
+    void ForgetLate();
     void UpdatePrompt();
     int Timeout(const Exchange& x, bool payload, int lineMs) const;
     Late* LateFor(Late& late, qint64 now);
@@ -136,9 +177,19 @@ private:
     Late m_lateCall;   // the party that dialled: the call's end is its
     Late m_lateStart;  // the party that asked for a connection: its result is its
     Late m_lateStatus; // AT+CIPSTATUS: its STATE line comes after the OK
+    Late m_lateUssd;   // AT+CUSD=…: "+CUSD:" comes after the OK
+    Late m_lateHttp;   // AT+HTTPACTION=…: "+HTTPACTION:" comes after the OK
+    Late m_lateFtp;    // AT+FTPGET/FTPPUT: "+FTPGET: 1,…" comes after the OK
+    Stale m_stale;
+    Party m_nextLineOwner = Party::Shown; // "+CMT:" and "+CDS:": their PDU line follows
+    bool m_nextLineFollows = false;
     Party m_lastOwner = Party::Shown; // where the last unit went (its LF may follow)
     bool m_lastHeld = false;          // ... held in the open exchange's reply
+    bool m_lastLate = false;          // ... a late reply
+    QByteArray m_lastLateCommand;
+    bool m_replyCame = false;         // the open exchange received bytes in this read
     int m_baud = 0;
     qint64 m_lastRxMs = 0;
     int m_timeoutCap = 0;
+    int m_timeoutOverride = -1;
 };

@@ -120,8 +120,7 @@ void TestAtCmdPage::shouldAddTheByteOrRefuseTheText() {
     QFETCH(bool, refused);
     WireEnd far;
     QVERIFY(!far.Path().isEmpty());
-    QVERIFY(f->dlg->m_port.Open(f->dlg.get(), far.Path(), 115200));
-    QVERIFY(f->dlg->m_port.StartWorker());
+    QVERIFY(f->dlg->OpenPort(far.Path(), 115200));
 
     m_page->m_editCommand->setPlainText(QStringLiteral("AT+CMGS"));
     // The caret sits at the start: the byte still goes to the end.
@@ -137,8 +136,16 @@ void TestAtCmdPage::shouldAddTheByteOrRefuseTheText() {
     m_page->m_editCommand->moveCursor(QTextCursor::End);
     QTest::keyClick(m_page->m_editCommand, '!');
     m_page->m_btnSend->click();
+    if (!wire.contains('\r') && !wire.contains('\n') && !wire.contains('\x1a') && !wire.contains('\x1b')) {
+        // Without a line end nothing goes yet: it waits for the next send.
+        QTest::qWait(100);
+        QCOMPARE(far.Received(), QByteArray());
+        m_page->m_editCommand->setPlainText(QStringLiteral("\n"));
+        m_page->m_btnSend->click();
+        wire += "\r\n";
+    }
     QTRY_COMPARE(far.Received(), wire);
-    f->dlg->m_port.Close();
+    f->dlg->ClosePort();
 }
 
 void TestAtCmdPage::shouldNotTakeAFifthHexCharacter() {
@@ -222,8 +229,7 @@ void TestAtCmdPage::shouldRefuseATextGbkCannotCarry() {
 void TestAtCmdPage::shouldKeepFiftyRecentOneLineCommandsWithoutRepeats() {
     WireEnd far;
     QVERIFY(!far.Path().isEmpty());
-    QVERIFY(f->dlg->m_port.Open(f->dlg.get(), far.Path(), 115200));
-    QVERIFY(f->dlg->m_port.StartWorker());
+    QVERIFY(f->dlg->OpenPort(far.Path(), 115200));
     auto send = [this](const QString& text) {
         m_page->m_editCommand->setPlainText(text);
         m_page->m_btnSend->click();
@@ -246,7 +252,7 @@ void TestAtCmdPage::shouldKeepFiftyRecentOneLineCommandsWithoutRepeats() {
     QCOMPARE(recent.count(QStringLiteral("AT+N=30")), 1);
     QCOMPARE(recent.last(), QStringLiteral("AT+N=5")); // the oldest fell off
     QCOMPARE(m_page->m_comboRecent->count(), CAtCmdPage::kRecentMax);
-    f->dlg->m_port.Close();
+    f->dlg->ClosePort();
 }
 
 QTEST_MAIN(TestAtCmdPage)

@@ -105,12 +105,15 @@ void TestAtWorkbenchE2e::shouldSayTheModuleWaitsForCr() {
     CAtCmdPage* page = OpenConsole(f, simulator);
     QVERIFY(page);
 
-    // Sent without Enter: exactly the bytes typed, and the module waits.
+    // Sent without Enter: kept back, for on the line it would join whatever
+    // goes next; the console says so at once.
     Type(page, QStringLiteral("AT+CSQ"), false);
     page->m_btnSend->click();
-    QVERIFY(simulator.WaitForReceived("AT+CSQ", kWaitMs));
-    QTRY_VERIFY_WITH_TIMEOUT(page->Explanation().contains(QStringLiteral("回车 (CR)")), kWaitMs);
-    QCOMPARE(f.Model()->Bytes(0), QByteArray("AT+CSQ"));
+    QVERIFY(page->Explanation().contains(QStringLiteral("回车 (CR)")));
+    QTest::qWait(200);
+    QCOMPARE(simulator.Received(), QByteArray());
+    QCOMPARE(f.Model()->rowCount(), 0);
+    QVERIFY(f.dlg->LineIdle());
     const QString shot = qEnvironmentVariable("QUILLET_CONSOLE_SHOT");
     if (!shot.isEmpty()) {
         f.dlg->show();
@@ -118,10 +121,12 @@ void TestAtWorkbenchE2e::shouldSayTheModuleWaitsForCr() {
         QVERIFY(f.dlg->grab().save(QString(shot).replace(QStringLiteral(".png"), QStringLiteral("-no-cr.png"))));
     }
 
-    // The CR on its own completes the command: the module answers and the
-    // console explains it.
+    // The CR on its own completes the command: it goes whole, the module
+    // answers and the console explains it.
     Type(page, QString(), true);
     page->m_btnSend->click();
+    QVERIFY(simulator.WaitForReceived("AT+CSQ\r\n", kWaitMs));
+    QCOMPARE(f.Model()->Bytes(0), QByteArray("AT+CSQ\r\n"));
     QTRY_VERIFY_WITH_TIMEOUT(page->Explanation().startsWith(QStringLiteral("信号: ")), kWaitMs);
 }
 
@@ -144,6 +149,8 @@ void TestAtWorkbenchE2e::shouldKeepRecentCommandsAcrossARestart() {
             page->m_btnSend->click();
             QVERIFY(simulator.WaitForReceived(QByteArray(command) + "\r\n", kWaitMs));
             QVERIFY(simulator.WaitForIdle(kWaitMs));
+            // The next command waits for this one's answer.
+            QTRY_VERIFY_WITH_TIMEOUT(f.dlg->LineIdle(), kWaitMs);
             simulator.ClearReceived();
         }
         // Newest first, no repeats: a command sent again moves to the top.

@@ -138,7 +138,7 @@ void TestConfigPage::shouldRefuseABadOpen() {
     QCOMPARE(f->messages, QStringList{message});
     QCOMPARE(m_page->Step(), 0);
     QVERIFY(Child<QPushButton>("btnOpenPort")->isEnabled());
-    QVERIFY(!f->dlg->m_port.IsOpen());
+    QVERIFY(!f->dlg->Port().IsOpen());
 }
 
 void TestConfigPage::shouldIgnoreInitAndCloseWhileClosed() {

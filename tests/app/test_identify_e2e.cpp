@@ -58,7 +58,7 @@ void TestIdentifyE2e::OpenPort() {
     Button("btnOpenPort")->click();
     QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join(QLatin1Char('|'))));
     QCOMPARE(m_page->Step(), 1);
-    QVERIFY(f->dlg->m_port.IsRunning());
+    QVERIFY(f->dlg->Port().IsRunning());
     QVERIFY(!Button("btnOpenPort")->isEnabled());
     QVERIFY(Button("btnClosePort")->isEnabled());
     QVERIFY(Button("btnInitModule")->isEnabled());
@@ -129,7 +129,7 @@ void TestIdentifyE2e::shouldReportTheFailedStep() {
     QCOMPARE(f->dlg->m_tab->m_bSwitchEnabled, 1);
     QCOMPARE(m_page->Step(), 1);
     QCOMPARE(f->dlg->m_bModuleReady, ready);
-    QVERIFY(f->dlg->m_port.IsOpen());
+    QVERIFY(f->dlg->Port().IsOpen());
     // The sequence stopped at the failed command.
     QVERIFY(m_sim->Received().endsWith(command + "\r\n"));
 }
@@ -161,7 +161,7 @@ void TestIdentifyE2e::shouldCloseOnceWhenTheDeviceVanishes() {
     QTRY_COMPARE_WITH_TIMEOUT(f->messages.size(), 1, kWaitMs);
     QVERIFY(f->messages.first().contains(QStringLiteral("串口已关闭")));
     QCOMPARE(m_page->Step(), 0);
-    QVERIFY(!f->dlg->m_port.IsOpen());
+    QVERIFY(!f->dlg->Port().IsOpen());
     QVERIFY(Button("btnOpenPort")->isEnabled());
     QVERIFY(!Button("btnClosePort")->isEnabled());
     QVERIFY(!Button("btnInitModule")->isEnabled());

@@ -136,7 +136,7 @@ void TestPortWatch::shouldNeverChangeThePortOfAnOpenConnection() {
     auto b = StartSim();
     QTRY_VERIFY_WITH_TIMEOUT(Listed().contains(b->DevicePath()), kWaitMs);
     QCOMPARE(m_page->m_comboPort->currentText(), a->DevicePath());
-    QVERIFY(f->dlg->m_port.IsOpen());
+    QVERIFY(f->dlg->Port().IsOpen());
     // The connection still talks to the port it opened.
     f->SendText("AT\r\n");
     QVERIFY(a->WaitForReceived("AT\r\n", kWaitMs));

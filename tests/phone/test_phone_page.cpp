@@ -100,14 +100,13 @@ void TestPhonePage::init() {
 
 void TestPhonePage::cleanup() {
     if (f)
-        f->dlg->m_port.Close();
+        f->dlg->ClosePort();
     f.reset();
     m_sim.reset();
 }
 
 void TestPhonePage::OpenPort() {
-    QVERIFY(f->dlg->m_port.Open(f->dlg.get(), m_sim->DevicePath(), 115200));
-    QVERIFY(f->dlg->m_port.StartWorker());
+    QVERIFY(f->dlg->OpenPort(m_sim->DevicePath(), 115200));
     // Identification is the configuration page's business.
     f->dlg->m_bModuleReady = 1;
 }
@@ -208,7 +207,7 @@ void TestPhonePage::shouldEndTheCallAndSayWhyItFailed() {
 void TestPhonePage::shouldNotStayInACallThePortRefused() {
     // Identified earlier, port closed since.
     OpenPort();
-    f->dlg->m_port.Close();
+    f->dlg->ClosePort();
     Press(QStringLiteral("10086"));
     QTest::mouseClick(m_call, Qt::LeftButton);
     QCOMPARE(f->messages, QStringList{QStringLiteral("请先打开串口并初始化!")});

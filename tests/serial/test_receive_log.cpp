@@ -88,9 +88,9 @@ void TestReceiveLog::shouldLogTheBytesReadBeforeThePortClosed() {
     // The reply has been read and waits for this thread, which is busy:
     // then the user closes the port.
     QDeadlineTimer deadline(10000);
-    while (f.dlg->m_port.PostedCount() == 0 && !deadline.hasExpired())
+    while (f.dlg->Port().PostedCount() == 0 && !deadline.hasExpired())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    QCOMPARE(f.dlg->m_port.PostedCount(), 1u);
+    QCOMPARE(f.dlg->Port().PostedCount(), 1u);
     f.dlg->ClosePort();
 
     QCOMPARE(f.Model()->rowCount(), 2);

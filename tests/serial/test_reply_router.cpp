@@ -265,8 +265,9 @@ TEST(ReplyRouter, ARestartEndsEveryExchangeAndCutsCountedData) {
 TEST(ReplyRouter, EveryExchangeEndsByItsTimeOrTheClose) {
     ReplyRouter router;
     router.NoteTransmit(Party::Console, "AT+CSQ", 1000); // no CR: the module waits for it
+    // One exchange at a time: its own sender waits for it too.
     EXPECT_FALSE(router.MaySend(Party::Sms));
-    EXPECT_TRUE(router.MaySend(Party::Console));
+    EXPECT_FALSE(router.MaySend(Party::Console));
     EXPECT_EQ(router.NextDeadline(), 1000 + 10'000);
     EXPECT_TRUE(router.Expire(10'999).empty());
     Outcome o;

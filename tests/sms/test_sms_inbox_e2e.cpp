@@ -97,15 +97,14 @@ void TestSmsInboxE2e::init() {
 
 void TestSmsInboxE2e::cleanup() {
     if (f)
-        f->dlg->m_port.Close();
+        f->dlg->ClosePort();
     f.reset();
     m_questions.reset();
     m_sim.reset();
 }
 
 void TestSmsInboxE2e::OpenPort() {
-    QVERIFY(f->dlg->m_port.Open(f->dlg.get(), m_sim->DevicePath(), 115200));
-    QVERIFY(f->dlg->m_port.StartWorker());
+    QVERIFY(f->dlg->OpenPort(m_sim->DevicePath(), 115200));
     f->dlg->m_bModuleReady = 1;
 }
 

@@ -143,14 +143,13 @@ void TestSmsPage::init() {
 
 void TestSmsPage::cleanup() {
     if (f)
-        f->dlg->m_port.Close();
+        f->dlg->ClosePort();
     f.reset();
     m_sim.reset();
 }
 
 void TestSmsPage::OpenPort() {
-    QVERIFY(f->dlg->m_port.Open(f->dlg.get(), m_sim->DevicePath(), 115200));
-    QVERIFY(f->dlg->m_port.StartWorker());
+    QVERIFY(f->dlg->OpenPort(m_sim->DevicePath(), 115200));
     // Identification is the configuration page's business; here the module
     // counts as identified.
     f->dlg->m_bModuleReady = 1;
@@ -512,7 +511,7 @@ void TestSmsPage::shouldReenableButtonsSilentlyOnErrorAfterCmgs() {
 void TestSmsPage::shouldEndTheSendWhenThePortRefusesTheCommand() {
     // Identified earlier, port closed since: the first command is refused.
     OpenPort();
-    f->dlg->m_port.Close();
+    f->dlg->ClosePort();
     TypeContent(QStringLiteral("Hi"));
     ClickSend();
     QCOMPARE(f->messages, QStringList{QStringLiteral("请先打开串口并初始化!")});
@@ -527,7 +526,7 @@ void TestSmsPage::shouldSeeARefusalEvenWhenAReplyIsHandledDuringTheBox() {
     // The port is open but not yet reading, so the first command is refused.
     // While the refusal box is up the worker starts and a reply is handled,
     // and the page's next command goes out: the first send stays refused.
-    QVERIFY(f->dlg->m_port.Open(f->dlg.get(), m_sim->DevicePath(), 115200));
+    QVERIFY(f->dlg->Port().Open(&f->dlg->Line(), m_sim->DevicePath(), 115200));
     f->dlg->m_bModuleReady = 1;
     QStringList shown;
     bool nested = false;
@@ -536,7 +535,7 @@ void TestSmsPage::shouldSeeARefusalEvenWhenAReplyIsHandledDuringTheBox() {
         if (nested)
             return;
         nested = true;
-        QVERIFY(f->dlg->m_port.StartWorker());
+        QVERIFY(f->dlg->Port().StartWorker());
         f->dlg->OnSerialRx(WM_RSP_OK);
     });
     TypeContent(QStringLiteral("Hi"));

@@ -101,15 +101,14 @@ void TestSmsSend::init() {
 
 void TestSmsSend::cleanup() {
     if (f)
-        f->dlg->m_port.Close();
+        f->dlg->ClosePort();
     f.reset();
     m_sim.reset();
     m_questions.reset();
 }
 
 void TestSmsSend::OpenPort() {
-    QVERIFY(f->dlg->m_port.Open(f->dlg.get(), m_sim->DevicePath(), 115200));
-    QVERIFY(f->dlg->m_port.StartWorker());
+    QVERIFY(f->dlg->OpenPort(m_sim->DevicePath(), 115200));
     // Identification is the configuration page's business.
     f->dlg->m_bModuleReady = 1;
 }

@@ -111,14 +111,13 @@ void TestTcpIpPage::init() {
     m_page = qobject_cast<CTcpIpPage*>(f->dlg->m_tab->m_pPages[f->dlg->m_tab->m_nCurPage]);
     QVERIFY(m_page);
 
-    QVERIFY(f->dlg->m_port.Open(f->dlg.get(), m_sim->DevicePath(), 115200));
-    QVERIFY(f->dlg->m_port.StartWorker());
+    QVERIFY(f->dlg->OpenPort(m_sim->DevicePath(), 115200));
     f->dlg->m_bModuleReady = 1; // identification is the configuration page's business
 }
 
 void TestTcpIpPage::cleanup() {
     if (f)
-        f->dlg->m_port.Close();
+        f->dlg->ClosePort();
     f.reset();
     m_server.reset();
     m_net.reset();
