@@ -250,8 +250,13 @@ bool CAtCmdPage::SendBuffer() {
     // Noted before the hand-over: the reply can arrive while it runs.
     NoteSent(*bytes);
     const bool sent = SendText(*bytes);
-    if (!sent)
+    if (!sent) {
         m_timerNoLineEnd->stop();
+    } else if (IPageHost* host = Host(); host && !host->PendingInput(this).isEmpty()) {
+        // Kept back until its line end: say so at once.
+        m_timerNoLineEnd->stop();
+        OnNoLineEnd();
+    }
     return sent;
 }
 
@@ -408,8 +413,8 @@ void CAtCmdPage::NoteSent(const QByteArray& bytes) {
 void CAtCmdPage::OnNoLineEnd() {
     if (m_bReplySinceSend)
         return;
-    m_labelExplain->setText(tr("无回复: 命令末尾没有回车 (CR), 模块收到 CR 才回答。"
-                               "请按 Enter 后再发送; 已发出的字节会并入下一条命令"));
+    m_labelExplain->setText(tr("未发出: 命令末尾没有回车 (CR), 模块收到 CR 才回答。"
+                               "请按 Enter 后再发送; 这些字节会并入下一条命令"));
 }
 
 void CAtCmdPage::OnExchangeEnded(ExchangeEnd why, const QByteArray& command) {

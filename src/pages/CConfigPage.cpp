@@ -233,10 +233,20 @@ void CConfigPage::OnOpenPort() {
 void CConfigPage::OnClosePort() {
     if (m_nStep == 0)
         return;
+    // An identification or a network check under way can never finish
+    // now: the tabs come back and the progress clears.
+    const bool busy = (m_nStep >= 2 && m_nStep <= 8) || IsHealthStep(m_nStep);
     m_nStep = 0;
     m_strOpenPort.clear();
-    if (IPageHost* host = Host())
+    IPageHost* host = Host();
+    if (host)
         host->ClosePort();
+    if (busy) {
+        if (host)
+            host->EnableSwitching(1);
+        m_progress->reset();
+        m_healthView->ForgetLateReply();
+    }
     SetPortButtons(false);
     // A port that went away while open leaves the list now.
     if (m_chkExistent->isChecked() && !m_portWatcher->Listing().contains(m_comboPort->currentText()))
@@ -246,16 +256,11 @@ void CConfigPage::OnClosePort() {
 void CConfigPage::OnPortLost() {
     if (m_nStep == 0)
         return;
-    // An identification under way can never finish now: give the tabs back.
+    // Closing gives the tabs back; an identification cut off is told so (a
+    // network check is no initialisation to report).
     const bool identifying = m_nStep >= 2 && m_nStep <= 8;
-    // Nor can a network check, which is no initialisation to report.
-    if (m_nStep >= kStepCpin && m_nStep <= kStepCops)
-        if (IPageHost* host = Host())
-            host->EnableSwitching(1);
     OnClosePort();
     if (identifying) {
-        if (IPageHost* host = Host())
-            host->EnableSwitching(1);
         platform::MessageBox(this, tr("串口设备已断开, 串口已关闭, 模块初始化已中断。请检查连接后重新打开串口。"));
         return;
     }

@@ -309,6 +309,15 @@ void CPhonePage::OnCall() {
 }
 
 void CPhonePage::OnHangUp() {
+    if (m_nStep == kStepDialSent) {
+        // A dial still waiting for the line (another page's command is
+        // answered first) is taken back: it never goes.
+        if (IPageHost* host = Host(); host && host->Holds(this)) {
+            host->Withdraw(this);
+            FailCall(tr("呼叫已取消"));
+        }
+        return;
+    }
     if (m_nStep == kStepDialled)
         m_nStep = kStepInCall;
     if (m_nStep == kStepInCall)

@@ -423,12 +423,12 @@ This software is provided &quot;as is&quot;, without any warranty, express or im
         <translation>Commands sent lately (up to %1); choose one to put it into the command buffer</translation>
     </message>
     <message>
-        <source>无回复: 命令末尾没有回车 (CR), 模块收到 CR 才回答。请按 Enter 后再发送; 已发出的字节会并入下一条命令</source>
-        <translation>No reply: the command has no CR at its end, and the module answers only after a CR. Press Enter, then send; the bytes already sent join the next command</translation>
-    </message>
-    <message>
         <source>没有得到最终结果: %1</source>
         <translation>No final result: %1</translation>
+    </message>
+    <message>
+        <source>未发出: 命令末尾没有回车 (CR), 模块收到 CR 才回答。请按 Enter 后再发送; 这些字节会并入下一条命令</source>
+        <translation>Not sent: the command has no carriage return (CR) at its end, and the module answers only after a CR. Press Enter and send again; these bytes will go with the next command</translation>
     </message>
 </context>
 <context>
@@ -667,6 +667,14 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
     <message>
         <source>此后的时间为本机时区的时间 (%1)</source>
         <translation>Times from here on are in this computer&apos;s zone (%1)</translation>
+    </message>
+    <message>
+        <source>迟到的回复: 命令 %1 已经结束, 回复不再交给页面</source>
+        <translation>Late reply: command %1 has already ended, so the reply goes to no page</translation>
+    </message>
+    <message>
+        <source>命令 %1 未发出: %2</source>
+        <translation>Command %1 was not sent: %2</translation>
     </message>
 </context>
 <context>
@@ -961,6 +969,10 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
     <message>
         <source>呼叫未得到回复: %1</source>
         <translation>The call got no reply: %1</translation>
+    </message>
+    <message>
+        <source>呼叫已取消</source>
+        <translation>Call cancelled</translation>
     </message>
 </context>
 <context>

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -54,6 +55,10 @@ private Q_SLOTS:
     void shouldChangeNoPageForATextModeBodyReadInTheConsole();
     void shouldHoldAHiddenPageOnlyUntilAnIgnoredCommandTimesOut_data();
     void shouldHoldAHiddenPageOnlyUntilAnIgnoredCommandTimesOut();
+    void shouldKeepBytesWithoutALineEndOffTheLine();
+    void shouldOpenNoExchangeForALoneLineEnd();
+    void shouldDropAHeldDialWhenTheModuleRestarts();
+    void shouldUnlockTheTabsWhenThePortClosesDuringACheck();
 
 private:
     QWidget* Page(int tab) const { return f->dlg->m_tab->m_pPages[tab]; }
@@ -115,7 +120,7 @@ void TestRoutingE2e::init() {
     // to identify the module.
     f->dlg->AddPortName(m_sim->DevicePath());
     QTest::mouseClick(Child(kConfigTab, "btnOpenPort"), Qt::LeftButton);
-    QVERIFY(f->dlg->m_port.IsOpen());
+    QVERIFY(f->dlg->Port().IsOpen());
     f->dlg->m_bModuleReady = 1; // identification is the configuration page's business
 }
 
@@ -288,7 +293,7 @@ void TestRoutingE2e::shouldEndAnSmsSendOnTheSmsPageWhenCutOff() {
     QVERIFY(SimGot(QByteArrayLiteral("\x1A")));
     f->ClickTab(kConfigTab);
     QTest::mouseClick(Child(kConfigTab, "btnClosePort"), Qt::LeftButton);
-    QVERIFY(!f->dlg->m_port.IsOpen());
+    QVERIFY(!f->dlg->Port().IsOpen());
     f->ClickTab(kSmsTab);
     QCOMPARE(f->messages, QStringList{QStringLiteral("短信发送中断: 串口已关闭, 短信可能未发出")});
     QVERIFY(send->isEnabled());
@@ -341,8 +346,6 @@ void TestRoutingE2e::shouldHoldAHiddenPageOnlyUntilAnIgnoredCommandTimesOut_data
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QByteArray>("sent");
     QTest::addColumn<bool>("silent");
-    // The module waits for the rest of the line; the next command joins it.
-    QTest::newRow("no CR") << QStringLiteral("AT+CSQ") << QByteArray("AT+CSQ") << false;
     // The module takes the command and never answers.
     QTest::newRow("unanswered") << QStringLiteral("AT+CSQ\n") << QByteArray("AT+CSQ\r\n") << true;
 }
@@ -386,6 +389,103 @@ void TestRoutingE2e::shouldHoldAHiddenPageOnlyUntilAnIgnoredCommandTimesOut() {
     QVERIFY(Settle());
     QVERIFY(f->Model()->rowCount() > rows + 1);
     QVERIFY(f->Model()->Bytes(f->Model()->rowCount() - 1).contains("OK"));
+}
+
+// Bytes sent without a line end stay off the line: on it they would join
+// the next command of any page ("AT" + "AT+CMGR=1" = "ATAT+CMGR=1").
+void TestRoutingE2e::shouldKeepBytesWithoutALineEndOffTheLine() {
+    f->ClickTab(kConsoleTab);
+    ConsoleSend(QStringLiteral("AT"));
+    QVERIFY(f->dlg->LineIdle());
+    const QString said = f->dlg->findChild<QLabel*>(QStringLiteral("labelExplain"))->text();
+    QVERIFY2(said.contains(QStringLiteral("CR")), qPrintable(said));
+
+    // Another page's command goes whole, and is answered as its own.
+    QVERIFY(m_sim->DeliverSms(QStringLiteral("+8613800138000"), QStringLiteral("kept")) >= 0);
+    QVERIFY(WaitUntil([&] { return f->dlg->m_tab->IsMarked(kSmsTab); }, kWaitMs));
+    f->ClickTab(kSmsTab);
+    QVERIFY(SimGot(QByteArrayLiteral("AT+CMGR=")));
+    QVERIFY(Settle());
+    auto* inbox = Child<QTreeWidget>(kSmsTab, "m_listInbox");
+    QVERIFY(WaitUntil([&] { return inbox->topLevelItemCount() == 1; }, kWaitMs));
+    QVERIFY(!m_sim->Received().contains("ATAT"));
+    QCOMPARE(f->messages, QStringList());
+
+    // Enter alone completes the console's own line.
+    f->ClickTab(kConsoleTab);
+    m_sim->ClearReceived();
+    ConsoleSend(QStringLiteral("\n"));
+    QVERIFY(SimGot(QByteArrayLiteral("AT\r\n")));
+    QVERIFY(Settle());
+    QVERIFY(f->Model()->Bytes(f->Model()->rowCount() - 1).contains("OK"));
+}
+
+// An empty line, which the module does not answer, leaves nothing waiting:
+// the next command is answered and is not said to be cut off later.
+void TestRoutingE2e::shouldOpenNoExchangeForALoneLineEnd() {
+    f->dlg->SetExchangeTimeoutCap(1500);
+    f->ClickTab(kConsoleTab);
+    ConsoleSend(QStringLiteral("\n"));
+    QVERIFY(SimGot(QByteArrayLiteral("\r\n")));
+    QVERIFY(f->dlg->LineIdle());
+    ConsoleSend(QStringLiteral("AT+CPIN?\n"));
+    QVERIFY(SimGot(QByteArrayLiteral("AT+CPIN?\r\n")));
+    QVERIFY(Settle());
+    auto* label = f->dlg->findChild<QLabel*>(QStringLiteral("labelExplain"));
+    QVERIFY(WaitUntil([&] { return LoggedReplies().contains("+CPIN: READY"); }, kWaitMs));
+    QVERIFY(WaitUntil([&] { return label->text().contains(QStringLiteral("SIM")); }, kWaitMs));
+    // Past the (capped) time-out nothing is said to have ended.
+    QTest::qWait(2000);
+    const QString said = label->text();
+    QVERIFY2(!said.contains(DescribeExchangeEnd(ExchangeEnd::TimedOut)), qPrintable(said));
+    QVERIFY(!f->Log()->toPlainText().contains(DescribeExchangeEnd(ExchangeEnd::TimedOut)));
+}
+
+// A dial held behind a slow console command is void once the module
+// restarts: it never goes, and the phone page is ready again.
+void TestRoutingE2e::shouldDropAHeldDialWhenTheModuleRestarts() {
+    m_sim->SetSilent(QByteArrayLiteral("AT+COPS=?"), 1);
+    f->ClickTab(kConsoleTab);
+    ConsoleSend(QStringLiteral("AT+COPS=?\n"));
+    QVERIFY(SimGot(QByteArrayLiteral("AT+COPS=?\r\n")));
+
+    f->ClickTab(kPhoneTab);
+    auto* number = Child<QLineEdit>(kPhoneTab, "m_editNumber");
+    for (const char* key : {"btnKey1", "btnKey0", "btnKey0", "btnKey8", "btnKey6"})
+        QTest::mouseClick(Child(kPhoneTab, key), Qt::LeftButton);
+    QTest::mouseClick(Child(kPhoneTab, "btnCall"), Qt::LeftButton);
+    QVERIFY(!f->dlg->LineIdle());
+    QTest::qWait(200);
+    QVERIFY(!m_sim->Received().contains("ATD"));
+
+    m_sim->PowerOn(); // "RDY" and the rest of a start-up
+    QVERIFY(WaitUntil([&] { return f->dlg->LineIdle(); }, kWaitMs));
+    QTest::qWait(500);
+    QVERIFY2(!m_sim->Received().contains("ATD"), m_sim->Received().constData());
+    QCOMPARE(number->text(), CPhonePage::Placeholder());
+    QVERIFY(Child(kPhoneTab, "btnCall")->isEnabled());
+    QVERIFY(f->Log()->toPlainText().contains(QStringLiteral("ATD10086;")));
+}
+
+// Closing the port while the network check waits gives the tabs back and
+// clears the progress, as a lost port does.
+void TestRoutingE2e::shouldUnlockTheTabsWhenThePortClosesDuringACheck() {
+    f->ClickTab(kConfigTab);
+    QTest::mouseClick(Child(kConfigTab, "btnInitModule"), Qt::LeftButton);
+    QVERIFY(WaitUntil([&] { return f->dlg->m_tab->m_bSwitchEnabled == 1 && f->dlg->LineIdle(); }, kWaitMs));
+    QVERIFY(Settle());
+    m_sim->SetSilent(QByteArrayLiteral("AT+CSQ"), 1);
+    QTest::mouseClick(Child(kConfigTab, "btnCheckNetwork"), Qt::LeftButton);
+    QVERIFY(SimGot(QByteArrayLiteral("AT+CSQ\r\n")));
+    auto* progress = Child<QProgressBar>(kConfigTab, "progress");
+    QVERIFY(progress->value() > 0);
+
+    QTest::mouseClick(Child(kConfigTab, "btnClosePort"), Qt::LeftButton);
+    QVERIFY(!f->dlg->Port().IsOpen());
+    QCOMPARE(progress->value(), progress->minimum() - 1); // reset: no progress shown
+    f->ClickTab(kSmsTab);
+    QCOMPARE(f->dlg->m_tab->m_nCurPage, kSmsTab);
+    QCOMPARE(f->messages, QStringList());
 }
 
 QTEST_MAIN(TestRoutingE2e)
