@@ -94,6 +94,14 @@ bool IsDataNotice(QByteArrayView line) {
     return !rest.isEmpty() && std::all_of(rest.begin(), rest.end(), IsDigit);
 }
 
+RouterEvent BytesEvent(RouterEvent::Kind kind, Party owner, QByteArray bytes) {
+    RouterEvent e;
+    e.kind = kind;
+    e.owner = owner;
+    e.bytes = std::move(bytes);
+    return e;
+}
+
 struct Command {
     QByteArray text; // first line, without its end
     QByteArray tag;  // "+CMGS"; for basic commands the letter ("D", "A", "H" ...)
@@ -277,12 +285,8 @@ void ReplyRouter::Emit(Party owner, int code, QByteArray bytes, std::vector<Rout
         first.bytes = std::exchange(m_open.front().held, QByteArray());
         out.push_back(std::move(first));
     }
-    RouterEvent e;
-    e.kind = RouterEvent::Reply;
-    e.owner = owner;
-    e.code = code;
-    e.bytes = std::move(bytes);
-    out.push_back(std::move(e));
+    out.push_back(BytesEvent(RouterEvent::Reply, owner, std::move(bytes)));
+    out.back().code = code;
 }
 
 void ReplyRouter::EmitLate(Party owner, const QByteArray& command, QByteArray bytes,
@@ -293,12 +297,8 @@ void ReplyRouter::EmitLate(Party owner, const QByteArray& command, QByteArray by
     m_lastLateCommand = command;
     if (bytes.isEmpty())
         return;
-    RouterEvent e;
-    e.kind = RouterEvent::Late;
-    e.owner = owner;
-    e.command = command;
-    e.bytes = std::move(bytes);
-    out.push_back(std::move(e));
+    out.push_back(BytesEvent(RouterEvent::Late, owner, std::move(bytes)));
+    out.back().command = command;
 }
 
 void ReplyRouter::Hold(const QByteArray& bytes, std::vector<RouterEvent>& out) {
