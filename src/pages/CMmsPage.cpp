@@ -260,7 +260,9 @@ void CMmsPage::OnSend() {
     // The upload's progress comes from the port, and a send whose port goes
     // away ends with a word instead of waiting for ever.
     host->WatchLine(this, [this](std::uint64_t unwritten, bool open) { OnLine(unwritten, open); });
-    // Also in the middle of a send: it starts over.
+    // Also in the middle of a send: it starts over, and what the earlier
+    // run still waits for is no longer this run's.
+    host->Withdraw(this);
     StopProgress();
     m_nStep = 0;
     SendMessage(WM_RSP_OK);

@@ -110,9 +110,8 @@ bool LineDiscipline::Withdraw(Party sender, qint64 nowMs) {
                                 [sender](const HeldTx& tx) { return tx.sender == sender; }),
                  m_held.end());
     m_pending.erase(sender);
-    const bool atPrompt = m_router.AwaitsPayload(sender);
     m_router.Withdraw(sender);
-    if (!atPrompt)
+    if (!m_router.WithdrawnAtPrompt())
         return false;
     AnswerWithdrawnPrompt(nowMs);
     return true;

@@ -193,7 +193,9 @@ bool ReplyRouter::AwaitsPayload(Party sender) const {
 
 bool ReplyRouter::WithdrawnAtPrompt() const {
     return std::any_of(m_open.begin(), m_open.end(),
-                       [](const Exchange& x) { return x.withdrawn && x.awaitingPayload; });
+                       // A download that CONNECT opened counts bytes: ESC
+                       // would be one of them, so it ends by its own time.
+                       [](const Exchange& x) { return x.withdrawn && x.awaitingPayload && x.prompts; });
 }
 
 void ReplyRouter::Withdraw(Party sender) {

@@ -150,6 +150,13 @@ const std::vector<Row>& Rows() {
          {"Mms:AT+SAPBR=1,1\\r\\n", "Mms:AT+SAPBR=1,1\\r\\n"},
          {"Mms ok [\\r\\nOK\\r\\n]", "Mms error [\\r\\nERROR\\r\\n]"}},
 
+        {"a page that starts over takes nothing of its earlier run",
+         115200,
+         {Send(Party::Mms, "AT+SAPBR=1,1\r\n"), Withdraw(Party::Mms), Send(Party::Mms, "ATE0\r\n"),
+          Read("\r\nOK\r\n"), Read("\r\nOK\r\n")},
+         {"Mms:AT+SAPBR=1,1\\r\\n", "Mms:ATE0\\r\\n"},
+         {"Mms late [\\r\\nOK\\r\\n]", "Mms ok [\\r\\nOK\\r\\n]"}},
+
         {"the late answer of a command that timed out is not the next command's",
          115200,
          {Send(Party::Config, "AT+COPS?\r\n"), Wait(120'001), Send(Party::Config, "AT\r\n"),
