@@ -1852,6 +1852,25 @@ With several ports the exit code is the highest of the ports&apos;.
         <source>详见 quillet-cli --help</source>
         <translation>See quillet-cli --help</translation>
     </message>
+    <message>
+        <source>被 %1 中断</source>
+        <translation>interrupted by %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>已发送 %1/%n 部分</source>
+        <translation>
+            <numerusform>%1 of %n part sent</numerusform>
+            <numerusform>%1 of %n parts sent</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>参考号 %1</source>
+        <translation>references: %1</translation>
+    </message>
+    <message>
+        <source>第 %1 部分已交给模块, 不知是否发出</source>
+        <translation>part %1 was handed to the module; whether it went is not known</translation>
+    </message>
 </context>
 <context>
     <name>ReplyExplainer</name>
