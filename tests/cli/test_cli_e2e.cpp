@@ -130,7 +130,7 @@ void TestCliE2e::shouldExplainItselfInTheUsersLanguage() {
     QVERIFY(en.out.startsWith(QStringLiteral("Usage:")));
     // Every command and exit code is there, and nothing left in Chinese.
     for (const char* word : {"identify", "health", "sms send", "sms list", "sms read", "sms delete", "at ", "watch",
-                             "--timeout", "--json", "  0 ", "  1 ", "  2 ", "  3 "})
+                             "--timeout", "--json", "  0 ", "  1 ", "  2 ", "  3 ", "  130 ", "  143 "})
         QVERIFY2(en.out.contains(QLatin1String(word)), word);
     for (const QChar c : en.out)
         QVERIFY2(c.unicode() < 0x2E80, qPrintable(en.out));
