@@ -36,6 +36,7 @@ struct CliRunner::Job {
     CliSendSequence* send = nullptr;
     QString openError;
     bool done = false;
+    bool interrupted = false; // a signal ended its sequence
 
     // Makes the job's sequence and returns it typed, for the pointer that
     // names it.

@@ -201,6 +201,8 @@ QString CliUsage() {
               "  1  模块回复了错误 (附带解释) 或没有按时回复; health: 有串口不良好\n"
               "  2  用法错误\n"
               "  3  无法打开串口 (附带原因: 权限、被占用、ModemManager)\n"
-              "  130 被 Ctrl-C 中断 (watch 除外: 它以 0 结束)\n"
+              "  130 被 Ctrl-C (SIGINT) 中断 (watch 除外: 它以 0 结束)\n"
+              "  143 被 SIGTERM 中断 (watch 除外)\n"
+              "      sms send 被中断时先用 ESC 取消模块的输入提示符, 再说明已发送几部分\n"
               "多个串口时, 退出码取各串口中最大的一个。\n");
 }

@@ -32,8 +32,8 @@
 
 namespace {
 
-volatile std::sig_atomic_t g_stop = 0;
-void OnStopSignal(int) { g_stop = 1; }
+volatile std::sig_atomic_t g_stop = 0; // the signal that asked to stop; 0 for none
+void OnStopSignal(int signal) { g_stop = signal; }
 
 QString SimKey(SimStatus s) {
     switch (s) {
@@ -202,6 +202,12 @@ void CliRunner::PrintReady() {
 }
 
 void CliRunner::Report(Job& job) {
+    if (job.interrupted) {
+        // Only a send has something to say when cut short: what went.
+        if (m_options.command == CliOptions::Command::SmsSend)
+            ReportSmsSendInterrupted(job);
+        return;
+    }
     if (!job.openError.isEmpty()) {
         m_exit = std::max<int>(m_exit, kExitPort);
         ReportFailure(job, job.openError, {});
@@ -406,12 +412,42 @@ void CliRunner::OnUnsolicited(Job& job, const QByteArray& line) {
 }
 
 void CliRunner::OnInterruptPoll() {
-    if (!g_stop || m_finishing)
+    if (!g_stop || m_finishing || m_interrupted)
         return;
     m_interrupted = true;
+    m_signal = g_stop;
+    m_interruptPoll.stop();
     // Watching ends with Ctrl-C by design; anything else was cut short.
-    if (m_options.command != CliOptions::Command::Watch)
-        m_exit = kExitInterrupted;
+    if (m_options.command == CliOptions::Command::Watch) {
+        Finish();
+        return;
+    }
+    m_exit = m_signal == SIGTERM ? kExitTerminated : kExitInterrupted;
+    // Each port's exchange is given up before its port closes: a module
+    // left at a prompt would take the next program's commands as text.
+    std::vector<Job*> running;
+    for (auto& job : m_jobs)
+        if (!job->done)
+            running.push_back(job.get());
+    m_unanswered = running.size();
+    if (running.empty()) {
+        Finish();
+        return;
+    }
+    for (Job* job : running)
+        job->session->Interrupt([this] { OnInterruptAnswered(); }, PromptMs(*job));
+}
+
+void CliRunner::OnInterruptAnswered() {
+    if (m_finishing || m_unanswered == 0 || --m_unanswered > 0)
+        return;
+    for (auto& job : m_jobs) {
+        if (!job->done) {
+            job->done = true;
+            job->interrupted = true;
+        }
+    }
+    PrintReady();
     Finish();
 }
 

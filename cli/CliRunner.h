@@ -20,7 +20,8 @@ enum CliExit {
     kExitModule = 1,  // the module answered with an error, or not in time; health not good
     kExitUsage = 2,
     kExitPort = 3,    // a port cannot be opened
-    kExitInterrupted = 130,
+    kExitInterrupted = 130, // SIGINT (Ctrl-C), as a shell reports 128 + the signal
+    kExitTerminated = 143,  // SIGTERM
 };
 
 // Runs one command of quillet-cli on its ports, in one event loop, and
@@ -54,6 +55,9 @@ private:
     void ReportFailure(Job& job, const QString& error, const QStringList& explanation);
     void OnUnsolicited(Job& job, const QByteArray& line);
     void OnInterruptPoll();
+    void OnInterruptAnswered();
+    void ReportSmsSendInterrupted(Job& job);
+    int PromptMs(const Job& job) const;
     void Finish();
     void Out(const QString& text);
     void Err(const QString& text);
@@ -67,6 +71,8 @@ private:
     class QEventLoop* m_loop = nullptr;
     int m_exit = kExitOk;
     bool m_interrupted = false;
+    int m_signal = 0;         // the signal that interrupted the run
+    std::size_t m_unanswered = 0; // ports whose interrupted exchange has not ended yet
     bool m_finishing = false;
 };
 

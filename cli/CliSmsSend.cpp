@@ -5,10 +5,13 @@
 #include "cli/CliRunner.h"
 #include "cli/CliSendSequence.h"
 #include "cli/QuilletCli.h"
+#include "serial/ReplyRouter.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRandomGenerator>
+
+#include <csignal>
 
 void CliRunner::StartSmsSend(Job& job) {
     // Checked before any port opened (SendableSmsText).
@@ -32,16 +35,29 @@ void CliRunner::StartSmsSend(Job& job) {
     job.session->Run(job.seq.get());
 }
 
+namespace {
+
+// The references of the parts the module took, for JSON and for people.
+QJsonArray ReferencesOf(const SmsSendSequence* send) {
+    QJsonArray references;
+    if (send)
+        for (int r : send->References())
+            references.append(r);
+    return references;
+}
+
+QString ReferencesText(const SmsSendSequence* send) {
+    QStringList refs;
+    if (send)
+        for (int r : send->References())
+            refs << QString::number(r);
+    return refs.join(QStringLiteral(", "));
+}
+
+} // namespace
+
 void CliRunner::ReportSmsSend(Job& job) {
     const SmsSendSequence* send = job.send->Send();
-    QJsonArray references;
-    QStringList refs;
-    if (send) {
-        for (int r : send->References()) {
-            references.append(r);
-            refs << QString::number(r);
-        }
-    }
     const int parts = send ? send->PartCount() : 0;
     if (m_options.json) {
         QJsonObject o;
@@ -49,12 +65,49 @@ void CliRunner::ReportSmsSend(Job& job) {
         o[QStringLiteral("number")] = m_options.number;
         o[QStringLiteral("centre")] = QString::fromLatin1(job.send->Centre());
         o[QStringLiteral("parts")] = parts;
-        o[QStringLiteral("references")] = references;
+        o[QStringLiteral("references")] = ReferencesOf(send);
         o[QStringLiteral("ok")] = true;
         OutJson(o);
         return;
     }
-    Out(QuilletCli::tr("已发送到 %1 (%n 部分, 参考号 %2)", nullptr, parts).arg(m_options.number, refs.join(QStringLiteral(", "))));
+    Out(QuilletCli::tr("已发送到 %1 (%n 部分, 参考号 %2)", nullptr, parts).arg(m_options.number, ReferencesText(send)));
+}
+
+int CliRunner::PromptMs(const Job& job) const {
+    // AT+CMGS went and its "> " has not come: the module may be at the
+    // prompt already. It answers at once, so the ESC's own bound will do.
+    const SmsSendSequence* send = job.send ? job.send->Send() : nullptr;
+    return send && send->stage() == SmsSendSequence::Stage::Submit ? ReplyRouter::kEscapeMs : 0;
+}
+
+void CliRunner::ReportSmsSendInterrupted(Job& job) {
+    const SmsSendSequence* send = job.send->Send();
+    const int sent = send ? send->PartsSent() : 0;
+    const int total = send ? send->PartCount() : 0;
+    const QString signal = m_signal == SIGTERM ? QStringLiteral("SIGTERM") : QStringLiteral("SIGINT");
+    QString text = QuilletCli::tr("被 %1 中断").arg(signal) + QStringLiteral(": ") +
+                   QuilletCli::tr("已发送 %1/%n 部分", nullptr, total).arg(sent);
+    if (sent > 0)
+        text += QStringLiteral(", ") + QuilletCli::tr("参考号 %1").arg(ReferencesText(send));
+    // Its PDU went and no result came: the recipient may yet receive it.
+    if (send && send->stage() == SmsSendSequence::Stage::Body)
+        text += QStringLiteral("; ") + QuilletCli::tr("第 %1 部分已交给模块, 不知是否发出").arg(send->Part() + 1);
+    if (m_options.json) {
+        QJsonObject o;
+        o[QStringLiteral("port")] = job.port;
+        o[QStringLiteral("number")] = m_options.number;
+        o[QStringLiteral("centre")] = QString::fromLatin1(job.send->Centre());
+        o[QStringLiteral("parts")] = sent;
+        o[QStringLiteral("total")] = total;
+        o[QStringLiteral("references")] = ReferencesOf(send);
+        o[QStringLiteral("ok")] = false;
+        o[QStringLiteral("interrupted")] = true;
+        o[QStringLiteral("signal")] = signal;
+        o[QStringLiteral("error")] = text;
+        OutJson(o);
+        return;
+    }
+    ReportFailure(job, text, {});
 }
 
 bool CliRunner::SendableSmsText() {

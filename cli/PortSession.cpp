@@ -44,6 +44,8 @@ void PortSession::OnLineTransmit(Party, QByteArrayView bytes, bool, bool accepte
     if (!accepted)
         return;
     m_atPrompt = false; // whatever goes now answers the prompt
+    if (m_interrupted && bytes == "\x1b")
+        m_escaped = true;
     Q_EMIT Sent(bytes.toByteArray());
 }
 
@@ -53,16 +55,32 @@ void PortSession::OnLineLost() {
     CheckFinished();
 }
 
-void PortSession::Interrupt(std::function<void()> answered) {
+void PortSession::Interrupt(std::function<void()> answered, int promptMs) {
     m_seq = nullptr;
+    m_escaped = false;
     // The module at a prompt takes ESC as the end of the text and answers
     // it (or not) within a bound; any other exchange just stops being the
     // sequence's.
-    if (!m_line.IsOpen() || !m_line.Withdraw(Party::Console)) {
+    if (!m_line.IsOpen()) {
         answered();
         return;
     }
+    if (m_line.Withdraw(Party::Console)) {
+        m_interrupted = std::move(answered);
+        return;
+    }
+    if (promptMs <= 0 || m_line.Idle()) {
+        answered();
+        return;
+    }
+    // The module may already sit at the prompt whose "> " is on its way:
+    // the line answers it with ESC when it comes, and then the ESC's own
+    // bound holds. A prompt that does not come in time is not waited for.
     m_interrupted = std::move(answered);
+    QTimer::singleShot(promptMs, this, [this] {
+        if (m_interrupted && !m_escaped)
+            std::exchange(m_interrupted, {})();
+    });
 }
 
 void PortSession::OnLineEvents(const std::vector<RouterEvent>& events) {

@@ -47,7 +47,9 @@ public:
     // Gives up the sequence's exchange: a prompt is answered with ESC, and
     // `answered` runs once the module has answered it or the ESC's time is
     // up (at once when no prompt waits). The sequence is not told.
-    void Interrupt(std::function<void()> answered);
+    // promptMs: the sequence's command asked for a prompt that has not come
+    // yet; it is awaited this long, to be answered with ESC too.
+    void Interrupt(std::function<void()> answered, int promptMs = 0);
 
 Q_SIGNALS:
     // The sequence ended (done, failed, or its port went away).
@@ -79,6 +81,7 @@ private:
     QByteArray m_endedCommand;
     std::function<void()> m_interrupted; // runs when the interrupted exchange is over
     bool m_atPrompt = false;
+    bool m_escaped = false; // an ESC went out for the interrupted exchange
     bool m_sent = false; // the sequence sent its next bytes in this round of events
     bool m_lost = false;
     bool m_finished = true;

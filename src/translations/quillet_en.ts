@@ -1649,84 +1649,6 @@ then log out and in again (a new group takes effect at the next login).</transla
         <translation>--timeout is for at only</translation>
     </message>
     <message>
-        <source>用法:
-  quillet-cli --port DEV [--port DEV2 ...] [--baud N] [--json] identify
-  quillet-cli --port DEV [--port DEV2 ...] [--baud N] [--json] health
-  quillet-cli --port DEV [--baud N] [--json] sms send [--centre N] NUMBER TEXT
-  quillet-cli --port DEV [--baud N] [--json] sms list | sms read INDEX | sms delete INDEX
-  quillet-cli --port DEV [--baud N] [--json] at COMMAND [--timeout S]
-  quillet-cli --port DEV [--baud N] [--json] watch
-
-命令:
-  identify     读取制造商、型号、软件版本、IMEI 和 IMSI (与窗口的“初始化”相同)
-  health       检测 SIM 卡、信号、网络注册、GPRS 附着和运营商 (只读)
-  sms send     发送短信; 长文本分几部分发送
-  sms list     列出 SIM 卡中的短信 (长短信的各部分合在一起)
-  sms read     读取一条短信
-  sms delete   删除一条短信
-  at           发送一条 AT 命令, 打印回复及其解释
-  watch        打印模块主动上报的代码 (RING, +CMTI, +CREG ...) 及其解释, 直到 Ctrl-C
-
-选项:
-  --port DEV   串口, 如 /dev/ttyUSB0; identify 和 health 可以给多个, 同时检测
-  --baud N     波特率 (默认 115200)
-  --json       每个串口 (或每条短信) 输出一行 JSON 对象
-  --timeout S  at: 等待最终结果的秒数 (默认: 按命令而定, 多数为 10 秒)
-  --centre N   sms send: 短消息中心号码 (默认: SIM 卡中保存的, AT+CSCA?)
-  --lang zh|en 输出的语言 (默认: 跟随系统语言)
-  --help       显示本帮助; --version 显示版本
-
-health 的“良好”: SIM 卡就绪、已注册 (本地或漫游) 且有信号;
-信号弱或 GPRS 未附着仍算良好 (可以发送短信), 诊断中会说明。
-
-退出码:
-  0  成功 (health: 每个串口都良好)
-  1  模块回复了错误 (附带解释) 或没有按时回复; health: 有串口不良好
-  2  用法错误
-  3  无法打开串口 (附带原因: 权限、被占用、ModemManager)
-  130 被 Ctrl-C 中断 (watch 除外: 它以 0 结束)
-多个串口时, 退出码取各串口中最大的一个。
-</source>
-        <translation>Usage:
-  quillet-cli --port DEV [--port DEV2 ...] [--baud N] [--json] identify
-  quillet-cli --port DEV [--port DEV2 ...] [--baud N] [--json] health
-  quillet-cli --port DEV [--baud N] [--json] sms send [--centre N] NUMBER TEXT
-  quillet-cli --port DEV [--baud N] [--json] sms list | sms read INDEX | sms delete INDEX
-  quillet-cli --port DEV [--baud N] [--json] at COMMAND [--timeout S]
-  quillet-cli --port DEV [--baud N] [--json] watch
-
-Commands:
-  identify     read the manufacturer, model, revision, IMEI and IMSI (as the window&apos;s &quot;Initialise&quot;)
-  health       check the SIM card, signal, network registration, GPRS attach and operator (read only)
-  sms send     send an SMS; a long text goes in parts
-  sms list     list the messages on the SIM card (the parts of a long message joined)
-  sms read     read one message
-  sms delete   delete one message
-  at           send one AT command, print its reply and what it means
-  watch        print the codes the module sends of its own (RING, +CMTI, +CREG ...) and what they mean, until Ctrl-C
-
-Options:
-  --port DEV   serial port, such as /dev/ttyUSB0; identify and health take several and check them at once
-  --baud N     baud rate (default 115200)
-  --json       one JSON object per line for each port (or each message)
-  --timeout S  at: seconds to wait for the final result (default: by command, mostly 10 seconds)
-  --centre N   sms send: the SMS centre number (default: the one stored on the SIM, AT+CSCA?)
-  --lang zh|en language of the output (default: the system&apos;s)
-  --help       show this help; --version shows the version
-
-health &quot;good&quot;: the SIM card is ready, the module is registered (home or roaming) and has a signal;
-a weak signal or GPRS not attached still count as good (an SMS goes through); the diagnosis says so.
-
-Exit codes:
-  0  success (health: every port is good)
-  1  the module answered with an error (explained) or not in time; health: a port is not good
-  2  usage
-  3  a serial port cannot be opened (with the cause: permission, busy, ModemManager)
-  130 interrupted by Ctrl-C (except watch, which ends with 0)
-With several ports the exit code is the highest of the ports&apos;.
-</translation>
-    </message>
-    <message>
         <source>%1 不存在</source>
         <translation>%1 does not exist</translation>
     </message>
@@ -1851,6 +1773,107 @@ With several ports the exit code is the highest of the ports&apos;.
     <message>
         <source>详见 quillet-cli --help</source>
         <translation>See quillet-cli --help</translation>
+    </message>
+    <message>
+        <source>用法:
+  quillet-cli --port DEV [--port DEV2 ...] [--baud N] [--json] identify
+  quillet-cli --port DEV [--port DEV2 ...] [--baud N] [--json] health
+  quillet-cli --port DEV [--baud N] [--json] sms send [--centre N] NUMBER TEXT
+  quillet-cli --port DEV [--baud N] [--json] sms list | sms read INDEX | sms delete INDEX
+  quillet-cli --port DEV [--baud N] [--json] at COMMAND [--timeout S]
+  quillet-cli --port DEV [--baud N] [--json] watch
+
+命令:
+  identify     读取制造商、型号、软件版本、IMEI 和 IMSI (与窗口的“初始化”相同)
+  health       检测 SIM 卡、信号、网络注册、GPRS 附着和运营商 (只读)
+  sms send     发送短信; 长文本分几部分发送
+  sms list     列出 SIM 卡中的短信 (长短信的各部分合在一起)
+  sms read     读取一条短信
+  sms delete   删除一条短信
+  at           发送一条 AT 命令, 打印回复及其解释
+  watch        打印模块主动上报的代码 (RING, +CMTI, +CREG ...) 及其解释, 直到 Ctrl-C
+
+选项:
+  --port DEV   串口, 如 /dev/ttyUSB0; identify 和 health 可以给多个, 同时检测
+  --baud N     波特率 (默认 115200)
+  --json       每个串口 (或每条短信) 输出一行 JSON 对象
+  --timeout S  at: 等待最终结果的秒数 (默认: 按命令而定, 多数为 10 秒)
+  --centre N   sms send: 短消息中心号码 (默认: SIM 卡中保存的, AT+CSCA?)
+  --lang zh|en 输出的语言 (默认: 跟随系统语言)
+  --help       显示本帮助; --version 显示版本
+
+health 的“良好”: SIM 卡就绪、已注册 (本地或漫游) 且有信号;
+信号弱或 GPRS 未附着仍算良好 (可以发送短信), 诊断中会说明。
+
+退出码:
+  0  成功 (health: 每个串口都良好)
+  1  模块回复了错误 (附带解释) 或没有按时回复; health: 有串口不良好
+  2  用法错误
+  3  无法打开串口 (附带原因: 权限、被占用、ModemManager)
+  130 被 Ctrl-C (SIGINT) 中断 (watch 除外: 它以 0 结束)
+  143 被 SIGTERM 中断 (watch 除外)
+      sms send 被中断时先用 ESC 取消模块的输入提示符, 再说明已发送几部分
+多个串口时, 退出码取各串口中最大的一个。
+</source>
+        <translation>Usage:
+  quillet-cli --port DEV [--port DEV2 ...] [--baud N] [--json] identify
+  quillet-cli --port DEV [--port DEV2 ...] [--baud N] [--json] health
+  quillet-cli --port DEV [--baud N] [--json] sms send [--centre N] NUMBER TEXT
+  quillet-cli --port DEV [--baud N] [--json] sms list | sms read INDEX | sms delete INDEX
+  quillet-cli --port DEV [--baud N] [--json] at COMMAND [--timeout S]
+  quillet-cli --port DEV [--baud N] [--json] watch
+
+Commands:
+  identify     read the manufacturer, model, revision, IMEI and IMSI (as the window&apos;s &quot;Initialise&quot;)
+  health       check the SIM card, signal, network registration, GPRS attach and operator (read only)
+  sms send     send an SMS; a long text goes in parts
+  sms list     list the messages on the SIM card (the parts of a long message joined)
+  sms read     read one message
+  sms delete   delete one message
+  at           send one AT command, print its reply and what it means
+  watch        print the codes the module sends of its own (RING, +CMTI, +CREG ...) and what they mean, until Ctrl-C
+
+Options:
+  --port DEV   serial port, such as /dev/ttyUSB0; identify and health take several and check them at once
+  --baud N     baud rate (default 115200)
+  --json       one JSON object per line for each port (or each message)
+  --timeout S  at: seconds to wait for the final result (default: by command, mostly 10 seconds)
+  --centre N   sms send: the SMS centre number (default: the one stored on the SIM, AT+CSCA?)
+  --lang zh|en language of the output (default: the system&apos;s)
+  --help       show this help; --version shows the version
+
+health &quot;good&quot;: the SIM card is ready, the module is registered (home or roaming) and has a signal;
+a weak signal or GPRS not attached still count as good (an SMS goes through); the diagnosis says so.
+
+Exit codes:
+  0  success (health: every port is good)
+  1  the module answered with an error (explained) or not in time; health: a port is not good
+  2  usage
+  3  a serial port cannot be opened (with the cause: permission, busy, ModemManager)
+  130 interrupted by Ctrl-C (SIGINT) (except watch, which ends with 0)
+  143 interrupted by SIGTERM (except watch)
+      an interrupted sms send first cancels the module&apos;s input prompt with ESC, then says how many parts went
+With several ports the exit code is the highest of the ports&apos;.
+</translation>
+    </message>
+    <message>
+        <source>被 %1 中断</source>
+        <translation>interrupted by %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>已发送 %1/%n 部分</source>
+        <translation>
+            <numerusform>%1 of %n part sent</numerusform>
+            <numerusform>%1 of %n parts sent</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>参考号 %1</source>
+        <translation>references: %1</translation>
+    </message>
+    <message>
+        <source>第 %1 部分已交给模块, 不知是否发出</source>
+        <translation>part %1 was handed to the module; whether it went is not known</translation>
     </message>
 </context>
 <context>

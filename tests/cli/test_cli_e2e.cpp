@@ -2,6 +2,7 @@
 // pseudo-terminal, as a script runs it: what it prints, in which form, and
 // its exit code.
 #include "serial/ReplyExplainer.h"
+#include "sim/SimulatorHost.h"
 #include "support/SimProgram.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QSet>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -115,6 +117,8 @@ private Q_SLOTS:
     void shouldListReadAndDeleteStoredMessages();
     void shouldSendALongMessageInPartsThatJoin();
     void shouldTellWhichPartTheModuleRefused();
+    void shouldLeaveTheModuleReadyWhenStoppedAtAPrompt_data();
+    void shouldLeaveTheModuleReadyWhenStoppedAtAPrompt();
 };
 
 void TestCliE2e::shouldExplainItselfInTheUsersLanguage() {
@@ -126,7 +130,7 @@ void TestCliE2e::shouldExplainItselfInTheUsersLanguage() {
     QVERIFY(en.out.startsWith(QStringLiteral("Usage:")));
     // Every command and exit code is there, and nothing left in Chinese.
     for (const char* word : {"identify", "health", "sms send", "sms list", "sms read", "sms delete", "at ", "watch",
-                             "--timeout", "--json", "  0 ", "  1 ", "  2 ", "  3 "})
+                             "--timeout", "--json", "  0 ", "  1 ", "  2 ", "  3 ", "  130 ", "  143 "})
         QVERIFY2(en.out.contains(QLatin1String(word)), word);
     for (const QChar c : en.out)
         QVERIFY2(c.unicode() < 0x2E80, qPrintable(en.out));
@@ -452,6 +456,72 @@ void TestCliE2e::shouldTellWhichPartTheModuleRefused() {
     // Which part, and the network's refusal explained.
     QVERIFY2(r.err.contains(sim.path) && r.err.contains(QStringLiteral("2/")), qPrintable(r.err));
     QVERIFY2(r.err.contains(QStringLiteral("+CMS ERROR: 500: ") + Explained("+CMS ERROR: 500")), qPrintable(r.err));
+}
+
+void TestCliE2e::shouldLeaveTheModuleReadyWhenStoppedAtAPrompt_data() {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("json");
+    QTest::addColumn<int>("exit");
+    QTest::newRow("Ctrl-C, read by a person") << int(SIGINT) << false << 130;
+    QTest::newRow("SIGTERM, as JSON") << int(SIGTERM) << true << 143;
+}
+
+void TestCliE2e::shouldLeaveTheModuleReadyWhenStoppedAtAPrompt() {
+    QFETCH(int, signal);
+    QFETCH(bool, json);
+    QFETCH(int, exit);
+    // In this process, to see every byte the module was sent.
+    sim::SimOptions options;
+    options.replyDelayMs = 5;
+    options.smsSendDelayMs = 10;
+    sim::SimulatorHost sim(options);
+    QVERIFY(sim.Start());
+    // Each "> " comes a second after its AT+CMGS, while the module already
+    // takes the text: the signal, sent once the second AT+CMGS is in, finds
+    // the module at the prompt and the client waiting for it (the client
+    // acts on a signal within a tenth of a second).
+    sim.SetSplit("AT+CMGS", 2, 1000);
+    const QString text = QStringLiteral("Stopped at the prompt of part 2. ").repeated(5); // 3 parts of 67
+    QStringList args{QStringLiteral("--lang=zh"), QStringLiteral("--port"), sim.DevicePath(), QStringLiteral("sms"),
+                     QStringLiteral("send"), QStringLiteral("--centre"), QStringLiteral("+8613800100500"),
+                     QStringLiteral("+8613912345678"), text};
+    if (json)
+        args.prepend(QStringLiteral("--json"));
+    QProcess cli;
+    cli.start(QStringLiteral(QUILLET_CLI_EXE), args);
+    QVERIFY(cli.waitForStarted(kGenerous));
+    QTRY_VERIFY_WITH_TIMEOUT(sim.Received().count("AT+CMGS=") == 2, kGenerous);
+    QCOMPARE(::kill(static_cast<pid_t>(cli.processId()), signal), 0);
+    QVERIFY(cli.waitForFinished(kGenerous));
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), exit);
+
+    // The prompt was answered with ESC, and no second text went.
+    const QByteArray received = sim.Received();
+    const QByteArray afterSecond = received.mid(received.lastIndexOf("AT+CMGS="));
+    QVERIFY2(afterSecond.contains('\x1b'), afterSecond.toHex(' ').constData());
+    QCOMPARE(received.count('\x1a'), 1);
+    // What went: one part of three, with its reference.
+    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    if (json) {
+        const QJsonObject o = QJsonDocument::fromJson(out.toUtf8()).object();
+        QCOMPARE(out.count(QLatin1Char('\n')), 1);
+        QCOMPARE(o[QStringLiteral("port")].toString(), sim.DevicePath());
+        QCOMPARE(o[QStringLiteral("parts")].toInt(), 1);
+        QCOMPARE(o[QStringLiteral("total")].toInt(), 3);
+        QCOMPARE(o[QStringLiteral("references")].toArray().size(), 1);
+        QCOMPARE(o[QStringLiteral("ok")].toBool(true), false);
+        QCOMPARE(o[QStringLiteral("interrupted")].toBool(), true);
+        QCOMPARE(o[QStringLiteral("signal")].toString(), QStringLiteral("SIGTERM"));
+    } else {
+        QVERIFY(out.isEmpty());
+        QVERIFY2(err.contains(sim.DevicePath() + QStringLiteral(": 被 SIGINT 中断: 已发送 1/3 部分, 参考号 ")),
+                 qPrintable(err));
+    }
+    // The module takes commands again.
+    const CliResult r = RunCli({QStringLiteral("--port"), sim.DevicePath(), QStringLiteral("at"), QStringLiteral("AT")});
+    QCOMPARE(r.exit, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCliE2e)
