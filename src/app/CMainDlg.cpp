@@ -3,8 +3,6 @@
 #include "app/CAboutDlg.h"
 #include "app/CPageTabCtrl.h"
 #include "app/SystemMenu.h"
-#include "app/TrafficLog.h"
-#include "app/TrafficLogView.h"
 #include "app/TrafficSaving.h"
 #include "pages/CAtCmdPage.h"
 #include "pages/CConfigPage.h"
@@ -15,21 +13,15 @@
 #include "platform/DialogLook.h"
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
-#include "platform/PlainHeader.h"
 #include "platform/ValueLabel.h"
 
 #include <QApplication>
-#include <QAction>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QShortcut>
-#include <QTableView>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -39,20 +31,8 @@
 static void InitQuilletResources() { Q_INIT_RESOURCE(quillet); }
 
 namespace {
-const QColor kTxColour(200, 0, 0);
-const QColor kRxColour(0, 186, 0);
 constexpr int kLeftWidth = 286;
 constexpr int kInfoHeight = 88;
-
-// What an entry shows of a transfer's bytes: all of them up to the cap, then
-// a note; the table keeps every byte.
-QString ShownText(QByteArrayView bytes, std::size_t fullLength) {
-    QString text = platform::FromGbk(bytes);
-    if (static_cast<std::size_t>(bytes.size()) < fullLength)
-        text += CMainDlg::tr("…(其余 %n 字节未显示, 全部字节见下方列表)", nullptr,
-                             static_cast<int>(fullLength - static_cast<std::size_t>(bytes.size())));
-    return text;
-}
 
 } // namespace
 
@@ -61,7 +41,7 @@ QString CMainDlg::WindowTitle() {
 }
 
 CMainDlg::CMainDlg(QWidget* parent)
-    : QDialog(parent), m_clock([] { return QDateTime::currentDateTimeUtc(); }) {
+    : QDialog(parent) {
     InitQuilletResources();
     // Zeroed pages from the system: a megabyte that costs no memory until a
     // page of it is written.
@@ -83,32 +63,7 @@ CMainDlg::CMainDlg(QWidget* parent)
     // Wrapped: the longer lines do not fit the box beside the pages.
     m_editInfo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
-    m_logModel = new TrafficLogModel(this);
-    m_listLog = new QTableView(this);
-    m_listLog->setObjectName(QStringLiteral("listLog"));
-    m_listLog->setAccessibleName(tr("通信记录表"));
-    m_listLog->setHorizontalHeader(new platform::PlainHeader(Qt::Horizontal, m_listLog));
-    m_listLog->setModel(m_logModel);
-    m_listLog->setItemDelegate(new TrafficCellDelegate(m_listLog));
-    m_listLog->setShowGrid(true);
-    m_listLog->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_listLog->setWordWrap(false);
-    m_listLog->setTextElideMode(Qt::ElideRight);
-    m_listLog->verticalHeader()->hide();
-    // Fixed row heights keep a table of many thousands of rows cheap.
-    m_listLog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_listLog->verticalHeader()->setDefaultSectionSize(m_listLog->fontMetrics().height() + 4);
-    m_listLog->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // The data fills what the other columns leave, whatever the width.
-    m_listLog->horizontalHeader()->setStretchLastSection(true);
-
-    m_richLog = new TrafficLogView(kLogMaxChars, this);
-    m_richLog->setObjectName(QStringLiteral("richLog"));
-    m_richLog->setAccessibleName(tr("通信记录"));
-    // Copying rows and saving the traffic, on both views' context menus.
-    auto* actions = new TrafficActions(this, m_listLog, m_richLog, m_logModel);
-    connect(actions->LocalTimeAction(), &QAction::toggled, this,
-            [this](bool local) { SetLogZone(local ? LogZone::Local : LogZone::China); });
+    m_traffic = new TrafficPane(this);
 
     m_tab = new CPageTabCtrl(this);
     m_tab->setObjectName(QStringLiteral("pageTab"));
@@ -157,7 +112,7 @@ CMainDlg::CMainDlg(QWidget* parent)
     m_pageMms = new CMmsPage;
     m_pageConfig = new CConfigPage;
 
-    // OnInitDialog: system menu, pages, table columns, information text.
+    // OnInitDialog: system menu, pages, information text.
     AddAboutToSystemMenu(this, tr("关于 Quillet (&A)..."));
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, &CMainDlg::ShowAbout);
@@ -170,25 +125,11 @@ CMainDlg::CMainDlg(QWidget* parent)
     m_tab->AddPage(tr("AT命令"), m_pageAtCmd, 136);
     m_tab->CreatePages();
 
-    const int widths[] = {28, 88, 88, 280};
-    // The widths suit the dialog font; a wider fallback font still shows a
-    // whole time stamp and action.
-    const QFontMetrics fm(m_listLog->font());
-    const QString widest[] = {QString(), QStringLiteral("00:00:00:000"),
-                              QStringLiteral("IRP_MJ_WRITE"), QString()};
-    for (int i = 0; i < TrafficLogModel::ColumnCount; ++i)
-        m_listLog->setColumnWidth(i, std::max(widths[i], fm.horizontalAdvance(widest[i]) + 12));
-
     m_editInfo->setPlainText(tr(
         "Quillet For SIM900 MMS V1.0, 开源的 SIM900 测试工具\n"
         "没有模块时, 可用模拟器 quillet-sim 代替\n"
         "关于与许可: 按 F1 或在页面标签上点右键\n"
         "问题与建议请提交到本项目的问题跟踪"));
-
-    m_viewTimer = new QTimer(this);
-    m_viewTimer->setSingleShot(true);
-    m_viewTimer->setInterval(kViewFrameMs);
-    connect(m_viewTimer, &QTimer::timeout, this, [this] { UpdateViews(); });
 
     resize(1000, 700);
     LayoutControls();
@@ -203,27 +144,11 @@ CMainDlg::~CMainDlg() {
     m_pCmdBuf = nullptr;
 }
 
-void CMainDlg::SetClock(Clock clock) { m_clock = std::move(clock); }
-
 void CMainDlg::AddPortName(const QString& name) { m_pageConfig->AddPortName(name); }
 
 void CMainDlg::ShowAbout() {
     CAboutDlg about(this);
     about.exec();
-}
-
-LogStamp CMainDlg::Now() const { return LogStamp::FromUtc(m_clock(), m_zone); }
-
-void CMainDlg::SetLogZone(LogZone zone) {
-    if (zone == m_zone)
-        return;
-    UpdateViews(); // entries received before the switch keep their stamps in the log
-    m_zone = zone;
-    m_logModel->SetZone(zone);
-    // The log's text keeps the stamps it showed: a note marks the change.
-    AppendNote(zone == LogZone::China ? tr("此后的时间为中国时间 (UTC+8)")
-                                      : tr("此后的时间为本机时区的时间 (%1)")
-                                            .arg(QString::fromLatin1(m_logModel->ZoneName())));
 }
 
 int CMainDlg::InfoHeightNeeded() const {
@@ -285,60 +210,8 @@ void CMainDlg::LayoutControls() {
         std::max(kInfoHeight, std::min(InfoHeightNeeded(), bottom - c.top() - pagesNeed));
     m_tab->setGeometry(c.left(), c.top(), kLeftWidth, bottom - infoHeight - c.top());
     m_editInfo->setGeometry(c.left(), bottom - infoHeight, kLeftWidth, infoHeight);
-    m_richLog->setGeometry(c.left() + 288, c.top(), right - (c.left() + 288), bottom / 2 - c.top());
-    m_listLog->setGeometry(c.left() + 288, bottom / 2 + 2, right - (c.left() + 288),
-                           bottom - (bottom / 2 + 2));
+    m_traffic->Place(c.left() + 288, c.top(), right, bottom);
     update();
-}
-
-void CMainDlg::AppendLogEntry(bool transmit, const LogStamp& stamp, const QString& text) {
-    const QColor& colour = transmit ? kTxColour : kRxColour;
-    m_richLog->Append(LogHeader(transmit, stamp), colour);
-    m_richLog->Append(text, colour);
-}
-
-void CMainDlg::ScheduleViewUpdate() {
-    if (m_viewTimer->isActive())
-        return;
-    // Until the frame is due the table takes rows without repainting.
-    m_listLog->setUpdatesEnabled(false);
-    m_viewTimer->start();
-}
-
-void CMainDlg::UpdateViews() {
-    m_viewTimer->stop();
-    const int rows = m_logModel->rowCount();
-    // Entries the log's bound would drop at once are never made: a burst
-    // costs the log only what it keeps.
-    int first = rows;
-    for (qsizetype chars = 0; first > m_nLogShownRow && chars < kLogMaxChars;)
-        chars += m_logModel->Length(--first) + 20;
-    for (int row = first; row < rows; ++row) {
-        const LogStamp stamp = m_logModel->Stamp(row);
-        m_richLog->Append(LogHeader(false, stamp), kRxColour);
-        const QByteArrayView bytes = m_logModel->View(row);
-        const QByteArrayView head = bytes.first(std::min<qsizetype>(bytes.size(), kLogEntryShowMax));
-        // Replies are mostly ASCII, which GBK leaves as it is: no converter
-        // and no copy needed.
-        const bool ascii = head.size() == bytes.size() &&
-                           std::all_of(head.begin(), head.end(),
-                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (ascii)
-            m_richLog->AppendLatin1(head, kRxColour);
-        else
-            m_richLog->Append(ShownText(head, static_cast<std::size_t>(bytes.size())), kRxColour);
-    }
-    m_nLogShownRow = rows;
-    if (!m_listLog->updatesEnabled()) {
-        m_listLog->scrollToBottom();
-        m_listLog->setUpdatesEnabled(true); // one repaint for the whole frame
-    }
-}
-
-void CMainDlg::LogReceived(const LogStamp& stamp, const char* bytes, std::size_t n) {
-    m_logModel->Append(false, stamp, bytes, n);
-    ++m_nLogRow;
-    ScheduleViewUpdate();
 }
 
 bool CMainDlg::OnSerialTx(std::uint32_t wParam) { return Transmit(Party::Shown, wParam); }
@@ -356,8 +229,7 @@ bool CMainDlg::Transmit(Party sender, std::uint32_t wParam) {
                                  : strnlen(buf, CMD_BUF_SIZE);
     bool accepted = false;
     if (oversize) {
-        LogTransmit(buf, n, binary);
-        m_logModel->MarkLastRefused();
+        m_traffic->LogTransmit(buf, n, binary, true);
     } else {
         // The line decides: now, after the exchange under way, or with the
         // sender's next line end. It is recorded when it goes.
@@ -371,31 +243,14 @@ bool CMainDlg::Transmit(Party sender, std::uint32_t wParam) {
     return accepted;
 }
 
-void CMainDlg::LogTransmit(const char* buf, std::size_t n, bool binary) {
-    const LogStamp stamp = Now();
-    // Received entries still waiting for the frame go first: the log reads
-    // in order, and the entry is there before any box.
-    UpdateViews();
-    const std::size_t shown = std::min(n, kLogEntryShowMax);
-    const QByteArray head = binary ? RenderBinary(buf, shown)
-                                   : QByteArray(buf, static_cast<qsizetype>(shown));
-    AppendLogEntry(true, stamp, ShownText(head, n));
-    m_logModel->Append(true, stamp, buf, n);
-    ++m_nLogRow;
-    m_nLogShownRow = m_logModel->rowCount();
-    m_listLog->scrollToBottom();
-}
-
 void CMainDlg::OnLineTransmit(Party, QByteArrayView bytes, bool binary, bool accepted) {
-    LogTransmit(bytes.data(), static_cast<std::size_t>(bytes.size()), binary);
-    if (!accepted)
-        m_logModel->MarkLastRefused();
+    m_traffic->LogTransmit(bytes.data(), static_cast<std::size_t>(bytes.size()), binary, !accepted);
 }
 
 void CMainDlg::OnLineReceived(QByteArrayView bytes) {
     // The whole chunk, NUL bytes included: pages that read text stop at the
     // first NUL, a page that reads data asks for ReplyLength() bytes.
-    LogReceived(Now(), bytes.data(), static_cast<std::size_t>(bytes.size()));
+    m_traffic->LogReceived(bytes.data(), static_cast<std::size_t>(bytes.size()));
 }
 
 void CMainDlg::OnLineEmptyRead(int code) {
@@ -417,7 +272,7 @@ void CMainDlg::OnLineEvents(const std::vector<RouterEvent>& events) {
         if (e.kind == RouterEvent::Late) {
             // In the log already; no page waits for it any more.
             if (e.command != m_lastLateCommand)
-                AppendNote(tr("迟到的回复: 命令 %1 已经结束, 回复不再交给页面").arg(platform::FromGbk(e.command)));
+                m_traffic->AppendNote(tr("迟到的回复: 命令 %1 已经结束, 回复不再交给页面").arg(platform::FromGbk(e.command)));
             m_lastLateCommand = e.command;
             continue;
         }
@@ -427,7 +282,7 @@ void CMainDlg::OnLineEvents(const std::vector<RouterEvent>& events) {
         if (e.kind == RouterEvent::Ended) {
             // A closed port explains itself; a time-out or a restart is noted.
             if (e.end != ExchangeEnd::PortClosed)
-                AppendNote((e.neverSent ? tr("命令 %1 未发出: %2") : tr("命令 %1 未得到最终结果: %2"))
+                m_traffic->AppendNote((e.neverSent ? tr("命令 %1 未发出: %2") : tr("命令 %1 未得到最终结果: %2"))
                                .arg(platform::FromGbk(e.command), DescribeExchangeEnd(e.end)));
             if (page && e.owner != Party::Shown)
                 page->OnExchangeEnded(e.end, e.command);
@@ -508,7 +363,7 @@ void CMainDlg::OnModuleReport(const ModuleReport& report) {
         m_bModuleReady = 0;
         m_strRestart = DescribeModuleReport(report);
     }
-    m_statusStamp = Now();
+    m_statusStamp = m_traffic->Now();
     m_strStatus = report.EndsIdentification() ? QString() : DescribeModuleReport(report);
     m_labelStatus->setToolTip(QString::fromLatin1(report.line));
     ShowModuleStatus();
@@ -589,8 +444,7 @@ void CMainDlg::OnPageShown() {
 }
 
 int CMainDlg::OnClearLog() {
-    m_nLogShownRow = m_logModel->rowCount(); // entries waiting came before the clearing
-    m_richLog->Clear();
+    m_traffic->ClearLog();
     return 0;
 }
 
@@ -623,18 +477,6 @@ QByteArray CMainDlg::PendingInput(const QWidget* page) const {
     return party == Party::Shown ? QByteArray() : m_line.PendingInput(party);
 }
 
-void CMainDlg::AppendNote(const QString& text) {
-    UpdateViews(); // after what was received before it
-    const LogStamp t = Now();
-    m_richLog->Append(QStringLiteral("\n[-- %1:%2:%3:%4] %5")
-                          .arg(t.hour, 2, 10, QLatin1Char('0'))
-                          .arg(t.minute, 2, 10, QLatin1Char('0'))
-                          .arg(t.second, 2, 10, QLatin1Char('0'))
-                          .arg(t.msec, 3, 10, QLatin1Char('0'))
-                          .arg(text),
-                      QColor(96, 96, 96));
-}
-
 void CMainDlg::TellPortChanged(bool open) {
     for (int i = 0; m_tab && i < m_tab->m_nPageCount; ++i)
         m_tab->m_pPages[i]->OnPortChanged(open);
@@ -658,7 +500,7 @@ void CMainDlg::ClosePort() {
     // reply; no page sees it.
     const QByteArray rest = m_line.TakeUndelivered();
     if (!rest.isEmpty())
-        LogReceived(Now(), rest.constData(), static_cast<std::size_t>(rest.size()));
+        m_traffic->LogReceived(rest.constData(), static_cast<std::size_t>(rest.size()));
 }
 
 void CMainDlg::WatchLine(const QWidget* page, LineWatch watch) {

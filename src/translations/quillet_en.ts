@@ -572,14 +572,6 @@ This software is provided &quot;as is&quot;, without any warranty, express or im
         <translation>Information</translation>
     </message>
     <message>
-        <source>通信记录表</source>
-        <translation>Traffic table</translation>
-    </message>
-    <message>
-        <source>通信记录</source>
-        <translation>Traffic log</translation>
-    </message>
-    <message>
         <source>关于 Quillet (&amp;A)...</source>
         <translation>&amp;About Quillet...</translation>
     </message>
@@ -652,21 +644,6 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
     <message>
         <source>命令 %1 未得到最终结果: %2</source>
         <translation>Command %1 got no final result: %2</translation>
-    </message>
-    <message numerus="yes">
-        <source>…(其余 %n 字节未显示, 全部字节见下方列表)</source>
-        <translation>
-            <numerusform>…(%n more byte not shown; the table below has every byte)</numerusform>
-            <numerusform>…(%n more bytes not shown; the table below has every byte)</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>此后的时间为中国时间 (UTC+8)</source>
-        <translation>Times from here on are China time (UTC+8)</translation>
-    </message>
-    <message>
-        <source>此后的时间为本机时区的时间 (%1)</source>
-        <translation>Times from here on are in this computer&apos;s zone (%1)</translation>
     </message>
     <message>
         <source>迟到的回复: 命令 %1 已经结束, 回复不再交给页面</source>
@@ -3388,6 +3365,32 @@ commands on standard input:
     <message>
         <source>全选(&amp;A)</source>
         <translation>Select &amp;All</translation>
+    </message>
+</context>
+<context>
+    <name>TrafficPane</name>
+    <message numerus="yes">
+        <source>…(其余 %n 字节未显示, 全部字节见下方列表)</source>
+        <translation>
+            <numerusform>…(%n more byte not shown; the table below has every byte)</numerusform>
+            <numerusform>…(%n more bytes not shown; the table below has every byte)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>通信记录表</source>
+        <translation>Traffic table</translation>
+    </message>
+    <message>
+        <source>通信记录</source>
+        <translation>Traffic log</translation>
+    </message>
+    <message>
+        <source>此后的时间为中国时间 (UTC+8)</source>
+        <translation>Times from here on are China time (UTC+8)</translation>
+    </message>
+    <message>
+        <source>此后的时间为本机时区的时间 (%1)</source>
+        <translation>Times from here on are in this computer&apos;s zone (%1)</translation>
     </message>
 </context>
 </TS>
