@@ -13,12 +13,8 @@
 #include "platform/DialogLook.h"
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
-#include "platform/ValueLabel.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QShortcut>
@@ -33,7 +29,6 @@ static void InitQuilletResources() { Q_INIT_RESOURCE(quillet); }
 namespace {
 constexpr int kLeftWidth = 286;
 constexpr int kInfoHeight = 88;
-
 } // namespace
 
 QString CMainDlg::WindowTitle() {
@@ -75,35 +70,8 @@ CMainDlg::CMainDlg(QWidget* parent)
 
     connect(m_tab, &CPageTabCtrl::PageShown, this, [this](int) { OnPageShown(); });
 
-    // The foot of the window: the module's own state reports, and a notice
-    // when something reaches a page that is not shown.
-    m_labelStatus = new QLabel(this);
-    m_labelStatus->setObjectName(QStringLiteral("labelModuleStatus"));
-    m_labelStatus->setTextFormat(Qt::PlainText);
-    platform::SetValueCaption(m_labelStatus, tr("模块状态"));
-    m_noticeBar = new QWidget(this);
-    m_noticeBar->setObjectName(QStringLiteral("noticeBar"));
-    auto* noticeLayout = new QHBoxLayout(m_noticeBar);
-    noticeLayout->setContentsMargins(0, 0, 0, 0);
-    m_labelNotice = new QLabel(m_noticeBar);
-    m_labelNotice->setObjectName(QStringLiteral("labelNotice"));
-    m_labelNotice->setTextFormat(Qt::PlainText);
-    m_btnNoticeGo = new QPushButton(tr("转到电话页"), m_noticeBar);
-    m_btnNoticeGo->setAccessibleName(m_btnNoticeGo->text());
-    m_btnNoticeGo->setObjectName(QStringLiteral("btnNoticeGo"));
-    m_btnNoticeGo->setAutoDefault(false);
-    auto* dismiss = new QPushButton(tr("忽略"), m_noticeBar);
-    dismiss->setObjectName(QStringLiteral("btnNoticeDismiss"));
-    dismiss->setAccessibleName(dismiss->text());
-    dismiss->setAutoDefault(false);
-    noticeLayout->addWidget(m_labelNotice, 1);
-    noticeLayout->addWidget(m_btnNoticeGo);
-    noticeLayout->addWidget(dismiss);
-    m_btnNoticeGo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    dismiss->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    m_noticeBar->hide();
-    connect(m_btnNoticeGo, &QPushButton::clicked, this, &CMainDlg::OnNoticeGo);
-    connect(dismiss, &QPushButton::clicked, this, [this] { ShowNotice(Notice::None, {}); });
+    m_foot = new CWindowFoot(this);
+    connect(m_foot, &CWindowFoot::GoRequested, this, &CMainDlg::OnNoticeGo);
 
     m_pageAtCmd = new CAtCmdPage;
     m_pageTcpIp = new CTcpIpPage;
@@ -195,12 +163,10 @@ void CMainDlg::LayoutControls() {
     if (!m_tab)
         return;
     QRect c = rect();
-    const int footHeight = m_labelStatus->fontMetrics().height() + 12;
-    c.setBottom(c.bottom() - footHeight);
+    c.setBottom(c.bottom() - m_foot->Height());
     const int right = c.right() + 1;
     const int bottom = c.bottom() + 1;
-    m_labelStatus->setGeometry(c.left() + 4, bottom, kLeftWidth - 4, footHeight);
-    m_noticeBar->setGeometry(c.left() + 288, bottom + 2, right - (c.left() + 288) - 4, footHeight - 4);
+    m_foot->Place(c.left(), bottom, kLeftWidth, right);
     // The information box grows to show its whole text (English wraps to
     // more lines) where the window has room below the tallest page.
     int pagesNeed = CPageTabCtrl::kTabHeight;
@@ -297,7 +263,7 @@ void CMainDlg::OnLineEvents(const std::vector<RouterEvent>& events) {
             if (e.owner == Party::Phone)
                 UpdateCallNotice();
             else if (e.owner == Party::Sms && e.code == WM_RSP_NEW_SMS)
-                ShowNotice(Notice::Sms, tr("收到新短信"));
+                m_foot->ShowSms();
         } else if (e.owner == Party::Phone) {
             UpdateCallNotice();
         }
@@ -359,88 +325,42 @@ Party CMainDlg::PartyOf(const QWidget* page) const {
 }
 
 void CMainDlg::OnModuleReport(const ModuleReport& report) {
-    if (report.EndsIdentification()) {
+    if (report.EndsIdentification())
         m_bModuleReady = 0;
-        m_strRestart = DescribeModuleReport(report);
-    }
-    m_statusStamp = m_traffic->Now();
-    m_strStatus = report.EndsIdentification() ? QString() : DescribeModuleReport(report);
-    m_labelStatus->setToolTip(QString::fromLatin1(report.line));
-    ShowModuleStatus();
+    m_foot->ShowReport(report, m_traffic->Now());
     for (int i = 0; i < m_tab->m_nPageCount; ++i)
         m_tab->m_pPages[i]->OnModuleReport(report.line);
     if (report.EndsIdentification())
         UpdateCallNotice();
 }
 
-void CMainDlg::ShowModuleStatus() {
-    // The reports that follow a restart do not hide that it happened, until
-    // the module is identified again.
-    QString text = m_strStatus;
-    if (!m_strRestart.isEmpty())
-        text = text.isEmpty() ? m_strRestart : tr("%1; %2").arg(m_strRestart, text);
-    if (text.isEmpty()) {
-        m_labelStatus->clear();
-        m_labelStatus->setToolTip(QString());
-        return;
-    }
-    const LogStamp& t = m_statusStamp;
-    m_labelStatus->setText(QStringLiteral("[%1:%2:%3] %4")
-                               .arg(t.hour, 2, 10, QLatin1Char('0'))
-                               .arg(t.minute, 2, 10, QLatin1Char('0'))
-                               .arg(t.second, 2, 10, QLatin1Char('0'))
-                               .arg(text));
-}
-
 void CMainDlg::SetModuleReady(int ready) {
     m_bModuleReady = ready;
-    if (ready && !m_strRestart.isEmpty()) {
-        m_strRestart.clear();
-        ShowModuleStatus();
-    }
-}
-
-QString CMainDlg::ModuleStatus() const { return m_labelStatus->text(); }
-
-QString CMainDlg::NoticeText() const { return m_notice == Notice::None ? QString() : m_labelNotice->text(); }
-
-void CMainDlg::ShowNotice(Notice notice, const QString& text) {
-    // A call outranks a message notice.
-    if (notice == Notice::Sms && m_notice == Notice::Call)
-        return;
-    m_notice = notice;
-    // Styled when first needed: a bold face loads a second CJK font
-    // (megabytes) that a window without notices never uses.
-    if (notice != Notice::None && m_labelNotice->styleSheet().isEmpty())
-        m_labelNotice->setStyleSheet(QStringLiteral("QLabel { color: rgb(200, 0, 0); font-weight: bold; }"));
-    m_labelNotice->setText(text);
-    m_btnNoticeGo->setText(notice == Notice::Call ? tr("转到电话页") : tr("转到短信页"));
-    m_btnNoticeGo->setAccessibleName(m_btnNoticeGo->text());
-    m_noticeBar->setVisible(notice != Notice::None);
+    if (ready)
+        m_foot->Identified();
 }
 
 void CMainDlg::UpdateCallNotice() {
     const bool hidden = !IsPageShown(m_pagePhone);
-    if (hidden && m_pagePhone->IsRinging()) {
-        const QString caller = m_pagePhone->Caller();
-        ShowNotice(Notice::Call, caller.isEmpty() ? tr("来电") : tr("来电: %1").arg(caller));
-    } else if (m_notice == Notice::Call) {
-        ShowNotice(Notice::None, {});
-    }
+    if (hidden && m_pagePhone->IsRinging())
+        m_foot->ShowCall(m_pagePhone->Caller());
+    else if (m_foot->Shown() == CWindowFoot::Notice::Call)
+        m_foot->Dismiss();
 }
 
-void CMainDlg::OnNoticeGo() {
-    CPageDialog* page = m_notice == Notice::Call ? static_cast<CPageDialog*>(m_pagePhone)
-                                                 : static_cast<CPageDialog*>(m_pageSms);
+void CMainDlg::OnNoticeGo(CWindowFoot::Notice notice) {
+    CPageDialog* page = notice == CWindowFoot::Notice::Call ? static_cast<CPageDialog*>(m_pagePhone)
+                                                            : static_cast<CPageDialog*>(m_pageSms);
     // Under the switching lock (identification runs) the notice stays.
     if (m_tab->SwitchTo(m_tab->IndexOf(page)))
-        ShowNotice(Notice::None, {});
+        m_foot->Dismiss();
 }
 
 void CMainDlg::OnPageShown() {
-    if ((m_notice == Notice::Call && IsPageShown(m_pagePhone)) ||
-        (m_notice == Notice::Sms && IsPageShown(m_pageSms)))
-        ShowNotice(Notice::None, {});
+    const CWindowFoot::Notice notice = m_foot->Shown();
+    if ((notice == CWindowFoot::Notice::Call && IsPageShown(m_pagePhone)) ||
+        (notice == CWindowFoot::Notice::Sms && IsPageShown(m_pageSms)))
+        m_foot->Dismiss();
 }
 
 int CMainDlg::OnClearLog() {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/CWindowFoot.h"
+#include "app/TrafficPane.h"
 #include "pages/IPageHost.h"
 #include "serial/ModuleLine.h"
 
 #include <QDialog>
-
-#include "app/TrafficPane.h"
 
 #include <cstdint>
 #include <map>
@@ -19,8 +19,6 @@ class CTcpIpPage;
 class CPhonePage;
 class CAtCmdPage;
 class QPlainTextEdit;
-class QLabel;
-class QPushButton;
 class CPageDialog;
 
 // The main window: page host, traffic log and table, the serial port, the
@@ -72,10 +70,10 @@ public:
 
     // What the module last reported of its own state, as the status line
     // shows it (empty before any report).
-    QString ModuleStatus() const;
+    QString ModuleStatus() const { return m_foot->Status(); }
     // The notice about a hidden page shown at the window's foot (empty when
-    // none), and the page its button leads to.
-    QString NoticeText() const;
+    // none).
+    QString NoticeText() const { return m_foot->NoticeText(); }
 
     // The text log's bounds, as the traffic pane keeps them.
     static constexpr int kLogMaxChars = TrafficPane::kLogMaxChars;
@@ -135,15 +133,14 @@ private:
     bool Transmit(Party sender, std::uint32_t wParam);
     // One of the module's own state reports.
     void OnModuleReport(const ModuleReport& report);
-    enum class Notice { None, Call, Sms };
-    void ShowNotice(Notice notice, const QString& text);
     void UpdateCallNotice();
-    void OnNoticeGo();
+    void OnNoticeGo(CWindowFoot::Notice notice);
     void OnPageShown();
     void TellPortChanged(bool open);
 
     QPlainTextEdit* m_editInfo = nullptr;
     TrafficPane* m_traffic = nullptr;
+    CWindowFoot* m_foot = nullptr;
 
     CAtCmdPage* m_pageAtCmd = nullptr;
     CTcpIpPage* m_pageTcpIp = nullptr;
@@ -154,14 +151,5 @@ private:
 
     ModuleLine m_line{this};
     QByteArray m_lastLateCommand; // the ended command whose late reply was noted last
-    QLabel* m_labelStatus = nullptr;
-    QWidget* m_noticeBar = nullptr;
-    QLabel* m_labelNotice = nullptr;
-    QPushButton* m_btnNoticeGo = nullptr;
-    Notice m_notice = Notice::None;
-    QString m_strRestart; // why the module must be identified again, until it is
-    QString m_strStatus;  // the last report's words (none for a restart: m_strRestart says it)
-    LogStamp m_statusStamp;
-    void ShowModuleStatus();
     std::map<const QWidget*, LineWatch> m_lineWatches;
 };

@@ -576,18 +576,6 @@ This software is provided &quot;as is&quot;, without any warranty, express or im
         <translation>&amp;About Quillet...</translation>
     </message>
     <message>
-        <source>模块状态</source>
-        <translation>Module state</translation>
-    </message>
-    <message>
-        <source>转到电话页</source>
-        <translation>Go to phone page</translation>
-    </message>
-    <message>
-        <source>忽略</source>
-        <translation>Dismiss</translation>
-    </message>
-    <message>
         <source>配置</source>
         <translation>Setup</translation>
     </message>
@@ -620,26 +608,6 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
     <message>
         <source>请先打开串口并初始化!</source>
         <translation>Please open the serial port and initialise first!</translation>
-    </message>
-    <message>
-        <source>收到新短信</source>
-        <translation>New SMS received</translation>
-    </message>
-    <message>
-        <source>%1; %2</source>
-        <translation>%1; %2</translation>
-    </message>
-    <message>
-        <source>转到短信页</source>
-        <translation>Go to SMS page</translation>
-    </message>
-    <message>
-        <source>来电</source>
-        <translation>Incoming call</translation>
-    </message>
-    <message>
-        <source>来电: %1</source>
-        <translation>Incoming call: %1</translation>
     </message>
     <message>
         <source>命令 %1 未得到最终结果: %2</source>
@@ -1318,6 +1286,41 @@ Stored at: %1 %2</translation>
     <message>
         <source>命令 %1 未完成: %2</source>
         <translation>Command %1 not completed: %2</translation>
+    </message>
+</context>
+<context>
+    <name>CWindowFoot</name>
+    <message>
+        <source>模块状态</source>
+        <translation>Module state</translation>
+    </message>
+    <message>
+        <source>转到电话页</source>
+        <translation>Go to phone page</translation>
+    </message>
+    <message>
+        <source>忽略</source>
+        <translation>Dismiss</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1; %2</translation>
+    </message>
+    <message>
+        <source>来电</source>
+        <translation>Incoming call</translation>
+    </message>
+    <message>
+        <source>来电: %1</source>
+        <translation>Incoming call: %1</translation>
+    </message>
+    <message>
+        <source>收到新短信</source>
+        <translation>New SMS received</translation>
+    </message>
+    <message>
+        <source>转到短信页</source>
+        <translation>Go to SMS page</translation>
     </message>
 </context>
 <context>
