@@ -3,8 +3,6 @@
 #include "app/CAboutDlg.h"
 #include "app/CPageTabCtrl.h"
 #include "app/SystemMenu.h"
-#include "app/TrafficLog.h"
-#include "app/TrafficLogView.h"
 #include "app/TrafficSaving.h"
 #include "pages/CAtCmdPage.h"
 #include "pages/CConfigPage.h"
@@ -15,21 +13,11 @@
 #include "platform/DialogLook.h"
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
-#include "platform/PlainHeader.h"
-#include "platform/ValueLabel.h"
 
 #include <QApplication>
-#include <QAction>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QPushButton>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QShortcut>
-#include <QTableView>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -39,21 +27,8 @@
 static void InitQuilletResources() { Q_INIT_RESOURCE(quillet); }
 
 namespace {
-const QColor kTxColour(200, 0, 0);
-const QColor kRxColour(0, 186, 0);
 constexpr int kLeftWidth = 286;
 constexpr int kInfoHeight = 88;
-
-// What an entry shows of a transfer's bytes: all of them up to the cap, then
-// a note; the table keeps every byte.
-QString ShownText(QByteArrayView bytes, std::size_t fullLength) {
-    QString text = platform::FromGbk(bytes);
-    if (static_cast<std::size_t>(bytes.size()) < fullLength)
-        text += CMainDlg::tr("…(其余 %n 字节未显示, 全部字节见下方列表)", nullptr,
-                             static_cast<int>(fullLength - static_cast<std::size_t>(bytes.size())));
-    return text;
-}
-
 } // namespace
 
 QString CMainDlg::WindowTitle() {
@@ -61,7 +36,7 @@ QString CMainDlg::WindowTitle() {
 }
 
 CMainDlg::CMainDlg(QWidget* parent)
-    : QDialog(parent), m_clock([] { return QDateTime::currentDateTimeUtc(); }) {
+    : QDialog(parent) {
     InitQuilletResources();
     // Zeroed pages from the system: a megabyte that costs no memory until a
     // page of it is written.
@@ -83,32 +58,7 @@ CMainDlg::CMainDlg(QWidget* parent)
     // Wrapped: the longer lines do not fit the box beside the pages.
     m_editInfo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
-    m_logModel = new TrafficLogModel(this);
-    m_listLog = new QTableView(this);
-    m_listLog->setObjectName(QStringLiteral("listLog"));
-    m_listLog->setAccessibleName(tr("通信记录表"));
-    m_listLog->setHorizontalHeader(new platform::PlainHeader(Qt::Horizontal, m_listLog));
-    m_listLog->setModel(m_logModel);
-    m_listLog->setItemDelegate(new TrafficCellDelegate(m_listLog));
-    m_listLog->setShowGrid(true);
-    m_listLog->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_listLog->setWordWrap(false);
-    m_listLog->setTextElideMode(Qt::ElideRight);
-    m_listLog->verticalHeader()->hide();
-    // Fixed row heights keep a table of many thousands of rows cheap.
-    m_listLog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_listLog->verticalHeader()->setDefaultSectionSize(m_listLog->fontMetrics().height() + 4);
-    m_listLog->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // The data fills what the other columns leave, whatever the width.
-    m_listLog->horizontalHeader()->setStretchLastSection(true);
-
-    m_richLog = new TrafficLogView(kLogMaxChars, this);
-    m_richLog->setObjectName(QStringLiteral("richLog"));
-    m_richLog->setAccessibleName(tr("通信记录"));
-    // Copying rows and saving the traffic, on both views' context menus.
-    auto* actions = new TrafficActions(this, m_listLog, m_richLog, m_logModel);
-    connect(actions->LocalTimeAction(), &QAction::toggled, this,
-            [this](bool local) { SetLogZone(local ? LogZone::Local : LogZone::China); });
+    m_traffic = new TrafficPane(this);
 
     m_tab = new CPageTabCtrl(this);
     m_tab->setObjectName(QStringLiteral("pageTab"));
@@ -120,35 +70,8 @@ CMainDlg::CMainDlg(QWidget* parent)
 
     connect(m_tab, &CPageTabCtrl::PageShown, this, [this](int) { OnPageShown(); });
 
-    // The foot of the window: the module's own state reports, and a notice
-    // when something reaches a page that is not shown.
-    m_labelStatus = new QLabel(this);
-    m_labelStatus->setObjectName(QStringLiteral("labelModuleStatus"));
-    m_labelStatus->setTextFormat(Qt::PlainText);
-    platform::SetValueCaption(m_labelStatus, tr("模块状态"));
-    m_noticeBar = new QWidget(this);
-    m_noticeBar->setObjectName(QStringLiteral("noticeBar"));
-    auto* noticeLayout = new QHBoxLayout(m_noticeBar);
-    noticeLayout->setContentsMargins(0, 0, 0, 0);
-    m_labelNotice = new QLabel(m_noticeBar);
-    m_labelNotice->setObjectName(QStringLiteral("labelNotice"));
-    m_labelNotice->setTextFormat(Qt::PlainText);
-    m_btnNoticeGo = new QPushButton(tr("转到电话页"), m_noticeBar);
-    m_btnNoticeGo->setAccessibleName(m_btnNoticeGo->text());
-    m_btnNoticeGo->setObjectName(QStringLiteral("btnNoticeGo"));
-    m_btnNoticeGo->setAutoDefault(false);
-    auto* dismiss = new QPushButton(tr("忽略"), m_noticeBar);
-    dismiss->setObjectName(QStringLiteral("btnNoticeDismiss"));
-    dismiss->setAccessibleName(dismiss->text());
-    dismiss->setAutoDefault(false);
-    noticeLayout->addWidget(m_labelNotice, 1);
-    noticeLayout->addWidget(m_btnNoticeGo);
-    noticeLayout->addWidget(dismiss);
-    m_btnNoticeGo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    dismiss->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    m_noticeBar->hide();
-    connect(m_btnNoticeGo, &QPushButton::clicked, this, &CMainDlg::OnNoticeGo);
-    connect(dismiss, &QPushButton::clicked, this, [this] { ShowNotice(Notice::None, {}); });
+    m_foot = new CWindowFoot(this);
+    connect(m_foot, &CWindowFoot::GoRequested, this, &CMainDlg::OnNoticeGo);
 
     m_pageAtCmd = new CAtCmdPage;
     m_pageTcpIp = new CTcpIpPage;
@@ -157,7 +80,7 @@ CMainDlg::CMainDlg(QWidget* parent)
     m_pageMms = new CMmsPage;
     m_pageConfig = new CConfigPage;
 
-    // OnInitDialog: system menu, pages, table columns, information text.
+    // OnInitDialog: system menu, pages, information text.
     AddAboutToSystemMenu(this, tr("关于 Quillet (&A)..."));
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, &CMainDlg::ShowAbout);
@@ -170,25 +93,11 @@ CMainDlg::CMainDlg(QWidget* parent)
     m_tab->AddPage(tr("AT命令"), m_pageAtCmd, 136);
     m_tab->CreatePages();
 
-    const int widths[] = {28, 88, 88, 280};
-    // The widths suit the dialog font; a wider fallback font still shows a
-    // whole time stamp and action.
-    const QFontMetrics fm(m_listLog->font());
-    const QString widest[] = {QString(), QStringLiteral("00:00:00:000"),
-                              QStringLiteral("IRP_MJ_WRITE"), QString()};
-    for (int i = 0; i < TrafficLogModel::ColumnCount; ++i)
-        m_listLog->setColumnWidth(i, std::max(widths[i], fm.horizontalAdvance(widest[i]) + 12));
-
     m_editInfo->setPlainText(tr(
         "Quillet For SIM900 MMS V1.0, 开源的 SIM900 测试工具\n"
         "没有模块时, 可用模拟器 quillet-sim 代替\n"
         "关于与许可: 按 F1 或在页面标签上点右键\n"
         "问题与建议请提交到本项目的问题跟踪"));
-
-    m_viewTimer = new QTimer(this);
-    m_viewTimer->setSingleShot(true);
-    m_viewTimer->setInterval(kViewFrameMs);
-    connect(m_viewTimer, &QTimer::timeout, this, [this] { UpdateViews(); });
 
     resize(1000, 700);
     LayoutControls();
@@ -203,27 +112,11 @@ CMainDlg::~CMainDlg() {
     m_pCmdBuf = nullptr;
 }
 
-void CMainDlg::SetClock(Clock clock) { m_clock = std::move(clock); }
-
 void CMainDlg::AddPortName(const QString& name) { m_pageConfig->AddPortName(name); }
 
 void CMainDlg::ShowAbout() {
     CAboutDlg about(this);
     about.exec();
-}
-
-LogStamp CMainDlg::Now() const { return LogStamp::FromUtc(m_clock(), m_zone); }
-
-void CMainDlg::SetLogZone(LogZone zone) {
-    if (zone == m_zone)
-        return;
-    UpdateViews(); // entries received before the switch keep their stamps in the log
-    m_zone = zone;
-    m_logModel->SetZone(zone);
-    // The log's text keeps the stamps it showed: a note marks the change.
-    AppendNote(zone == LogZone::China ? tr("此后的时间为中国时间 (UTC+8)")
-                                      : tr("此后的时间为本机时区的时间 (%1)")
-                                            .arg(QString::fromLatin1(m_logModel->ZoneName())));
 }
 
 int CMainDlg::InfoHeightNeeded() const {
@@ -270,12 +163,10 @@ void CMainDlg::LayoutControls() {
     if (!m_tab)
         return;
     QRect c = rect();
-    const int footHeight = m_labelStatus->fontMetrics().height() + 12;
-    c.setBottom(c.bottom() - footHeight);
+    c.setBottom(c.bottom() - m_foot->Height());
     const int right = c.right() + 1;
     const int bottom = c.bottom() + 1;
-    m_labelStatus->setGeometry(c.left() + 4, bottom, kLeftWidth - 4, footHeight);
-    m_noticeBar->setGeometry(c.left() + 288, bottom + 2, right - (c.left() + 288) - 4, footHeight - 4);
+    m_foot->Place(c.left(), bottom, kLeftWidth, right);
     // The information box grows to show its whole text (English wraps to
     // more lines) where the window has room below the tallest page.
     int pagesNeed = CPageTabCtrl::kTabHeight;
@@ -285,60 +176,8 @@ void CMainDlg::LayoutControls() {
         std::max(kInfoHeight, std::min(InfoHeightNeeded(), bottom - c.top() - pagesNeed));
     m_tab->setGeometry(c.left(), c.top(), kLeftWidth, bottom - infoHeight - c.top());
     m_editInfo->setGeometry(c.left(), bottom - infoHeight, kLeftWidth, infoHeight);
-    m_richLog->setGeometry(c.left() + 288, c.top(), right - (c.left() + 288), bottom / 2 - c.top());
-    m_listLog->setGeometry(c.left() + 288, bottom / 2 + 2, right - (c.left() + 288),
-                           bottom - (bottom / 2 + 2));
+    m_traffic->Place(c.left() + 288, c.top(), right, bottom);
     update();
-}
-
-void CMainDlg::AppendLogEntry(bool transmit, const LogStamp& stamp, const QString& text) {
-    const QColor& colour = transmit ? kTxColour : kRxColour;
-    m_richLog->Append(LogHeader(transmit, stamp), colour);
-    m_richLog->Append(text, colour);
-}
-
-void CMainDlg::ScheduleViewUpdate() {
-    if (m_viewTimer->isActive())
-        return;
-    // Until the frame is due the table takes rows without repainting.
-    m_listLog->setUpdatesEnabled(false);
-    m_viewTimer->start();
-}
-
-void CMainDlg::UpdateViews() {
-    m_viewTimer->stop();
-    const int rows = m_logModel->rowCount();
-    // Entries the log's bound would drop at once are never made: a burst
-    // costs the log only what it keeps.
-    int first = rows;
-    for (qsizetype chars = 0; first > m_nLogShownRow && chars < kLogMaxChars;)
-        chars += m_logModel->Length(--first) + 20;
-    for (int row = first; row < rows; ++row) {
-        const LogStamp stamp = m_logModel->Stamp(row);
-        m_richLog->Append(LogHeader(false, stamp), kRxColour);
-        const QByteArrayView bytes = m_logModel->View(row);
-        const QByteArrayView head = bytes.first(std::min<qsizetype>(bytes.size(), kLogEntryShowMax));
-        // Replies are mostly ASCII, which GBK leaves as it is: no converter
-        // and no copy needed.
-        const bool ascii = head.size() == bytes.size() &&
-                           std::all_of(head.begin(), head.end(),
-                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (ascii)
-            m_richLog->AppendLatin1(head, kRxColour);
-        else
-            m_richLog->Append(ShownText(head, static_cast<std::size_t>(bytes.size())), kRxColour);
-    }
-    m_nLogShownRow = rows;
-    if (!m_listLog->updatesEnabled()) {
-        m_listLog->scrollToBottom();
-        m_listLog->setUpdatesEnabled(true); // one repaint for the whole frame
-    }
-}
-
-void CMainDlg::LogReceived(const LogStamp& stamp, const char* bytes, std::size_t n) {
-    m_logModel->Append(false, stamp, bytes, n);
-    ++m_nLogRow;
-    ScheduleViewUpdate();
 }
 
 bool CMainDlg::OnSerialTx(std::uint32_t wParam) { return Transmit(Party::Shown, wParam); }
@@ -356,8 +195,7 @@ bool CMainDlg::Transmit(Party sender, std::uint32_t wParam) {
                                  : strnlen(buf, CMD_BUF_SIZE);
     bool accepted = false;
     if (oversize) {
-        LogTransmit(buf, n, binary);
-        m_logModel->MarkLastRefused();
+        m_traffic->LogTransmit(buf, n, binary, true);
     } else {
         // The line decides: now, after the exchange under way, or with the
         // sender's next line end. It is recorded when it goes.
@@ -371,31 +209,14 @@ bool CMainDlg::Transmit(Party sender, std::uint32_t wParam) {
     return accepted;
 }
 
-void CMainDlg::LogTransmit(const char* buf, std::size_t n, bool binary) {
-    const LogStamp stamp = Now();
-    // Received entries still waiting for the frame go first: the log reads
-    // in order, and the entry is there before any box.
-    UpdateViews();
-    const std::size_t shown = std::min(n, kLogEntryShowMax);
-    const QByteArray head = binary ? RenderBinary(buf, shown)
-                                   : QByteArray(buf, static_cast<qsizetype>(shown));
-    AppendLogEntry(true, stamp, ShownText(head, n));
-    m_logModel->Append(true, stamp, buf, n);
-    ++m_nLogRow;
-    m_nLogShownRow = m_logModel->rowCount();
-    m_listLog->scrollToBottom();
-}
-
 void CMainDlg::OnLineTransmit(Party, QByteArrayView bytes, bool binary, bool accepted) {
-    LogTransmit(bytes.data(), static_cast<std::size_t>(bytes.size()), binary);
-    if (!accepted)
-        m_logModel->MarkLastRefused();
+    m_traffic->LogTransmit(bytes.data(), static_cast<std::size_t>(bytes.size()), binary, !accepted);
 }
 
 void CMainDlg::OnLineReceived(QByteArrayView bytes) {
     // The whole chunk, NUL bytes included: pages that read text stop at the
     // first NUL, a page that reads data asks for ReplyLength() bytes.
-    LogReceived(Now(), bytes.data(), static_cast<std::size_t>(bytes.size()));
+    m_traffic->LogReceived(bytes.data(), static_cast<std::size_t>(bytes.size()));
 }
 
 void CMainDlg::OnLineEmptyRead(int code) {
@@ -417,7 +238,7 @@ void CMainDlg::OnLineEvents(const std::vector<RouterEvent>& events) {
         if (e.kind == RouterEvent::Late) {
             // In the log already; no page waits for it any more.
             if (e.command != m_lastLateCommand)
-                AppendNote(tr("迟到的回复: 命令 %1 已经结束, 回复不再交给页面").arg(platform::FromGbk(e.command)));
+                m_traffic->AppendNote(tr("迟到的回复: 命令 %1 已经结束, 回复不再交给页面").arg(platform::FromGbk(e.command)));
             m_lastLateCommand = e.command;
             continue;
         }
@@ -427,7 +248,7 @@ void CMainDlg::OnLineEvents(const std::vector<RouterEvent>& events) {
         if (e.kind == RouterEvent::Ended) {
             // A closed port explains itself; a time-out or a restart is noted.
             if (e.end != ExchangeEnd::PortClosed)
-                AppendNote((e.neverSent ? tr("命令 %1 未发出: %2") : tr("命令 %1 未得到最终结果: %2"))
+                m_traffic->AppendNote((e.neverSent ? tr("命令 %1 未发出: %2") : tr("命令 %1 未得到最终结果: %2"))
                                .arg(platform::FromGbk(e.command), DescribeExchangeEnd(e.end)));
             if (page && e.owner != Party::Shown)
                 page->OnExchangeEnded(e.end, e.command);
@@ -442,7 +263,7 @@ void CMainDlg::OnLineEvents(const std::vector<RouterEvent>& events) {
             if (e.owner == Party::Phone)
                 UpdateCallNotice();
             else if (e.owner == Party::Sms && e.code == WM_RSP_NEW_SMS)
-                ShowNotice(Notice::Sms, tr("收到新短信"));
+                m_foot->ShowSms();
         } else if (e.owner == Party::Phone) {
             UpdateCallNotice();
         }
@@ -504,93 +325,46 @@ Party CMainDlg::PartyOf(const QWidget* page) const {
 }
 
 void CMainDlg::OnModuleReport(const ModuleReport& report) {
-    if (report.EndsIdentification()) {
+    if (report.EndsIdentification())
         m_bModuleReady = 0;
-        m_strRestart = DescribeModuleReport(report);
-    }
-    m_statusStamp = Now();
-    m_strStatus = report.EndsIdentification() ? QString() : DescribeModuleReport(report);
-    m_labelStatus->setToolTip(QString::fromLatin1(report.line));
-    ShowModuleStatus();
+    m_foot->ShowReport(report, m_traffic->Now());
     for (int i = 0; i < m_tab->m_nPageCount; ++i)
         m_tab->m_pPages[i]->OnModuleReport(report.line);
     if (report.EndsIdentification())
         UpdateCallNotice();
 }
 
-void CMainDlg::ShowModuleStatus() {
-    // The reports that follow a restart do not hide that it happened, until
-    // the module is identified again.
-    QString text = m_strStatus;
-    if (!m_strRestart.isEmpty())
-        text = text.isEmpty() ? m_strRestart : tr("%1; %2").arg(m_strRestart, text);
-    if (text.isEmpty()) {
-        m_labelStatus->clear();
-        m_labelStatus->setToolTip(QString());
-        return;
-    }
-    const LogStamp& t = m_statusStamp;
-    m_labelStatus->setText(QStringLiteral("[%1:%2:%3] %4")
-                               .arg(t.hour, 2, 10, QLatin1Char('0'))
-                               .arg(t.minute, 2, 10, QLatin1Char('0'))
-                               .arg(t.second, 2, 10, QLatin1Char('0'))
-                               .arg(text));
-}
-
 void CMainDlg::SetModuleReady(int ready) {
     m_bModuleReady = ready;
-    if (ready && !m_strRestart.isEmpty()) {
-        m_strRestart.clear();
-        ShowModuleStatus();
-    }
-}
-
-QString CMainDlg::ModuleStatus() const { return m_labelStatus->text(); }
-
-QString CMainDlg::NoticeText() const { return m_notice == Notice::None ? QString() : m_labelNotice->text(); }
-
-void CMainDlg::ShowNotice(Notice notice, const QString& text) {
-    // A call outranks a message notice.
-    if (notice == Notice::Sms && m_notice == Notice::Call)
-        return;
-    m_notice = notice;
-    // Styled when first needed: a bold face loads a second CJK font
-    // (megabytes) that a window without notices never uses.
-    if (notice != Notice::None && m_labelNotice->styleSheet().isEmpty())
-        m_labelNotice->setStyleSheet(QStringLiteral("QLabel { color: rgb(200, 0, 0); font-weight: bold; }"));
-    m_labelNotice->setText(text);
-    m_btnNoticeGo->setText(notice == Notice::Call ? tr("转到电话页") : tr("转到短信页"));
-    m_btnNoticeGo->setAccessibleName(m_btnNoticeGo->text());
-    m_noticeBar->setVisible(notice != Notice::None);
+    if (ready)
+        m_foot->Identified();
 }
 
 void CMainDlg::UpdateCallNotice() {
     const bool hidden = !IsPageShown(m_pagePhone);
-    if (hidden && m_pagePhone->IsRinging()) {
-        const QString caller = m_pagePhone->Caller();
-        ShowNotice(Notice::Call, caller.isEmpty() ? tr("来电") : tr("来电: %1").arg(caller));
-    } else if (m_notice == Notice::Call) {
-        ShowNotice(Notice::None, {});
-    }
+    if (hidden && m_pagePhone->IsRinging())
+        m_foot->ShowCall(m_pagePhone->Caller());
+    else if (m_foot->Shown() == CWindowFoot::Notice::Call)
+        m_foot->Dismiss();
 }
 
-void CMainDlg::OnNoticeGo() {
-    CPageDialog* page = m_notice == Notice::Call ? static_cast<CPageDialog*>(m_pagePhone)
-                                                 : static_cast<CPageDialog*>(m_pageSms);
+void CMainDlg::OnNoticeGo(CWindowFoot::Notice notice) {
+    CPageDialog* page = notice == CWindowFoot::Notice::Call ? static_cast<CPageDialog*>(m_pagePhone)
+                                                            : static_cast<CPageDialog*>(m_pageSms);
     // Under the switching lock (identification runs) the notice stays.
     if (m_tab->SwitchTo(m_tab->IndexOf(page)))
-        ShowNotice(Notice::None, {});
+        m_foot->Dismiss();
 }
 
 void CMainDlg::OnPageShown() {
-    if ((m_notice == Notice::Call && IsPageShown(m_pagePhone)) ||
-        (m_notice == Notice::Sms && IsPageShown(m_pageSms)))
-        ShowNotice(Notice::None, {});
+    const CWindowFoot::Notice notice = m_foot->Shown();
+    if ((notice == CWindowFoot::Notice::Call && IsPageShown(m_pagePhone)) ||
+        (notice == CWindowFoot::Notice::Sms && IsPageShown(m_pageSms)))
+        m_foot->Dismiss();
 }
 
 int CMainDlg::OnClearLog() {
-    m_nLogShownRow = m_logModel->rowCount(); // entries waiting came before the clearing
-    m_richLog->Clear();
+    m_traffic->ClearLog();
     return 0;
 }
 
@@ -623,18 +397,6 @@ QByteArray CMainDlg::PendingInput(const QWidget* page) const {
     return party == Party::Shown ? QByteArray() : m_line.PendingInput(party);
 }
 
-void CMainDlg::AppendNote(const QString& text) {
-    UpdateViews(); // after what was received before it
-    const LogStamp t = Now();
-    m_richLog->Append(QStringLiteral("\n[-- %1:%2:%3:%4] %5")
-                          .arg(t.hour, 2, 10, QLatin1Char('0'))
-                          .arg(t.minute, 2, 10, QLatin1Char('0'))
-                          .arg(t.second, 2, 10, QLatin1Char('0'))
-                          .arg(t.msec, 3, 10, QLatin1Char('0'))
-                          .arg(text),
-                      QColor(96, 96, 96));
-}
-
 void CMainDlg::TellPortChanged(bool open) {
     for (int i = 0; m_tab && i < m_tab->m_nPageCount; ++i)
         m_tab->m_pPages[i]->OnPortChanged(open);
@@ -658,7 +420,7 @@ void CMainDlg::ClosePort() {
     // reply; no page sees it.
     const QByteArray rest = m_line.TakeUndelivered();
     if (!rest.isEmpty())
-        LogReceived(Now(), rest.constData(), static_cast<std::size_t>(rest.size()));
+        m_traffic->LogReceived(rest.constData(), static_cast<std::size_t>(rest.size()));
 }
 
 void CMainDlg::WatchLine(const QWidget* page, LineWatch watch) {

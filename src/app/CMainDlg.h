@@ -1,17 +1,13 @@
 #pragma once
 
+#include "app/CWindowFoot.h"
+#include "app/TrafficPane.h"
 #include "pages/IPageHost.h"
 #include "serial/ModuleLine.h"
 
-#include <QDateTime>
 #include <QDialog>
-#include <QElapsedTimer>
-
-#include "app/TrafficLog.h"
 
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <map>
 #include <vector>
 
@@ -23,11 +19,6 @@ class CTcpIpPage;
 class CPhonePage;
 class CAtCmdPage;
 class QPlainTextEdit;
-class TrafficLogView;
-class QTableView;
-class QLabel;
-class QPushButton;
-class QTimer;
 class CPageDialog;
 
 // The main window: page host, traffic log and table, the serial port, the
@@ -62,12 +53,12 @@ public:
     ModuleLine& Line() { return m_line; }
 
     // The source of "now" in UTC for the log's time stamps; tests fix it.
-    using Clock = std::function<QDateTime()>;
-    void SetClock(Clock clock);
+    using Clock = TrafficPane::Clock;
+    void SetClock(Clock clock) { m_traffic->SetClock(std::move(clock)); }
     // The zone of the log's and the table's times (the log's context menu
     // switches it; China time unless chosen).
-    void SetLogZone(LogZone zone);
-    LogZone LogTimeZone() const { return m_zone; }
+    void SetLogZone(LogZone zone) { m_traffic->SetZone(zone); }
+    LogZone LogTimeZone() const { return m_traffic->Zone(); }
 
     // Adds a port name (given on the command line) to the configuration
     // page's list and selects it.
@@ -79,18 +70,14 @@ public:
 
     // What the module last reported of its own state, as the status line
     // shows it (empty before any report).
-    QString ModuleStatus() const;
+    QString ModuleStatus() const { return m_foot->Status(); }
     // The notice about a hidden page shown at the window's foot (empty when
-    // none), and the page its button leads to.
-    QString NoticeText() const;
+    // none).
+    QString NoticeText() const { return m_foot->NoticeText(); }
 
-    // The text log keeps at most this many characters: the oldest lines go.
-    static constexpr int kLogMaxChars = 1'000'000;
-    // One entry shows at most this many bytes; the table row keeps them all.
-    static constexpr std::size_t kLogEntryShowMax = 16 * 1024;
-    // Received entries reach the views at most once per this many ms, so
-    // that a burst of chunks costs one repaint, not one per chunk.
-    static constexpr int kViewFrameMs = 16;
+    // The text log's bounds, as the traffic pane keeps them.
+    static constexpr int kLogMaxChars = TrafficPane::kLogMaxChars;
+    static constexpr std::size_t kLogEntryShowMax = TrafficPane::kLogEntryShowMax;
 
     CPageTabCtrl* m_tab = nullptr;
     std::uint8_t* m_pCmdBuf = nullptr; // CMD_BUF_SIZE bytes, zero-filled
@@ -135,15 +122,6 @@ private:
     void LayoutControls();
     // The height the information box needs to show its whole text.
     int InfoHeightNeeded() const;
-    void AppendLogEntry(bool transmit, const LogStamp& stamp, const QString& text);
-    // Records a received transfer: its row at once, its log entry with the
-    // next view update.
-    void LogReceived(const LogStamp& stamp, const char* bytes, std::size_t n);
-    void ScheduleViewUpdate();
-    // Brings both views up to date: the log takes the received rows it has
-    // not shown yet, the table repaints once.
-    void UpdateViews();
-    LogStamp Now() const;
     // The port closed or was lost: no rate, and the watching pages hear it.
     void LineEnded();
 
@@ -152,25 +130,17 @@ private:
     void Deliver(CPageDialog* page, const QByteArray& bytes, int code);
     CPageDialog* PageOf(Party party) const;
     Party PartyOf(const QWidget* page) const;
-    // Records a transmit in the log and the table.
-    void LogTransmit(const char* bytes, std::size_t n, bool binary);
     bool Transmit(Party sender, std::uint32_t wParam);
     // One of the module's own state reports.
     void OnModuleReport(const ModuleReport& report);
-    enum class Notice { None, Call, Sms };
-    void ShowNotice(Notice notice, const QString& text);
     void UpdateCallNotice();
-    void OnNoticeGo();
+    void OnNoticeGo(CWindowFoot::Notice notice);
     void OnPageShown();
-    // A line of the program's own in the text log (no table row: it is no
-    // transfer).
-    void AppendNote(const QString& text);
     void TellPortChanged(bool open);
 
     QPlainTextEdit* m_editInfo = nullptr;
-    QTableView* m_listLog = nullptr;
-    TrafficLogModel* m_logModel = nullptr;
-    TrafficLogView* m_richLog = nullptr;
+    TrafficPane* m_traffic = nullptr;
+    CWindowFoot* m_foot = nullptr;
 
     CAtCmdPage* m_pageAtCmd = nullptr;
     CTcpIpPage* m_pageTcpIp = nullptr;
@@ -178,22 +148,8 @@ private:
     CSmsPage* m_pageSms = nullptr;
     CMmsPage* m_pageMms = nullptr;
     CConfigPage* m_pageConfig = nullptr;
-    int m_nLogRow = 0;
-    Clock m_clock;
-    LogZone m_zone = LogZone::China;
-    int m_nLogShownRow = 0; // the first table row whose entry m_richLog does not show yet
-    QTimer* m_viewTimer = nullptr;
 
     ModuleLine m_line{this};
     QByteArray m_lastLateCommand; // the ended command whose late reply was noted last
-    QLabel* m_labelStatus = nullptr;
-    QWidget* m_noticeBar = nullptr;
-    QLabel* m_labelNotice = nullptr;
-    QPushButton* m_btnNoticeGo = nullptr;
-    Notice m_notice = Notice::None;
-    QString m_strRestart; // why the module must be identified again, until it is
-    QString m_strStatus;  // the last report's words (none for a restart: m_strRestart says it)
-    LogStamp m_statusStamp;
-    void ShowModuleStatus();
     std::map<const QWidget*, LineWatch> m_lineWatches;
 };

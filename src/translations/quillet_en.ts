@@ -572,28 +572,8 @@ This software is provided &quot;as is&quot;, without any warranty, express or im
         <translation>Information</translation>
     </message>
     <message>
-        <source>通信记录表</source>
-        <translation>Traffic table</translation>
-    </message>
-    <message>
-        <source>通信记录</source>
-        <translation>Traffic log</translation>
-    </message>
-    <message>
         <source>关于 Quillet (&amp;A)...</source>
         <translation>&amp;About Quillet...</translation>
-    </message>
-    <message>
-        <source>模块状态</source>
-        <translation>Module state</translation>
-    </message>
-    <message>
-        <source>转到电话页</source>
-        <translation>Go to phone page</translation>
-    </message>
-    <message>
-        <source>忽略</source>
-        <translation>Dismiss</translation>
     </message>
     <message>
         <source>配置</source>
@@ -630,43 +610,8 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
         <translation>Please open the serial port and initialise first!</translation>
     </message>
     <message>
-        <source>收到新短信</source>
-        <translation>New SMS received</translation>
-    </message>
-    <message>
-        <source>%1; %2</source>
-        <translation>%1; %2</translation>
-    </message>
-    <message>
-        <source>转到短信页</source>
-        <translation>Go to SMS page</translation>
-    </message>
-    <message>
-        <source>来电</source>
-        <translation>Incoming call</translation>
-    </message>
-    <message>
-        <source>来电: %1</source>
-        <translation>Incoming call: %1</translation>
-    </message>
-    <message>
         <source>命令 %1 未得到最终结果: %2</source>
         <translation>Command %1 got no final result: %2</translation>
-    </message>
-    <message numerus="yes">
-        <source>…(其余 %n 字节未显示, 全部字节见下方列表)</source>
-        <translation>
-            <numerusform>…(%n more byte not shown; the table below has every byte)</numerusform>
-            <numerusform>…(%n more bytes not shown; the table below has every byte)</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>此后的时间为中国时间 (UTC+8)</source>
-        <translation>Times from here on are China time (UTC+8)</translation>
-    </message>
-    <message>
-        <source>此后的时间为本机时区的时间 (%1)</source>
-        <translation>Times from here on are in this computer&apos;s zone (%1)</translation>
     </message>
     <message>
         <source>迟到的回复: 命令 %1 已经结束, 回复不再交给页面</source>
@@ -1341,6 +1286,41 @@ Stored at: %1 %2</translation>
     <message>
         <source>命令 %1 未完成: %2</source>
         <translation>Command %1 not completed: %2</translation>
+    </message>
+</context>
+<context>
+    <name>CWindowFoot</name>
+    <message>
+        <source>模块状态</source>
+        <translation>Module state</translation>
+    </message>
+    <message>
+        <source>转到电话页</source>
+        <translation>Go to phone page</translation>
+    </message>
+    <message>
+        <source>忽略</source>
+        <translation>Dismiss</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1; %2</translation>
+    </message>
+    <message>
+        <source>来电</source>
+        <translation>Incoming call</translation>
+    </message>
+    <message>
+        <source>来电: %1</source>
+        <translation>Incoming call: %1</translation>
+    </message>
+    <message>
+        <source>收到新短信</source>
+        <translation>New SMS received</translation>
+    </message>
+    <message>
+        <source>转到短信页</source>
+        <translation>Go to SMS page</translation>
     </message>
 </context>
 <context>
@@ -3411,6 +3391,32 @@ commands on standard input:
     <message>
         <source>全选(&amp;A)</source>
         <translation>Select &amp;All</translation>
+    </message>
+</context>
+<context>
+    <name>TrafficPane</name>
+    <message numerus="yes">
+        <source>…(其余 %n 字节未显示, 全部字节见下方列表)</source>
+        <translation>
+            <numerusform>…(%n more byte not shown; the table below has every byte)</numerusform>
+            <numerusform>…(%n more bytes not shown; the table below has every byte)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>通信记录表</source>
+        <translation>Traffic table</translation>
+    </message>
+    <message>
+        <source>通信记录</source>
+        <translation>Traffic log</translation>
+    </message>
+    <message>
+        <source>此后的时间为中国时间 (UTC+8)</source>
+        <translation>Times from here on are China time (UTC+8)</translation>
+    </message>
+    <message>
+        <source>此后的时间为本机时区的时间 (%1)</source>
+        <translation>Times from here on are in this computer&apos;s zone (%1)</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,173 @@
+#include "app/TrafficPane.h"
+
+#include "app/TrafficLogView.h"
+#include "app/TrafficSaving.h"
+#include "platform/Gbk.h"
+#include "platform/PlainHeader.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+const QColor kTxColour(200, 0, 0);
+const QColor kRxColour(0, 186, 0);
+const QColor kNoteColour(96, 96, 96);
+
+// What an entry shows of a transfer's bytes: all of them up to the cap, then
+// a note; the table keeps every byte.
+QString ShownText(QByteArrayView bytes, std::size_t fullLength) {
+    QString text = platform::FromGbk(bytes);
+    if (static_cast<std::size_t>(bytes.size()) < fullLength)
+        text += TrafficPane::tr("…(其余 %n 字节未显示, 全部字节见下方列表)", nullptr,
+                                static_cast<int>(fullLength - static_cast<std::size_t>(bytes.size())));
+    return text;
+}
+
+} // namespace
+
+TrafficPane::TrafficPane(QWidget* window)
+    : QObject(window), m_clock([] { return QDateTime::currentDateTimeUtc(); }) {
+    m_logModel = new TrafficLogModel(window);
+    m_listLog = new QTableView(window);
+    m_listLog->setObjectName(QStringLiteral("listLog"));
+    m_listLog->setAccessibleName(tr("通信记录表"));
+    m_listLog->setHorizontalHeader(new platform::PlainHeader(Qt::Horizontal, m_listLog));
+    m_listLog->setModel(m_logModel);
+    m_listLog->setItemDelegate(new TrafficCellDelegate(m_listLog));
+    m_listLog->setShowGrid(true);
+    m_listLog->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_listLog->setWordWrap(false);
+    m_listLog->setTextElideMode(Qt::ElideRight);
+    m_listLog->verticalHeader()->hide();
+    // Fixed row heights keep a table of many thousands of rows cheap.
+    m_listLog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_listLog->verticalHeader()->setDefaultSectionSize(m_listLog->fontMetrics().height() + 4);
+    m_listLog->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The data fills what the other columns leave, whatever the width.
+    m_listLog->horizontalHeader()->setStretchLastSection(true);
+    const int widths[] = {28, 88, 88, 280};
+    // The widths suit the dialog font; a wider fallback font still shows a
+    // whole time stamp and action.
+    const QFontMetrics fm(m_listLog->font());
+    const QString widest[] = {QString(), QStringLiteral("00:00:00:000"),
+                              QStringLiteral("IRP_MJ_WRITE"), QString()};
+    for (int i = 0; i < TrafficLogModel::ColumnCount; ++i)
+        m_listLog->setColumnWidth(i, std::max(widths[i], fm.horizontalAdvance(widest[i]) + 12));
+
+    m_richLog = new TrafficLogView(kLogMaxChars, window);
+    m_richLog->setObjectName(QStringLiteral("richLog"));
+    m_richLog->setAccessibleName(tr("通信记录"));
+    // Copying rows and saving the traffic, on both views' context menus.
+    auto* actions = new TrafficActions(window, m_listLog, m_richLog, m_logModel);
+    connect(actions->LocalTimeAction(), &QAction::toggled, this,
+            [this](bool local) { SetZone(local ? LogZone::Local : LogZone::China); });
+
+    m_viewTimer = new QTimer(this);
+    m_viewTimer->setSingleShot(true);
+    m_viewTimer->setInterval(kViewFrameMs);
+    connect(m_viewTimer, &QTimer::timeout, this, [this] { UpdateViews(); });
+}
+
+LogStamp TrafficPane::Now() const { return LogStamp::FromUtc(m_clock(), m_zone); }
+
+void TrafficPane::SetZone(LogZone zone) {
+    if (zone == m_zone)
+        return;
+    UpdateViews(); // entries received before the switch keep their stamps in the log
+    m_zone = zone;
+    m_logModel->SetZone(zone);
+    AppendNote(zone == LogZone::China ? tr("此后的时间为中国时间 (UTC+8)")
+                                      : tr("此后的时间为本机时区的时间 (%1)")
+                                            .arg(QString::fromLatin1(m_logModel->ZoneName())));
+}
+
+void TrafficPane::Place(int left, int top, int right, int bottom) {
+    m_richLog->setGeometry(left, top, right - left, bottom / 2 - top);
+    m_listLog->setGeometry(left, bottom / 2 + 2, right - left, bottom - (bottom / 2 + 2));
+}
+
+void TrafficPane::AppendLogEntry(bool transmit, const LogStamp& stamp, const QString& text) {
+    const QColor& colour = transmit ? kTxColour : kRxColour;
+    m_richLog->Append(LogHeader(transmit, stamp), colour);
+    m_richLog->Append(text, colour);
+}
+
+void TrafficPane::ScheduleViewUpdate() {
+    if (m_viewTimer->isActive())
+        return;
+    // Until the frame is due the table takes rows without repainting.
+    m_listLog->setUpdatesEnabled(false);
+    m_viewTimer->start();
+}
+
+void TrafficPane::UpdateViews() {
+    m_viewTimer->stop();
+    const int rows = m_logModel->rowCount();
+    // Entries the log's bound would drop at once are never made: a burst
+    // costs the log only what it keeps.
+    int first = rows;
+    for (qsizetype chars = 0; first > m_nLogShownRow && chars < kLogMaxChars;)
+        chars += m_logModel->Length(--first) + 20;
+    for (int row = first; row < rows; ++row) {
+        const LogStamp stamp = m_logModel->Stamp(row);
+        m_richLog->Append(LogHeader(false, stamp), kRxColour);
+        const QByteArrayView bytes = m_logModel->View(row);
+        const QByteArrayView head = bytes.first(std::min<qsizetype>(bytes.size(), kLogEntryShowMax));
+        // Replies are mostly ASCII, which GBK leaves as it is: no converter
+        // and no copy needed.
+        const bool ascii = head.size() == bytes.size() &&
+                           std::all_of(head.begin(), head.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii)
+            m_richLog->AppendLatin1(head, kRxColour);
+        else
+            m_richLog->Append(ShownText(head, static_cast<std::size_t>(bytes.size())), kRxColour);
+    }
+    m_nLogShownRow = rows;
+    if (!m_listLog->updatesEnabled()) {
+        m_listLog->scrollToBottom();
+        m_listLog->setUpdatesEnabled(true); // one repaint for the whole frame
+    }
+}
+
+void TrafficPane::LogReceived(const char* bytes, std::size_t n) {
+    m_logModel->Append(false, Now(), bytes, n);
+    ScheduleViewUpdate();
+}
+
+void TrafficPane::LogTransmit(const char* bytes, std::size_t n, bool binary, bool refused) {
+    const LogStamp stamp = Now();
+    // Received entries still waiting for the frame go first: the log reads
+    // in order, and the entry is there before any box.
+    UpdateViews();
+    const std::size_t shown = std::min(n, kLogEntryShowMax);
+    const QByteArray head = binary ? RenderBinary(bytes, shown)
+                                   : QByteArray(bytes, static_cast<qsizetype>(shown));
+    AppendLogEntry(true, stamp, ShownText(head, n));
+    m_logModel->Append(true, stamp, bytes, n);
+    m_nLogShownRow = m_logModel->rowCount();
+    m_listLog->scrollToBottom();
+    if (refused)
+        m_logModel->MarkLastRefused();
+}
+
+void TrafficPane::AppendNote(const QString& text) {
+    UpdateViews(); // after what was received before it
+    const LogStamp t = Now();
+    m_richLog->Append(QStringLiteral("\n[-- %1:%2:%3:%4] %5")
+                          .arg(t.hour, 2, 10, QLatin1Char('0'))
+                          .arg(t.minute, 2, 10, QLatin1Char('0'))
+                          .arg(t.second, 2, 10, QLatin1Char('0'))
+                          .arg(t.msec, 3, 10, QLatin1Char('0'))
+                          .arg(text),
+                      kNoteColour);
+}
+
+void TrafficPane::ClearLog() {
+    m_nLogShownRow = m_logModel->rowCount(); // entries waiting came before the clearing
+    m_richLog->Clear();
+}
