@@ -14,6 +14,7 @@
 #   scripts/fuzz.sh 600 transcript    # the reader of saved sessions (--replay)
 #   scripts/fuzz.sh 600 sms_pdu       # SMS PDUs and the store's replies
 #   scripts/fuzz.sh 600 reply_router  # the router: sessions of sends, reads, time-outs
+#   scripts/fuzz.sh 600 line_discipline # the line's rules: held commands, restarts, withdrawals
 #   scripts/fuzz.sh 20 all            # every target in turn, 20 s each
 #
 # It configures build-fuzz with CC=clang CXX=clang++ -DQUILLET_BUILD_FUZZ=ON,
@@ -30,7 +31,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 target=${2:-gif_walker}
 dir=build-fuzz
-targets=(gif_walker id_reply picture_ctrl reply_codes ciprxget hex_field module_health transcript sms_pdu reply_router)
+targets=(gif_walker id_reply picture_ctrl reply_codes ciprxget hex_field module_health transcript sms_pdu reply_router line_discipline)
 
 configure() {
   local gen=()
@@ -120,6 +121,20 @@ case "$target" in
     printf '\x00\x01\x00\x00\x04\x00\x00\x06\x0b' >"$corpus/send-ok-timeout"
     printf '\x00\x03\x03\x00\x04\x00\x03\x00\x0c\x00\x04\x00\x00\x07' >"$corpus/fetch-close"
     printf '\x00\x02\x01\x00\x04\x01\x02\x00\x02\x09\r\nRDY\r\nOK' >"$corpus/prompt-restart"
+    ;;
+  line_discipline)
+    # Op bytes (low nibble): 0-2 a command (party, command, end and cut),
+    # 3 raw bytes sent, 4-6 replies (count, pieces, cut), 7 a raw read,
+    # 8/9 time passes, 10 a close, 11 a withdrawal, 12 the port refuses
+    # (0x1c) or takes (0x0c) writes, 13 the line rate, 14/15 a payload.
+    # Bit 0x10: binary send, or a read while a call is up.
+    printf '\x00\x01\x04\x00\x00\x00\x01\x01\x04\x00\x02\x00\x1e\x01\x00\x04\x00\x00\x00\x04\x01\x09\x00\x00' >"$corpus/held-behind-payload"
+    printf '\x00\x00\x03\x00\x00\x01\x01\x00\x00\x02\x00\x02\x00\x04\x02\x00\x04\x00\x04\x00\x00\x02\x01\x00\x04\x00\x00\x00' >"$corpus/restart-drops-held"
+    printf '\x00\x01\x04\x00\x00\x00\x00\x00\x04\x00\x02\x00\x0b\x01\x04\x00\x00\x00\x04\x00\x00\x00' >"$corpus/withdraw-at-prompt"
+    printf '\x00\x05\x01\x04\x00\x00\x02\x00\x1c\x04\x00\x00\x00\x0c\x08\xff\x0a' >"$corpus/pending-refused-close"
+    printf '\x00\x03\x05\x00\x04\x00\x02\x00\x0e\x03\x01\x00\x01\x00\x00\x04\x00\x0f\x00\x04\x00\x0e\x00' >"$corpus/counted-payload"
+    printf '\x00\x02\x07\x00\x04\x00\x03\x00\x1e\x02\x06\x04\x00\x00\x00' >"$corpus/connect-payload"
+    printf '\x00\x04\x03\x00\x00\x00\x00\x00\x08\xd0\x04\x00\x0d\x00\x04\x00\x00\x00' >"$corpus/dial-timeout"
     ;;
   *) echo "fuzz.sh: unknown target $target (${targets[*]}, all)" >&2; exit 2 ;;
 esac
