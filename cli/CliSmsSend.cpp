@@ -56,16 +56,21 @@ QString ReferencesText(const SmsSendSequence* send) {
 
 } // namespace
 
+QJsonObject CliRunner::SendJson(const Job& job, int partsSent) const {
+    QJsonObject o;
+    o[QStringLiteral("port")] = job.port;
+    o[QStringLiteral("number")] = m_options.number;
+    o[QStringLiteral("centre")] = QString::fromLatin1(job.send->Centre());
+    o[QStringLiteral("parts")] = partsSent;
+    o[QStringLiteral("references")] = ReferencesOf(job.send->Send());
+    return o;
+}
+
 void CliRunner::ReportSmsSend(Job& job) {
     const SmsSendSequence* send = job.send->Send();
     const int parts = send ? send->PartCount() : 0;
     if (m_options.json) {
-        QJsonObject o;
-        o[QStringLiteral("port")] = job.port;
-        o[QStringLiteral("number")] = m_options.number;
-        o[QStringLiteral("centre")] = QString::fromLatin1(job.send->Centre());
-        o[QStringLiteral("parts")] = parts;
-        o[QStringLiteral("references")] = ReferencesOf(send);
+        QJsonObject o = SendJson(job, parts);
         o[QStringLiteral("ok")] = true;
         OutJson(o);
         return;
@@ -93,13 +98,8 @@ void CliRunner::ReportSmsSendInterrupted(Job& job) {
     if (send && send->stage() == SmsSendSequence::Stage::Body)
         text += QStringLiteral("; ") + QuilletCli::tr("第 %1 部分已交给模块, 不知是否发出").arg(send->Part() + 1);
     if (m_options.json) {
-        QJsonObject o;
-        o[QStringLiteral("port")] = job.port;
-        o[QStringLiteral("number")] = m_options.number;
-        o[QStringLiteral("centre")] = QString::fromLatin1(job.send->Centre());
-        o[QStringLiteral("parts")] = sent;
+        QJsonObject o = SendJson(job, sent);
         o[QStringLiteral("total")] = total;
-        o[QStringLiteral("references")] = ReferencesOf(send);
         o[QStringLiteral("ok")] = false;
         o[QStringLiteral("interrupted")] = true;
         o[QStringLiteral("signal")] = signal;

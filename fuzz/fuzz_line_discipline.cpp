@@ -10,6 +10,7 @@
 //   sender's next send;
 // - every received byte is handed on once (reports in the order they came).
 // LD_TRACE=1 in the environment prints each step (to read a reproducer).
+#include "FuzzOrder.h"
 #include "serial/LineDiscipline.h"
 
 #include <algorithm>
@@ -103,15 +104,6 @@ QByteArray Escaped(QByteArrayView b) {
             s += c;
     }
     return s;
-}
-
-// Whether `part` is a subsequence of `whole`.
-bool InOrder(const QByteArray& part, const QByteArray& whole) {
-    qsizetype j = 0;
-    for (qsizetype i = 0; i < whole.size() && j < part.size(); ++i)
-        if (whole[i] == part[j])
-            ++j;
-    return j == part.size();
 }
 
 [[noreturn]] void Fail(const char* what) {

@@ -3,6 +3,7 @@
 // raw bytes), reads of any size and content, time passing and the port
 // cutting off. Checks that every received byte reaches exactly one party,
 // in order, and that nothing stays owed once its exchange ended.
+#include "FuzzOrder.h"
 #include "serial/ReplyRouter.h"
 
 #include <cstddef>
@@ -28,16 +29,6 @@ const char* const kPieces[] = {
     "\r\nSEND OK\r\n", "\r\n+CMTI: \"SM\",1\r\n", "\r\n+CMGR: \"REC READ\",\"1\"\r\n", "\r\n+CMGR: 0,,5\r\n",
     "\r\n+HTTPREAD: 3\r\n", "\r\nSTATE: IP INITIAL\r\n", "\r\n+CREG: 1\r\n", "\r", "\n", "\r\nCLOSED\r\n",
 };
-
-// Whether `part` is a subsequence of `whole`: a party's bytes keep the
-// order they came in.
-bool InOrder(const QByteArray& part, const QByteArray& whole) {
-    qsizetype j = 0;
-    for (qsizetype i = 0; i < whole.size() && j < part.size(); ++i)
-        if (whole[i] == part[j])
-            ++j;
-    return j == part.size();
-}
 
 struct Session {
     ReplyRouter router;
