@@ -202,8 +202,10 @@ void TestAtWorkbenchE2e::shouldRepeatUntilThePortCloses() {
     QTRY_VERIFY_WITH_TIMEOUT(!page->Repeating(), kWaitMs);
     QCOMPARE(page->RepeatSent(), 3);
     QCOMPARE(page->m_labelRepeat->text(), QStringLiteral("已发送 3 次"));
+    // The page counts a command when it goes out; the simulator may not have
+    // read the last one yet, so wait for what it received.
+    QTRY_COMPARE_WITH_TIMEOUT(simulator.Received().count("AT\r\n"), 3, kWaitMs);
     QVERIFY(simulator.WaitForIdle(kWaitMs));
-    QCOMPARE(simulator.Received().count("AT\r\n"), 3);
 
     // Until stopped: the port closes, and it stops with no box.
     page->m_spinTimes->setValue(0);
