@@ -55,13 +55,6 @@ corpus=fuzz/corpus/$target
 
 case " ${targets[*]} " in
   *" $target "*) ;;
-  reply_router)
-    # Op bytes: 0/1 a party sends (party, command, line time), 2/3 raw read
-    # (length, bytes), 4/5 a read of known pieces, 6 time passes, 7 a close.
-    printf '\x00\x01\x00\x00\x04\x00\x00\x06\x0b' >"$corpus/send-ok-timeout"
-    printf '\x00\x03\x03\x00\x04\x00\x03\x00\x0c\x00\x04\x00\x00\x07' >"$corpus/fetch-close"
-    printf '\x00\x02\x01\x00\x04\x01\x02\x00\x02\x09\r\nRDY\r\nOK' >"$corpus/prompt-restart"
-    ;;
   *) echo "fuzz.sh: unknown target $target (${targets[*]}, all)" >&2; exit 2 ;;
 esac
 # Set by the run of all targets, which has built them already.
@@ -121,6 +114,8 @@ case "$target" in
     printf '\x00\x01\x00\x00\x04\x00\x00\x06\x0b' >"$corpus/send-ok-timeout"
     printf '\x00\x03\x03\x00\x04\x00\x03\x00\x0c\x00\x04\x00\x00\x07' >"$corpus/fetch-close"
     printf '\x00\x02\x01\x00\x04\x01\x02\x00\x02\x09\r\nRDY\r\nOK' >"$corpus/prompt-restart"
+    # A fetch's late answer while the same party's next reply gathers lines.
+    printf '\x08\x00\x43\x2b\xf6\x8b\x01\x00\x00\x00\x00\x00\x00\x0c\x74\x74\x74\x74\x4f\x2b\xd1\x2b\x43\x2b\x43\x53\xd1' >"$corpus/late-answer-order"
     ;;
   line_discipline)
     # Op bytes (low nibble): 0-2 a command (party, command, end and cut),

@@ -277,18 +277,24 @@ void ReplyRouter::Emit(Party owner, int code, QByteArray bytes, std::vector<Rout
     m_lastLate = false;
     if (bytes.isEmpty())
         return;
-    // Bytes for the party whose reply is being gathered: what the reply
-    // holds so far goes first, so that the party reads its bytes in the
-    // order they came, and this unit keeps its own code.
-    if (!m_open.empty() && m_open.front().sender == owner && !m_open.front().held.isEmpty()) {
-        RouterEvent first;
-        first.owner = owner;
-        first.code = WM_RSP_OTHER;
-        first.bytes = std::exchange(m_open.front().held, QByteArray());
-        out.push_back(std::move(first));
-    }
+    EmitHeldFirst(owner, out);
     out.push_back(BytesEvent(RouterEvent::Reply, owner, std::move(bytes)));
     out.back().code = code;
+}
+
+void ReplyRouter::EmitHeldFirst(Party owner, std::vector<RouterEvent>& out) {
+    // Bytes for the party whose reply is being gathered: what the reply
+    // holds so far goes first, so that the party reads its bytes in the
+    // order they came, and the unit after it keeps its own code.
+    if (m_open.empty() || m_open.front().sender != owner || m_open.front().held.isEmpty())
+        return;
+    Exchange& x = m_open.front();
+    RouterEvent first = BytesEvent(x.withdrawn ? RouterEvent::Late : RouterEvent::Reply, owner,
+                                   std::exchange(x.held, QByteArray()));
+    first.code = WM_RSP_OTHER;
+    if (x.withdrawn)
+        first.command = x.command;
+    out.push_back(std::move(first));
 }
 
 void ReplyRouter::EmitLate(Party owner, const QByteArray& command, QByteArray bytes,
@@ -299,6 +305,9 @@ void ReplyRouter::EmitLate(Party owner, const QByteArray& command, QByteArray by
     m_lastLateCommand = command;
     if (bytes.isEmpty())
         return;
+    // A late answer to a party's earlier command can come while its next
+    // exchange gathers lines: those came first.
+    EmitHeldFirst(owner, out);
     out.push_back(BytesEvent(RouterEvent::Late, owner, std::move(bytes)));
     out.back().command = command;
 }

@@ -162,6 +162,8 @@ private:
     void RouteLine(FramedUnit& u, qint64 now, bool callOwnsEnds, std::vector<RouterEvent>& out);
     void Emit(Party owner, int code, QByteArray bytes, std::vector<RouterEvent>& out);
     void EmitLate(Party owner, const QByteArray& command, QByteArray bytes, std::vector<RouterEvent>& out);
+    // What the open exchange of `owner` has gathered, ahead of its next unit.
+    void EmitHeldFirst(Party owner, std::vector<RouterEvent>& out);
     // A late result for `tag` ("+CUSD", "+HTTPACTION" …): who asked for it.
     Late& LateResult(QByteArrayView tag);
     void Hold(const QByteArray& bytes, std::vector<RouterEvent>& out);

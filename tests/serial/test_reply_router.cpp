@@ -243,6 +243,30 @@ TEST(ReplyRouter, LateResultsGoToThePartyThatStartedThem) {
     EXPECT_EQ(o.bytes[Party::Console], "\r\nOK\r\n\r\nSTATE: TCP CLOSED\r\n\r\nCONNECT FAIL\r\n");
 }
 
+TEST(ReplyRouter, APartysBytesKeepTheirOrderAcrossALateAnswer) {
+    // A fetch times out; the page's next commands are open when the fetch's
+    // answer comes after all, its data cut inside a line of the new reply,
+    // and a second header after that line. Late or not, the page's bytes
+    // keep the line's order.
+    ReplyRouter router;
+    router.NoteTransmit(Party::TcpIp, "AT+CIPRXGET=2,1460\r\n", 0, 43);
+    std::vector<RouterEvent> events = router.Expire(139'000);
+    router.NoteTransmit(Party::TcpIp, "AT\r\n", 139'000, 0);
+    router.NoteTransmit(Party::TcpIp, "AT\r\n", 139'000, 12);
+    const QByteArray rx("\r\n+CIPRXGET: 2,5,0\r\n\r\nCONNECT\r\n\r\n+CIPRXGET: 2,5,0\r\n\r\nNO CARRIER\r\nS");
+    for (RouterEvent& e : router.Route(rx, 139'000, true))
+        events.push_back(std::move(e));
+    for (RouterEvent& e : router.EndAll(ExchangeEnd::PortClosed))
+        events.push_back(std::move(e));
+    QByteArray page;
+    for (const RouterEvent& e : events) {
+        EXPECT_EQ(e.owner, Party::TcpIp);
+        if (e.kind == RouterEvent::Reply || e.kind == RouterEvent::Late)
+            page += e.bytes;
+    }
+    EXPECT_EQ(Escaped(page), Escaped(rx));
+}
+
 TEST(ReplyRouter, ARestartEndsEveryExchangeAndCutsCountedData) {
     ReplyRouter router;
     Outcome o = Session(router, {Tx(Party::TcpIp, "AT+CIPRXGET=2,1460\r\n"), Rx("\r\n+CIPRXGET: 2,100,0\r\n0123456789")});
