@@ -1,6 +1,7 @@
 #include "pages/CConfigPage.h"
 
 #include "pages/CHealthView.h"
+#include "pages/CSignalView.h"
 #include "pages/IPageHost.h"
 #include "platform/DialogLook.h"
 #include "platform/Gbk.h"
@@ -272,6 +273,11 @@ void CConfigPage::OnInitModule() {
         return;
     // A network check holds the line until its last reply or its time-out;
     // one that timed out is given up.
+    if (m_nStep == kStepSignal) {
+        // Antenna mode's reading is out: the initialisation follows it.
+        m_healthView->Signal()->AfterReading([this] { OnInitModule(); });
+        return;
+    }
     if (IsHealthStep(m_nStep)) {
         if (m_nStep != kStepHealthDrain)
             return;
@@ -387,6 +393,8 @@ void CConfigPage::SetHealthTiming(int stepTimeoutMs, int refreshMs) {
 }
 
 const ModuleHealth& CConfigPage::Health() const { return m_healthView->Health(); }
+
+void CConfigPage::OnLineIdle() { m_healthView->Signal()->OnLineIdle(); }
 
 void CConfigPage::OnModuleReport(const QByteArray& line) { m_healthView->OnModuleReport(line); }
 
