@@ -77,7 +77,9 @@ QByteArray SignalCsvHeader() { return QByteArrayLiteral("time,dbm,bars,rssi,rsrp
 
 QByteArray SignalCsvRow(const SignalReading& r) {
     auto field = [](const std::optional<int>& v) { return v ? QByteArray::number(*v) : QByteArray(); };
-    QByteArray row = r.time.toString(Qt::ISODateWithMs).toLatin1();
+    // With the zone's offset always: a local time alone is no point in time.
+    const QDateTime t = r.time.toOffsetFromUtc(r.time.offsetFromUtc());
+    QByteArray row = t.toString(Qt::ISODateWithMs).toLatin1();
     row += ',' + field(r.dbm);
     row += ',' + (r.bars >= 0 ? QByteArray::number(r.bars) : QByteArray());
     row += ',' + QByteArray::number(r.rssi);

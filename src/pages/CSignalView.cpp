@@ -62,8 +62,8 @@ bool CSignalView::eventFilter(QObject* watched, QEvent* event) {
             m_after.clear();
             Stop();
         }
-    } else if (watched == m_page && event->type() == QEvent::Hide && !event->spontaneous()) {
-        Stop(); // another tab: a minimised window is not a page left
+    } else if (watched == m_page && event->type() == QEvent::HideToParent) {
+        Stop(); // another tab; a minimised window is no page left
     }
     return QObject::eventFilter(watched, event);
 }
@@ -187,7 +187,7 @@ void CSignalView::BuildPanel() {
 }
 
 void CSignalView::ShowPanel(bool shown) {
-    if (shown == m_panel->isVisible())
+    if (shown == !m_panel->isHidden())
         return;
     if (shown) {
         // The identity boxes lie under the panel: hidden, they are not read

@@ -3419,4 +3419,125 @@ commands on standard input:
         <translation>Times from here on are in this computer&apos;s zone (%1)</translation>
     </message>
 </context>
+<context>
+    <name>CSignalChart</name>
+    <message>
+        <source>信号曲线</source>
+        <translation>Signal chart</translation>
+    </message>
+    <message>
+        <source>%1; 最近10分钟 %2</source>
+        <translation>%1; last 10 minutes %2</translation>
+    </message>
+    <message>
+        <source>%1格</source>
+        <translation>%1 bars</translation>
+    </message>
+    <message>
+        <source>-10 分钟</source>
+        <translation>-10 min</translation>
+    </message>
+    <message>
+        <source>-5 分钟</source>
+        <translation>-5 min</translation>
+    </message>
+    <message>
+        <source>最新</source>
+        <translation>now</translation>
+    </message>
+</context>
+<context>
+    <name>CSignalView</name>
+    <message>
+        <source>天线模式</source>
+        <translation>Antenna</translation>
+    </message>
+    <message>
+        <source>每 2 秒读取一次信号强度 (AT+CSQ) 并画出最近10分钟的曲线; 离开本页或关闭串口时停止</source>
+        <translation>Reads the signal (AT+CSQ) every 2 s and draws the last 10 minutes; stops when you leave this page or close the port</translation>
+    </message>
+    <message>
+        <source>最新信号</source>
+        <translation>Latest signal</translation>
+    </message>
+    <message>
+        <source>最近10分钟</source>
+        <translation>Last 10 minutes</translation>
+    </message>
+    <message>
+        <source>信号曲线 (最近10分钟)</source>
+        <translation>Signal chart (last 10 minutes)</translation>
+    </message>
+    <message>
+        <source>导出CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>把最近10分钟的读数保存为 CSV 文件 (时间, dBm, 格数, rssi)</source>
+        <translation>Saves the last 10 minutes of readings as a CSV file (time, dBm, bars, rssi)</translation>
+    </message>
+    <message>
+        <source>导出信号读数</source>
+        <translation>Export signal readings</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>无法保存 %1: %2</source>
+        <translation>Cannot save %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>SignalText</name>
+    <message>
+        <source>模块没有回复信号强度</source>
+        <translation>The module gave no signal reading</translation>
+    </message>
+    <message>
+        <source>dBm (RSRP)</source>
+        <translation>dBm (RSRP)</translation>
+    </message>
+    <message>
+        <source>dBm</source>
+        <translation>dBm</translation>
+    </message>
+    <message>
+        <source>最近一分钟无变化数据</source>
+        <translation>no change known for the last minute</translation>
+    </message>
+    <message>
+        <source>最近一分钟上升 %1 dB</source>
+        <translation>rising %1 dB in the last minute</translation>
+    </message>
+    <message>
+        <source>最近一分钟下降 %1 dB</source>
+        <translation>falling %1 dB in the last minute</translation>
+    </message>
+    <message>
+        <source>最近一分钟持平</source>
+        <translation>steady over the last minute</translation>
+    </message>
+    <message>
+        <source>无读数</source>
+        <translation>No readings</translation>
+    </message>
+    <message>
+        <source>%1 %2, %3</source>
+        <translation>%1 %2, %3</translation>
+    </message>
+    <message>
+        <source>无信号 (上次 %1)</source>
+        <translation>No signal (last %1)</translation>
+    </message>
+    <message>
+        <source>最低 %1 / 平均 %2 / 最高 %3 %4</source>
+        <translation>min %1 / mean %2 / max %3 %4</translation>
+    </message>
+    <message>
+        <source>无信号</source>
+        <translation>No signal</translation>
+    </message>
+</context>
 </TS>
