@@ -73,13 +73,16 @@ std::vector<SignalBand> SignalBands(bool rsrp) {
     return bands;
 }
 
+QString IsoTimeWithZone(const QDateTime& time) {
+    // A local time alone prints without its offset.
+    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs);
+}
+
 QByteArray SignalCsvHeader() { return QByteArrayLiteral("time,dbm,bars,rssi,rsrp,rsrq\r\n"); }
 
 QByteArray SignalCsvRow(const SignalReading& r) {
     auto field = [](const std::optional<int>& v) { return v ? QByteArray::number(*v) : QByteArray(); };
-    // With the zone's offset always: a local time alone is no point in time.
-    const QDateTime t = r.time.toOffsetFromUtc(r.time.offsetFromUtc());
-    QByteArray row = t.toString(Qt::ISODateWithMs).toLatin1();
+    QByteArray row = IsoTimeWithZone(r.time).toLatin1();
     row += ',' + field(r.dbm);
     row += ',' + (r.bars >= 0 ? QByteArray::number(r.bars) : QByteArray());
     row += ',' + QByteArray::number(r.rssi);

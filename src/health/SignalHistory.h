@@ -74,6 +74,10 @@ private:
 // SignalBars() counts them, or for RSRP.
 std::vector<SignalBand> SignalBands(bool rsrp);
 
+// ISO 8601 with milliseconds and the zone's offset ("Z" for UTC): a point
+// in time wherever the file or the log is read.
+QString IsoTimeWithZone(const QDateTime& time);
+
 // The readings as RFC 4180 CSV (CRLF line ends): time in ISO 8601 with its
 // zone, dBm, bars, rssi, rsrp, rsrq; a value not known is an empty field.
 QByteArray SignalCsvHeader();

@@ -1855,6 +1855,34 @@ With several ports the exit code is the highest of the ports&apos;.
         <source>第 %1 部分已交给模块, 不知是否发出</source>
         <translation>part %1 was handed to the module; whether it went is not known</translation>
     </message>
+    <message>
+        <source>--interval 需要 0.5 到 3600 之间的秒数</source>
+        <translation>--interval needs seconds between 0.5 and 3600</translation>
+    </message>
+    <message>
+        <source>--signal 只用于 watch</source>
+        <translation>--signal is only for watch</translation>
+    </message>
+    <message>
+        <source>--interval 只用于 watch --signal</source>
+        <translation>--interval is only for watch --signal</translation>
+    </message>
+    <message>
+        <source>%1 dBm  %2/5 格</source>
+        <translation>%1 dBm  %2/5 bars</translation>
+    </message>
+    <message>
+        <source>
+watch --signal [--interval S]:
+  另外每隔 S 秒 (默认 2, 至少 0.5) 读取一次信号 (AT+CSQ), 每次一行:
+  时间 (ISO 8601, 带时区)、dBm、格数和 rssi; 用 --json 时每次一个 JSON 对象。
+</source>
+        <translation>
+watch --signal [--interval S]:
+  also reads the signal (AT+CSQ) every S seconds (default 2, at least 0.5), one line each:
+  the time (ISO 8601, with its zone), dBm, bars and rssi; with --json one JSON object each.
+</translation>
+    </message>
 </context>
 <context>
     <name>ReplyExplainer</name>
