@@ -198,6 +198,14 @@ void CHealthView::BuildHealthView() {
 
     m_signal = new CSignalView(m_page);
     m_signal->Build();
+    // Once checked, the signal shown follows antenna mode's readings; before
+    // that, one value alone would make the rest look checked.
+    connect(m_signal, &CSignalView::SignalRead, this, [this](int rssi) {
+        if (m_health.Diagnose() == Diagnosis::NotChecked)
+            return;
+        m_health.MutableState().rssi = rssi;
+        ShowHealth();
+    });
 }
 
 bool CHealthView::eventFilter(QObject* watched, QEvent* event) {

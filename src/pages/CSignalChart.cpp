@@ -88,30 +88,43 @@ void CSignalChart::paintEvent(QPaintEvent*) {
     };
     p.fillRect(rect(), palette().color(QPalette::Base));
     // The bands: from a band's lower edge to the next one's.
+    // A caption only where it fits: the bands of no and one bar are thin.
+    double lastLabel = 1e9;
     for (std::size_t i = 0; i < bands.size(); ++i) {
         const double top = i + 1 < bands.size() ? bands[i + 1].low : highest;
         const QRectF band(plot.left(), yOf(top), plot.width(), yOf(bands[i].low) - yOf(top));
         p.fillRect(band, BandColour(bands[i].bars));
         p.setPen(QColor(110, 110, 110));
-        p.drawText(band.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, tr("%1格").arg(bands[i].bars));
-        p.drawText(QRectF(0, yOf(bands[i].low) - fm.height(), plot.left() - 3, fm.height()),
-                   Qt::AlignRight | Qt::AlignBottom, QString::number(bands[i].low));
+        if (band.height() >= fm.height())
+            p.drawText(band.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, tr("%1格").arg(bands[i].bars));
+        const double y = yOf(bands[i].low);
+        if (lastLabel - y >= fm.height()) {
+            p.drawText(QRectF(0, y - fm.height(), plot.left() - 3, fm.height()), Qt::AlignRight | Qt::AlignBottom,
+                       QString::number(bands[i].low));
+            lastLabel = y;
+        }
     }
     p.setPen(QColor(150, 150, 130));
     p.drawRect(plot);
+    // The time axis spans what is held, in half minutes, up to the whole
+    // window: the first minutes of a session are not squeezed to the right.
+    const auto& readings = m_history.Readings();
+    constexpr qint64 kStepMs = 30 * 1000;
+    const qint64 held = readings.empty() ? 0 : readings.front().time.msecsTo(readings.back().time);
+    const qint64 spanMs = std::clamp((held + kStepMs - 1) / kStepMs * kStepMs, kStepMs, SignalHistory::kWindowMs);
     p.setPen(palette().color(QPalette::Text));
     const QRectF timeAxis(plot.left(), plot.bottom() + 2, plot.width(), fm.height());
-    p.drawText(timeAxis, Qt::AlignLeft | Qt::AlignTop, tr("-10 分钟"));
-    p.drawText(timeAxis, Qt::AlignHCenter | Qt::AlignTop, tr("-5 分钟"));
+    auto minutes = [](qint64 ms) { return QString::number(ms / 60000.0, 'g', 3); };
+    p.drawText(timeAxis, Qt::AlignLeft | Qt::AlignTop, tr("-%1 分钟").arg(minutes(spanMs)));
+    p.drawText(timeAxis, Qt::AlignHCenter | Qt::AlignTop, tr("-%1 分钟").arg(minutes(spanMs / 2)));
     p.drawText(timeAxis, Qt::AlignRight | Qt::AlignTop, tr("最新"));
 
-    const auto& readings = m_history.Readings();
     if (readings.empty())
         return;
     const QDateTime right = readings.back().time;
     auto xOf = [&](const QDateTime& t) {
         const double ago = t.msecsTo(right);
-        return plot.right() - ago / SignalHistory::kWindowMs * plot.width();
+        return plot.right() - ago / spanMs * plot.width();
     };
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath line;

@@ -4,7 +4,7 @@
 
 class SignalHistory;
 
-// The signal over the last ten minutes, painted: a band per bar count, the
+// The signal over the last ten minutes (or what is held of them), painted: a band per bar count, the
 // line of the readings (broken where the module had no signal) and the
 // latest point. It draws the history it is given and keeps none of its own.
 // A screen reader hears its latest value, trend and range through its own

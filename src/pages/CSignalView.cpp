@@ -130,8 +130,10 @@ void CSignalView::OnReply() {
     m_read.OnReply(0, m_page->ReplyText());
     if (m_read.Running())
         return; // not whole yet
-    if (m_read.Reading())
+    if (m_read.Reading()) {
         AddReading(*m_read.Reading());
+        Q_EMIT SignalRead(m_read.Reading()->rssi);
+    }
     EndReading();
 }
 

@@ -56,6 +56,10 @@ public:
     // Writes the readings as CSV; false with the reason.
     bool SaveCsv(const QString& path, QString* error) const;
 
+Q_SIGNALS:
+    // Antenna mode read the signal: what the health view shows follows it.
+    void SignalRead(int rssi);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

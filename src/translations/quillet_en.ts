@@ -3462,12 +3462,8 @@ commands on standard input:
         <translation>%1 bars</translation>
     </message>
     <message>
-        <source>-10 分钟</source>
-        <translation>-10 min</translation>
-    </message>
-    <message>
-        <source>-5 分钟</source>
-        <translation>-5 min</translation>
+        <source>-%1 分钟</source>
+        <translation>-%1 min</translation>
     </message>
     <message>
         <source>最新</source>

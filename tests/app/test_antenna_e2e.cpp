@@ -153,10 +153,13 @@ void TestAntennaE2e::shouldStopWhenThePageIsLeftOrThePortCloses() {
 
     const QString shot = qEnvironmentVariable("QUILLET_SIGNAL_SHOT");
     if (!shot.isEmpty()) {
+        // Shown for real here (under Xvfb): the picture is the window's own.
+        m_f->dlg->show();
+        m_signal->SetIntervalMs(300);
         toggle->setChecked(true);
-        for (int rssi : {20, 12, 5, 99, 16, 26, 30}) {
+        for (int rssi : {20, 14, 8, 3, 99, 10, 16, 22, 27, 30}) {
             m_sim->WithEngine([rssi](sim::Sim900Engine& e) { sim::SetRadioSignal(e, rssi); });
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; i < 5; ++i) {
                 const int before = Readings();
                 QTRY_VERIFY_WITH_TIMEOUT(Readings() > before, kWaitMs);
             }
