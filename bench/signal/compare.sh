@@ -4,6 +4,10 @@
 # (run under xvfb-run, or with QT_QPA_PLATFORM=offscreen).
 set -e
 dir=${1:-build/release}/bench/signal
+if [ ! -x "$dir/bench_chart_qtcharts" ]; then
+  echo "bench_chart_qtcharts was not built: install qt6-charts-dev and libqt6opengl6-dev (the peer only; Quillet does not use them) and configure again" >&2
+  exit 1
+fi
 p=$("$dir/bench_chart_painter")
 q=$("$dir/bench_chart_qtcharts")
 echo "$p"
