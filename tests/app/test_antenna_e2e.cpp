@@ -25,6 +25,18 @@
 namespace {
 constexpr int kWaitMs = 30000;
 constexpr int kConsoleTab = 5;
+
+// Role, name and description of every node a reader reaches from iface.
+void Walk(QAccessibleInterface* iface, int depth, QStringList& out) {
+    if (!iface || depth > 40)
+        return;
+    out << QStringLiteral("%1|%2|%3|%4")
+               .arg(iface->role())
+               .arg(iface->text(QAccessible::Name), iface->text(QAccessible::Description),
+                    iface->text(QAccessible::Value));
+    for (int i = 0; i < iface->childCount(); ++i)
+        Walk(iface->child(i), depth + 1, out);
+}
 } // namespace
 
 class TestAntennaE2e : public QObject {
@@ -92,6 +104,14 @@ void TestAntennaE2e::shouldReadTheSignalWhileOnAndLetOtherCommandsGoFirst() {
     const QString latest = Child<QLabel>("labelSignalLatest")->text();
     QVERIFY2(latest.startsWith(QStringLiteral("-57 dBm, 最近一分钟上升")), qPrintable(latest));
     QVERIFY(Child<QLabel>("labelSignalRange")->text().contains(QStringLiteral("最低 -97")));
+    // From the window, a reader finds the chart and hears the same.
+    QStringList tree;
+    Walk(QAccessible::queryAccessibleInterface(m_f->dlg.get()), 0, tree);
+    const QString chartNode = tree.filter(QStringLiteral("%1|信号曲线").arg(QAccessible::Chart)).value(0);
+    QVERIFY2(chartNode.contains(QStringLiteral("|-57 dBm, 最近一分钟上升")), qPrintable(tree.join(QLatin1Char('\n'))));
+    // The value labels with their captions.
+    QVERIFY2(!tree.filter(QStringLiteral("|最新信号 -57 dBm, 最近一分钟上升")).isEmpty(), qPrintable(tree.join(QLatin1Char('\n'))));
+    QVERIFY2(!tree.filter(QStringLiteral("|最近10分钟 最低 -97 / 平均")).isEmpty(), qPrintable(tree.join(QLatin1Char('\n'))));
 
     // Another page's command, sent while a reading is out, is held; once the
     // reading is back it goes before the next reading, however soon that is due.
