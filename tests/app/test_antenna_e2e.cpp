@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTimeZone>
@@ -113,19 +114,28 @@ void TestAntennaE2e::shouldReadTheSignalWhileOnAndLetOtherCommandsGoFirst() {
     QVERIFY2(!tree.filter(QStringLiteral("|最新信号 -57 dBm, 最近一分钟上升")).isEmpty(), qPrintable(tree.join(QLatin1Char('\n'))));
     QVERIFY2(!tree.filter(QStringLiteral("|最近10分钟 最低 -97 / 平均")).isEmpty(), qPrintable(tree.join(QLatin1Char('\n'))));
 
-    // Another page's command, sent while a reading is out, is held; once the
-    // reading is back it goes before the next reading, however soon that is due.
-    QTRY_COMPARE_WITH_TIMEOUT(m_page->Step(), CConfigPage::kStepSignal, kWaitMs);
-    m_sim->ClearReceived();
+    // Readings are background work: while another page's exchange is open
+    // (a command the module leaves unanswered), due readings are not queued
+    // behind it, so that page's next command goes first once the line is free.
+    m_sim->SetSilent("AT+CGMR", 1);
+    m_f->dlg->SetExchangeTimeoutCap(1500);
     CPageDialog* console = m_f->dlg->m_tab->m_pPages[kConsoleTab];
-    const QByteArray command = "AT+CGMI\r\n";
-    std::memcpy(m_f->dlg->m_pCmdBuf, command.constData(), static_cast<std::size_t>(command.size()) + 1);
-    QVERIFY(m_f->dlg->SerialTxFrom(console, 0));
-    // The window's thread must run meanwhile: the simulator's own wait would block it.
+    auto consoleSend = [this, console](const QByteArray& command) {
+        std::memcpy(m_f->dlg->m_pCmdBuf, command.constData(), static_cast<std::size_t>(command.size()) + 1);
+        return m_f->dlg->SerialTxFrom(console, 0);
+    };
+    m_sim->ClearReceived();
+    QVERIFY(consoleSend("AT+CGMR\r\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim->Received().contains("AT+CGMR\r\n"), kWaitMs);
+    QSignalSpy ticks(m_page->findChild<QTimer*>(QStringLiteral("antennaTimer")), &QTimer::timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 2, kWaitMs); // readings fell due meanwhile
+    QVERIFY(!m_f->dlg->Line().Holds(Party::Config));
+    QVERIFY(consoleSend("AT+CGMI\r\n"));
     QTRY_VERIFY_WITH_TIMEOUT(m_sim->Received().contains("AT+CGMI\r\nAT+CSQ\r\n"), kWaitMs);
-    QVERIFY2(m_sim->Received().startsWith("AT+CGMI\r\n") || m_sim->Received().startsWith("AT+CSQ\r\nAT+CGMI\r\n"),
-             m_sim->Received().constData());
-    QVERIFY2(m_f->messages.isEmpty(), qPrintable(m_f->messages.join(QLatin1Char('|'))));
+    const QByteArray received = m_sim->Received();
+    const QByteArray afterSilent = received.mid(received.indexOf("AT+CGMR\r\n") + 9);
+    QVERIFY2(afterSilent.startsWith("AT+CGMI\r\n"), received.constData());
+    m_f->dlg->SetExchangeTimeoutCap(0);
 
     // A network check asked for while a reading is out runs after it.
     QTRY_COMPARE_WITH_TIMEOUT(m_page->Step(), CConfigPage::kStepSignal, kWaitMs);
