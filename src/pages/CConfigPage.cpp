@@ -271,13 +271,13 @@ void CConfigPage::OnPortLost() {
 void CConfigPage::OnInitModule() {
     if (m_nStep == 0)
         return;
-    // A network check holds the line until its last reply or its time-out;
-    // one that timed out is given up.
     if (m_nStep == kStepSignal) {
         // Antenna mode's reading is out: the initialisation follows it.
         m_healthView->Signal()->AfterReading([this] { OnInitModule(); });
         return;
     }
+    // A network check holds the line until its last reply or its time-out;
+    // one that timed out is given up.
     if (IsHealthStep(m_nStep)) {
         if (m_nStep != kStepHealthDrain)
             return;

@@ -236,11 +236,11 @@ void CHealthView::OnCheckNetwork() {
     IPageHost* host = m_page->Host();
     if (!host || m_page->m_nStep == 0)
         return;
-    // Only from idle; a check that timed out may be tried again.
     if (m_page->m_nStep == CConfigPage::kStepSignal) {
         m_signal->AfterReading([this] { OnCheckNetwork(); }); // antenna mode's reading is out
         return;
     }
+    // Only from idle; a check that timed out may be tried again.
     if (m_page->m_nStep != 1 && m_page->m_nStep != CConfigPage::kStepHealthDrain)
         return;
     if (!host->ModuleReady()) {
