@@ -3,6 +3,7 @@
 #include "cli/CliRunner.h"
 #include "cli/PortSession.h"
 #include "health/ModuleHealth.h"
+#include "health/SignalHistory.h"
 #include "serial/ModuleSequence.h"
 
 #include <QByteArray>
@@ -34,6 +35,7 @@ struct CliRunner::Job {
     SmsReadSequence* read = nullptr;
     SmsDeleteSequence* del = nullptr;
     CliSendSequence* send = nullptr;
+    std::unique_ptr<SignalReadSequence> signal; // watch --signal: the reading under way
     QString openError;
     bool done = false;
     bool interrupted = false; // a signal ended its sequence

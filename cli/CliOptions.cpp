@@ -28,6 +28,7 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
     CliOptions o;
     QStringList words; // the command and its arguments
     bool optionsEnded = false;
+    bool intervalGiven = false;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& arg = args.at(i);
         if (optionsEnded || !arg.startsWith(QLatin1String("--")) || arg.size() == 2) {
@@ -86,6 +87,16 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
             if (!ok || seconds <= 0 || seconds > 3600)
                 return QuilletCli::tr("--timeout 需要 0 到 3600 之间的秒数");
             o.timeoutMs = static_cast<int>(seconds * 1000);
+        } else if (name == QLatin1String("--signal")) {
+            o.watchSignal = true;
+        } else if (name == QLatin1String("--interval")) {
+            // The port's reply settle time alone is about 0.3 s.
+            bool ok = false;
+            const double seconds = needValue() ? value.toDouble(&ok) : 0;
+            if (!ok || seconds < 0.5 || seconds > 3600)
+                return QuilletCli::tr("--interval 需要 0.5 到 3600 之间的秒数");
+            o.signalIntervalMs = static_cast<int>(seconds * 1000);
+            intervalGiven = true;
         } else {
             return QuilletCli::tr("未知的选项 %1").arg(arg);
         }
@@ -161,6 +172,10 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
         return QuilletCli::tr("--centre 只用于 sms send");
     if (o.timeoutMs >= 0 && o.command != CliOptions::Command::At)
         return QuilletCli::tr("--timeout 只用于 at");
+    if (o.watchSignal && o.command != CliOptions::Command::Watch)
+        return QuilletCli::tr("--signal 只用于 watch");
+    if (intervalGiven && !o.watchSignal)
+        return QuilletCli::tr("--interval 只用于 watch --signal");
     *out = o;
     return {};
 }
@@ -204,5 +219,9 @@ QString CliUsage() {
               "  130 被 Ctrl-C (SIGINT) 中断 (watch 除外: 它以 0 结束)\n"
               "  143 被 SIGTERM 中断 (watch 除外)\n"
               "      sms send 被中断时先用 ESC 取消模块的输入提示符, 再说明已发送几部分\n"
-              "多个串口时, 退出码取各串口中最大的一个。\n");
+              "多个串口时, 退出码取各串口中最大的一个。\n") +
+           QuilletCli::tr("\n"
+              "watch --signal [--interval S]:\n"
+              "  另外每隔 S 秒 (默认 2, 至少 0.5) 读取一次信号 (AT+CSQ), 每次一行:\n"
+              "  时间 (ISO 8601, 带时区)、dBm、格数和 rssi; 用 --json 时每次一个 JSON 对象。\n");
 }

@@ -22,6 +22,8 @@ struct CliOptions {
     int index = -1;      // sms read, sms delete
     QByteArray atCommand; // at: the command as typed, without a line end
     int timeoutMs = -1;  // at --timeout S; -1: the command's own time
+    bool watchSignal = false;   // watch --signal: a signal reading every interval
+    int signalIntervalMs = 2000; // watch --signal --interval S
 
     // Commands that run on every --port at once.
     bool ManyPorts() const { return command == Command::Identify || command == Command::Health; }

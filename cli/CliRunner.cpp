@@ -179,6 +179,8 @@ void CliRunner::StartJob(Job& job) {
             job.done = true;
             Finish();
         });
+        if (m_options.watchSignal)
+            StartSignalWatch(job);
         return; // runs until stopped
     default:
         StartSms(job);
@@ -188,8 +190,14 @@ void CliRunner::StartJob(Job& job) {
 }
 
 void CliRunner::OnJobFinished(Job& job) {
-    if (job.done)
+    if (job.done || m_finishing)
         return;
+    if (m_options.command == CliOptions::Command::Watch) {
+        // A reading of watch --signal; watching goes on.
+        if (job.signal && !job.session->IsLost())
+            ReportReading(job);
+        return;
+    }
     job.done = true;
     PrintReady();
     if (std::all_of(m_jobs.begin(), m_jobs.end(), [](const auto& j) { return j->done; }))
@@ -409,6 +417,62 @@ void CliRunner::OnUnsolicited(Job& job, const QByteArray& line) {
     }
     Out(words.isEmpty() ? QStringLiteral("%1 %2").arg(time, platform::FromGbk(line))
                         : QStringLiteral("%1 %2  (%3)").arg(time, platform::FromGbk(line), words));
+}
+
+void CliRunner::StartSignalWatch(Job& job) {
+    job.signal = std::make_unique<SignalReadSequence>();
+    auto* timer = new QTimer(job.session.get());
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(m_options.signalIntervalMs);
+    auto read = [this, &job] {
+        // One reading at a time; one still out when the next is due is
+        // not doubled.
+        if (m_finishing || job.done || job.signal->Running())
+            return;
+        job.session->Run(job.signal.get());
+    };
+    connect(timer, &QTimer::timeout, this, read);
+    timer->start();
+    read();
+}
+
+void CliRunner::ReportReading(Job& job) {
+    const SignalReadSequence& seq = *job.signal;
+    const QString time = IsoTimeWithZone(seq.Reading() ? seq.Reading()->time : QDateTime::currentDateTime());
+    if (!seq.Reading()) {
+        QString error = seq.Error();
+        const QByteArray& command = job.session->EndedCommand();
+        if (!command.isEmpty())
+            error += QStringLiteral(" (%1)").arg(QString::fromLatin1(command.trimmed()));
+        if (m_options.json) {
+            QJsonObject o;
+            o[QStringLiteral("port")] = job.port;
+            o[QStringLiteral("time")] = time;
+            o[QStringLiteral("ok")] = false;
+            o[QStringLiteral("error")] = error;
+            OutJson(o);
+        } else {
+            Err(QStringLiteral("quillet-cli: %1: %2 %3").arg(job.port, time, error));
+        }
+        return;
+    }
+    const SignalReading& r = *seq.Reading();
+    auto value = [](const std::optional<int>& v) { return v ? QJsonValue(*v) : QJsonValue(); };
+    if (m_options.json) {
+        QJsonObject o;
+        o[QStringLiteral("port")] = job.port;
+        o[QStringLiteral("time")] = time;
+        o[QStringLiteral("dbm")] = value(r.dbm);
+        o[QStringLiteral("bars")] = r.bars >= 0 ? QJsonValue(r.bars) : QJsonValue();
+        o[QStringLiteral("rssi")] = r.rssi;
+        o[QStringLiteral("rsrp")] = value(r.rsrp);
+        o[QStringLiteral("rsrq")] = value(r.rsrq);
+        o[QStringLiteral("ok")] = true;
+        OutJson(o);
+        return;
+    }
+    const QString level = r.dbm ? QuilletCli::tr("%1 dBm  %2/5 格").arg(*r.dbm).arg(r.bars) : HealthText::Signal(r.rssi);
+    Out(QStringLiteral("%1  %2  rssi %3").arg(time, level).arg(r.rssi));
 }
 
 void CliRunner::OnInterruptPoll() {

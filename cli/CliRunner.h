@@ -56,6 +56,8 @@ private:
     class QJsonObject SendJson(const Job& job, int partsSent) const;
     void ReportFailure(Job& job, const QString& error, const QStringList& explanation);
     void OnUnsolicited(Job& job, const QByteArray& line);
+    void StartSignalWatch(Job& job);
+    void ReportReading(Job& job);
     void OnInterruptPoll();
     void OnInterruptAnswered();
     void ReportSmsSendInterrupted(Job& job);

@@ -181,6 +181,11 @@ TrafficActions::PathChooser TrafficActions::SetPathChooser(PathChooser chooser) 
     return previous;
 }
 
+QString TrafficActions::ChoosePath(QWidget* parent, const QString& caption, const QString& suggested,
+                                  const QString& filter) {
+    return Chooser()(parent, caption, suggested, filter);
+}
+
 TrafficActions::TrafficActions(QWidget* window, QTableView* table, TrafficLogView* log,
                                TrafficLogModel* model)
     : QObject(window), m_window(window), m_table(table), m_model(model) {

@@ -84,6 +84,9 @@ public:
     using PathChooser = std::function<QString(QWidget* parent, const QString& caption,
                                               const QString& suggested, const QString& filter)>;
     static PathChooser SetPathChooser(PathChooser chooser);
+    // Asks through the chooser in use: for other savers of the window.
+    static QString ChoosePath(QWidget* parent, const QString& caption, const QString& suggested,
+                              const QString& filter);
 
     // Asks for a file and starts saving the whole traffic into it; false
     // when nothing was started (cancelled, or the file could not be opened:

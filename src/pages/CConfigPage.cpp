@@ -1,6 +1,7 @@
 #include "pages/CConfigPage.h"
 
 #include "pages/CHealthView.h"
+#include "pages/CSignalView.h"
 #include "pages/IPageHost.h"
 #include "platform/DialogLook.h"
 #include "platform/Gbk.h"
@@ -270,6 +271,11 @@ void CConfigPage::OnPortLost() {
 void CConfigPage::OnInitModule() {
     if (m_nStep == 0)
         return;
+    if (m_nStep == kStepSignal) {
+        // Antenna mode's reading is out: the initialisation follows it.
+        m_healthView->Signal()->AfterReading([this] { OnInitModule(); });
+        return;
+    }
     // A network check holds the line until its last reply or its time-out;
     // one that timed out is given up.
     if (IsHealthStep(m_nStep)) {
@@ -387,6 +393,8 @@ void CConfigPage::SetHealthTiming(int stepTimeoutMs, int refreshMs) {
 }
 
 const ModuleHealth& CConfigPage::Health() const { return m_healthView->Health(); }
+
+void CConfigPage::OnLineIdle() { m_healthView->Signal()->OnLineIdle(); }
 
 void CConfigPage::OnModuleReport(const QByteArray& line) { m_healthView->OnModuleReport(line); }
 

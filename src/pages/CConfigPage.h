@@ -62,12 +62,16 @@ public:
     static constexpr int kStepCgatt = 14;
     static constexpr int kStepCops = 15;
     static constexpr int kStepHealthDrain = 19;
+    // Antenna mode's signal reading is out (CSignalView).
+    static constexpr int kStepSignal = 16;
     static bool IsHealthStep(int step) {
-        return (step >= kStepHealthStart && step <= kStepCops) || step == kStepHealthDrain;
+        return (step >= kStepHealthStart && step <= kStepCops) || step == kStepHealthDrain ||
+               step == kStepSignal;
     }
 
 protected:
     void OnInitDialog() override;
+    void OnLineIdle() override;
 
 private:
     void OnOpenPort();
@@ -101,6 +105,7 @@ private:
     // The network check and the module's health (it shares m_nStep and
     // the progress bar with the identification).
     friend class CHealthView;
+    friend class CSignalView;
     CHealthView* m_healthView;
     PortWatcher* m_portWatcher = nullptr;
     QString m_strOpenPort;           // the open connection's port, empty while closed

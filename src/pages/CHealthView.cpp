@@ -2,12 +2,14 @@
 
 #include "health/HealthText.h"
 #include "pages/CConfigPage.h"
+#include "pages/CSignalView.h"
 #include "pages/IPageHost.h"
 #include "platform/DialogLook.h"
 #include "platform/MessageBox.h"
 #include "platform/ValueLabel.h"
 #include "serial/ReplyCodes.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
@@ -76,6 +78,10 @@ void CHealthView::ForgetLateReply() { m_check.Reset(); }
 
 void CHealthView::OnExchangeEnded(ExchangeEnd why) {
     const int step = m_page->m_nStep;
+    if (step == CConfigPage::kStepSignal) {
+        m_signal->OnExchangeEnded();
+        return;
+    }
     if (step != CConfigPage::kStepHealthDrain && step != CConfigPage::kStepHealthStart) {
         m_healthTimer->stop();
         m_check.OnEnded(why); // the module does not answer
@@ -189,6 +195,17 @@ void CHealthView::BuildHealthView() {
     m_btnCheck->setEnabled(m_page->m_btnInit->isEnabled());
     m_page->m_btnInit->installEventFilter(this);
     ShowHealth();
+
+    m_signal = new CSignalView(m_page);
+    m_signal->Build();
+    // Once checked, the signal shown follows antenna mode's readings; before
+    // that, one value alone would make the rest look checked.
+    connect(m_signal, &CSignalView::SignalRead, this, [this](int rssi) {
+        if (m_health.Diagnose() == Diagnosis::NotChecked)
+            return;
+        m_health.MutableState().rssi = rssi;
+        ShowHealth();
+    });
 }
 
 bool CHealthView::eventFilter(QObject* watched, QEvent* event) {
@@ -219,6 +236,10 @@ void CHealthView::OnCheckNetwork() {
     IPageHost* host = m_page->Host();
     if (!host || m_page->m_nStep == 0)
         return;
+    if (m_page->m_nStep == CConfigPage::kStepSignal) {
+        m_signal->AfterReading([this] { OnCheckNetwork(); }); // antenna mode's reading is out
+        return;
+    }
     // Only from idle; a check that timed out may be tried again.
     if (m_page->m_nStep != 1 && m_page->m_nStep != CConfigPage::kStepHealthDrain)
         return;
@@ -249,6 +270,10 @@ void CHealthView::OnHealthReply() {
     IPageHost* host = m_page->Host();
     if (!host)
         return;
+    if (m_page->m_nStep == CConfigPage::kStepSignal) {
+        m_signal->OnReply();
+        return;
+    }
     if (m_page->m_nStep == CConfigPage::kStepHealthStart) {
         // Started by the button or the timer: whatever the buffer holds is
         // an earlier reply (the sequence starts its framing afresh).
@@ -287,6 +312,9 @@ void CHealthView::OnHealthReply() {
     m_page->SetProgress(HealthCheckSequence::kQueries, HealthCheckSequence::kQueries);
     host->EnableSwitching(1);
     ShowHealth();
+    // Each check's reading joins the signal over time.
+    if (const int rssi = m_health.State().rssi; rssi >= 0)
+        m_signal->AddReading(SignalReading::FromCsq(QDateTime::currentDateTime(), rssi));
     ArmRefresh(m_refreshMs);
 }
 

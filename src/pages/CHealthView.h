@@ -6,6 +6,7 @@
 #include <QObject>
 
 class CConfigPage;
+class CSignalView;
 class QEvent;
 class QLabel;
 class QPushButton;
@@ -29,6 +30,8 @@ public:
     void BuildHealthView();
 
     const ModuleHealth& Health() const { return m_health; }
+    // The signal over time and antenna mode.
+    CSignalView* Signal() const { return m_signal; }
     // How long one query of the network check waits for its reply, and how
     // often a check the user has run repeats while the page is shown.
     void SetHealthTiming(int stepTimeoutMs, int refreshMs);
@@ -67,6 +70,7 @@ private:
     QLabel* m_labelGprs = nullptr;
     QLabel* m_labelOperator = nullptr;
     QLabel* m_labelDiagnosis = nullptr;
+    CSignalView* m_signal = nullptr;
     ModuleHealth m_health;
     HealthCheckSequence m_check{m_health}; // its queries; m_nStep follows it
     QTimer* m_healthTimer = nullptr;  // one query's reply

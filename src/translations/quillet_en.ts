@@ -1855,6 +1855,34 @@ With several ports the exit code is the highest of the ports&apos;.
         <source>第 %1 部分已交给模块, 不知是否发出</source>
         <translation>part %1 was handed to the module; whether it went is not known</translation>
     </message>
+    <message>
+        <source>--interval 需要 0.5 到 3600 之间的秒数</source>
+        <translation>--interval needs seconds between 0.5 and 3600</translation>
+    </message>
+    <message>
+        <source>--signal 只用于 watch</source>
+        <translation>--signal is only for watch</translation>
+    </message>
+    <message>
+        <source>--interval 只用于 watch --signal</source>
+        <translation>--interval is only for watch --signal</translation>
+    </message>
+    <message>
+        <source>%1 dBm  %2/5 格</source>
+        <translation>%1 dBm  %2/5 bars</translation>
+    </message>
+    <message>
+        <source>
+watch --signal [--interval S]:
+  另外每隔 S 秒 (默认 2, 至少 0.5) 读取一次信号 (AT+CSQ), 每次一行:
+  时间 (ISO 8601, 带时区)、dBm、格数和 rssi; 用 --json 时每次一个 JSON 对象。
+</source>
+        <translation>
+watch --signal [--interval S]:
+  also reads the signal (AT+CSQ) every S seconds (default 2, at least 0.5), one line each:
+  the time (ISO 8601, with its zone), dBm, bars and rssi; with --json one JSON object each.
+</translation>
+    </message>
 </context>
 <context>
     <name>ReplyExplainer</name>
@@ -3417,6 +3445,123 @@ commands on standard input:
     <message>
         <source>此后的时间为本机时区的时间 (%1)</source>
         <translation>Times from here on are in this computer&apos;s zone (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>CSignalChart</name>
+    <message>
+        <source>信号曲线</source>
+        <translation>Signal chart</translation>
+    </message>
+    <message>
+        <source>%1; 最近10分钟 %2</source>
+        <translation>%1; last 10 minutes %2</translation>
+    </message>
+    <message>
+        <source>%1格</source>
+        <translation>%1 bars</translation>
+    </message>
+    <message>
+        <source>-%1 分钟</source>
+        <translation>-%1 min</translation>
+    </message>
+    <message>
+        <source>最新</source>
+        <translation>now</translation>
+    </message>
+</context>
+<context>
+    <name>CSignalView</name>
+    <message>
+        <source>天线模式</source>
+        <translation>Antenna</translation>
+    </message>
+    <message>
+        <source>每 2 秒读取一次信号强度 (AT+CSQ) 并画出最近10分钟的曲线; 离开本页或关闭串口时停止</source>
+        <translation>Reads the signal (AT+CSQ) every 2 s and draws the last 10 minutes; stops when you leave this page or close the port</translation>
+    </message>
+    <message>
+        <source>最新信号</source>
+        <translation>Latest signal</translation>
+    </message>
+    <message>
+        <source>最近10分钟</source>
+        <translation>Last 10 minutes</translation>
+    </message>
+    <message>
+        <source>信号曲线 (最近10分钟)</source>
+        <translation>Signal chart (last 10 minutes)</translation>
+    </message>
+    <message>
+        <source>导出CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>把最近10分钟的读数保存为 CSV 文件 (时间, dBm, 格数, rssi)</source>
+        <translation>Saves the last 10 minutes of readings as a CSV file (time, dBm, bars, rssi)</translation>
+    </message>
+    <message>
+        <source>导出信号读数</source>
+        <translation>Export signal readings</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>无法保存 %1: %2</source>
+        <translation>Cannot save %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>SignalText</name>
+    <message>
+        <source>模块没有回复信号强度</source>
+        <translation>The module gave no signal reading</translation>
+    </message>
+    <message>
+        <source>dBm (RSRP)</source>
+        <translation>dBm (RSRP)</translation>
+    </message>
+    <message>
+        <source>dBm</source>
+        <translation>dBm</translation>
+    </message>
+    <message>
+        <source>最近一分钟无变化数据</source>
+        <translation>no change known for the last minute</translation>
+    </message>
+    <message>
+        <source>最近一分钟上升 %1 dB</source>
+        <translation>rising %1 dB in the last minute</translation>
+    </message>
+    <message>
+        <source>最近一分钟下降 %1 dB</source>
+        <translation>falling %1 dB in the last minute</translation>
+    </message>
+    <message>
+        <source>最近一分钟持平</source>
+        <translation>steady over the last minute</translation>
+    </message>
+    <message>
+        <source>无读数</source>
+        <translation>No readings</translation>
+    </message>
+    <message>
+        <source>%1 %2, %3</source>
+        <translation>%1 %2, %3</translation>
+    </message>
+    <message>
+        <source>无信号 (上次 %1)</source>
+        <translation>No signal (last %1)</translation>
+    </message>
+    <message>
+        <source>最低 %1 / 平均 %2 / 最高 %3 %4</source>
+        <translation>min %1 / mean %2 / max %3 %4</translation>
+    </message>
+    <message>
+        <source>无信号</source>
+        <translation>No signal</translation>
     </message>
 </context>
 </TS>

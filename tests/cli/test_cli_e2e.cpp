@@ -114,6 +114,8 @@ private Q_SLOTS:
     void shouldSendACommandAndExplainItsReply();
     void shouldGiveUpACommandAfterTheTimeGiven();
     void shouldWatchUnsolicitedCodesUntilStopped();
+    void shouldWatchTheSignalOneReadingALine_data();
+    void shouldWatchTheSignalOneReadingALine();
     void shouldListReadAndDeleteStoredMessages();
     void shouldSendALongMessageInPartsThatJoin();
     void shouldTellWhichPartTheModuleRefused();
@@ -143,6 +145,14 @@ void TestCliE2e::shouldRefuseWhatIsNoCommand_data() {
     QTest::newRow("no command") << QStringList{port} << QStringLiteral("缺少命令");
     QTest::newRow("no port") << QStringList{QStringLiteral("identify")} << QStringLiteral("--port");
     QTest::newRow("unknown command") << QStringList{port, QStringLiteral("dance")} << QStringLiteral("dance");
+    QTest::newRow("signal but no watch") << QStringList{port, QStringLiteral("--signal"), QStringLiteral("health")}
+                                         << QStringLiteral("--signal 只用于 watch");
+    QTest::newRow("interval without signal")
+        << QStringList{port, QStringLiteral("watch"), QStringLiteral("--interval=5")} << QStringLiteral("--interval");
+    QTest::newRow("interval too short")
+        << QStringList{port, QStringLiteral("watch"), QStringLiteral("--signal"), QStringLiteral("--interval"),
+                       QStringLiteral("0.1")}
+        << QStringLiteral("0.5");
     QTest::newRow("two ports for at")
         << QStringList{port, QStringLiteral("--port=/dev/zero"), QStringLiteral("at"), QStringLiteral("AT")}
         << QStringLiteral("identify");
@@ -373,6 +383,70 @@ void TestCliE2e::shouldWatchUnsolicitedCodesUntilStopped() {
     // The port was closed: another program may open it at once.
     const CliResult r = RunCli({QStringLiteral("--port"), sim.path, QStringLiteral("at"), QStringLiteral("AT")});
     QCOMPARE(r.exit, 0);
+}
+
+void TestCliE2e::shouldWatchTheSignalOneReadingALine_data() {
+    QTest::addColumn<bool>("json");
+    QTest::newRow("text") << false;
+    QTest::newRow("json") << true;
+}
+
+void TestCliE2e::shouldWatchTheSignalOneReadingALine() {
+    QFETCH(bool, json);
+    Sim sim;
+    QVERIFY(sim.Start({}));
+    QProcess cli;
+    // A zone of its own (POSIX form, no zone data needed): the times carry it.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TZ"), QStringLiteral("CST-8"));
+    cli.setProcessEnvironment(env);
+    QStringList args{QStringLiteral("--lang=zh"), QStringLiteral("--port"), sim.path, QStringLiteral("watch"),
+                     QStringLiteral("--signal"), QStringLiteral("--interval"), QStringLiteral("0.5")};
+    if (json)
+        args << QStringLiteral("--json");
+    cli.start(QStringLiteral(QUILLET_CLI_EXE), args);
+    QVERIFY(cli.waitForStarted(kGenerous));
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    auto readUntil = [&](const QByteArray& needle) {
+        while (!out.contains(needle) && t.elapsed() < kGenerous * 2) {
+            cli.waitForReadyRead(300);
+            out += cli.readAllStandardOutput();
+        }
+        return out.contains(needle);
+    };
+    QVERIFY2(readUntil(json ? "\"rssi\":24" : "rssi 24"), out.constData());
+    sim.Command("csq 7");
+    QVERIFY2(readUntil(json ? "\"rssi\":7" : "rssi 7\n"), out.constData());
+    cli.terminate();
+    QVERIFY(cli.waitForFinished(kGenerous));
+    out += cli.readAllStandardOutput();
+    QCOMPARE(cli.exitCode(), 0);
+    const QByteArray err = cli.readAllStandardError();
+    QVERIFY2(err.isEmpty(), err.constData());
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    QVERIFY(lines.size() >= 2);
+    for (const QByteArray& line : lines) {
+        QString time;
+        if (json) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            QCOMPARE(Keys(o), (QSet<QString>{QStringLiteral("port"), QStringLiteral("time"), QStringLiteral("dbm"),
+                                             QStringLiteral("bars"), QStringLiteral("rssi"), QStringLiteral("rsrp"),
+                                             QStringLiteral("rsrq"), QStringLiteral("ok")}));
+            const int rssi = o[QStringLiteral("rssi")].toInt();
+            QCOMPARE(o[QStringLiteral("dbm")].toInt(), -113 + 2 * rssi);
+            QVERIFY(o[QStringLiteral("rsrp")].isNull());
+            time = o[QStringLiteral("time")].toString();
+        } else {
+            // "2027-01-03T21:00:00.000+08:00  -65 dBm  5/5 格  rssi 24"
+            const QList<QByteArray> words = line.split(' ');
+            QVERIFY2(line.contains(" dBm  ") && line.contains(" 格  rssi "), line.constData());
+            time = QString::fromLatin1(words.first());
+        }
+        QVERIFY2(time.endsWith(QStringLiteral("+08:00")), qPrintable(time));
+        QVERIFY(QDateTime::fromString(time, Qt::ISODateWithMs).isValid());
+    }
 }
 
 void TestCliE2e::shouldListReadAndDeleteStoredMessages() {

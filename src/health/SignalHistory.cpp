@@ -1,0 +1,172 @@
+#include "health/SignalHistory.h"
+
+#include <algorithm>
+#include <cmath>
+
+SignalReading SignalReading::FromCsq(const QDateTime& time, int rssi) {
+    SignalReading r;
+    r.time = time;
+    r.rssi = rssi;
+    r.bars = SignalBars(rssi);
+    if (r.bars >= 0)
+        r.dbm = RssiToDbm(rssi);
+    return r;
+}
+
+void SignalHistory::Add(const SignalReading& reading) {
+    if (!m_readings.empty() && reading.time < m_readings.back().time)
+        m_readings.clear(); // the clock went back: the old times no longer line up
+    m_readings.push_back(reading);
+    const QDateTime oldest = reading.time.addMSecs(-kWindowMs);
+    while (!m_readings.empty() && m_readings.front().time < oldest)
+        m_readings.pop_front();
+}
+
+std::optional<SignalStats> SignalHistory::Stats() const {
+    SignalStats s;
+    long long sum = 0;
+    for (const SignalReading& r : m_readings) {
+        const std::optional<int> level = r.Level();
+        if (!level)
+            continue;
+        if (s.count == 0) {
+            s.minimum = s.maximum = *level;
+        } else {
+            s.minimum = std::min(s.minimum, *level);
+            s.maximum = std::max(s.maximum, *level);
+        }
+        sum += *level;
+        ++s.count;
+    }
+    if (s.count == 0)
+        return std::nullopt;
+    s.mean = static_cast<double>(sum) / s.count;
+    // The latest level, and the first of the minute before it.
+    auto latest = std::find_if(m_readings.rbegin(), m_readings.rend(),
+                               [](const SignalReading& r) { return r.Level().has_value(); });
+    s.latest = *latest->Level();
+    const QDateTime from = latest->time.addMSecs(-kTrendMs);
+    for (const SignalReading& r : m_readings) {
+        if (r.time < from || !r.Level())
+            continue;
+        if (&r != &*latest)
+            s.trend = s.latest - *r.Level();
+        break;
+    }
+    return s;
+}
+
+std::vector<SignalBand> SignalBands(bool rsrp) {
+    if (rsrp) {
+        // The usual phone thresholds for RSRP.
+        return {{0, -140, -116}, {1, -115, -106}, {2, -105, -96}, {3, -95, -86}, {4, -85, -76}, {5, -75, -44}};
+    }
+    // From SignalBars() itself, so that a band and the bars shown agree.
+    std::vector<SignalBand> bands;
+    for (int rssi = 0; rssi <= 31; ++rssi) {
+        const int bars = SignalBars(rssi);
+        if (bands.empty() || bands.back().bars != bars)
+            bands.push_back({bars, RssiToDbm(rssi), RssiToDbm(rssi)});
+        else
+            bands.back().high = RssiToDbm(rssi);
+    }
+    return bands;
+}
+
+QString IsoTimeWithZone(const QDateTime& time) {
+    // A local time alone prints without its offset.
+    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs);
+}
+
+QByteArray SignalCsvHeader() { return QByteArrayLiteral("time,dbm,bars,rssi,rsrp,rsrq\r\n"); }
+
+QByteArray SignalCsvRow(const SignalReading& r) {
+    auto field = [](const std::optional<int>& v) { return v ? QByteArray::number(*v) : QByteArray(); };
+    QByteArray row = IsoTimeWithZone(r.time).toLatin1();
+    row += ',' + field(r.dbm);
+    row += ',' + (r.bars >= 0 ? QByteArray::number(r.bars) : QByteArray());
+    row += ',' + QByteArray::number(r.rssi);
+    row += ',' + field(r.rsrp);
+    row += ',' + field(r.rsrq);
+    row += "\r\n";
+    return row;
+}
+
+QByteArray SignalCsv(const std::deque<SignalReading>& readings) {
+    QByteArray out = SignalCsvHeader();
+    for (const SignalReading& r : readings)
+        out += SignalCsvRow(r);
+    return out;
+}
+
+QString SignalText::NoReading() { return tr("模块没有回复信号强度"); }
+
+QString SignalText::Unit(bool rsrp) { return rsrp ? tr("dBm (RSRP)") : tr("dBm"); }
+
+QString SignalText::Trend(const std::optional<int>& trend) {
+    if (!trend)
+        return tr("最近一分钟无变化数据");
+    if (*trend > 0)
+        return tr("最近一分钟上升 %1 dB").arg(*trend);
+    if (*trend < 0)
+        return tr("最近一分钟下降 %1 dB").arg(-*trend);
+    return tr("最近一分钟持平");
+}
+
+QString SignalText::Spoken(const SignalHistory& history) {
+    const std::optional<SignalStats> s = history.Stats();
+    if (!s)
+        return history.IsEmpty() ? tr("无读数") : tr("无信号");
+    QString text = tr("%1 %2, %3").arg(s->latest).arg(Unit(history.IsLte()), Trend(s->trend));
+    // A reading without signal after the last level is what the module says now.
+    if (!history.Readings().back().Level())
+        text = tr("无信号 (上次 %1)").arg(text);
+    return text;
+}
+
+QString SignalText::Range(const SignalHistory& history) {
+    const std::optional<SignalStats> s = history.Stats();
+    if (!s)
+        return {};
+    return tr("最低 %1 / 平均 %2 / 最高 %3 %4")
+        .arg(s->minimum)
+        .arg(std::round(s->mean * 10) / 10, 0, 'f', 1)
+        .arg(s->maximum)
+        .arg(Unit(history.IsLte()));
+}
+
+QByteArray SignalReadSequence::Command() { return QByteArrayLiteral("AT+CSQ\r\n"); }
+
+QByteArray SignalReadSequence::Start() {
+    m_reader.Reset();
+    m_reading.reset();
+    m_error.clear();
+    m_state = State::Running;
+    return Command();
+}
+
+QByteArray SignalReadSequence::OnReply(int /*code*/, const QByteArray& text) {
+    if (!Running())
+        return {};
+    std::vector<ModuleReply> replies;
+    m_reader.Feed(text, replies);
+    if (replies.empty())
+        return {};
+    const ModuleReply& reply = replies.front();
+    std::optional<SignalQuality> q;
+    // The answer is the last +CSQ line: a report can come before it.
+    for (auto it = reply.lines.crbegin(); !q && it != reply.lines.crend(); ++it)
+        q = ParseCsq(*it);
+    if (reply.result != ModuleReply::Ok || !q) {
+        Fail(SignalText::NoReading());
+        return {};
+    }
+    m_reading = SignalReading::FromCsq(QDateTime::currentDateTime(), q->rssi);
+    m_state = State::Done;
+    return {};
+}
+
+void SignalReadSequence::OnEnded(ExchangeEnd why) {
+    m_reader.Reset();
+    ModuleSequence::OnEnded(why);
+}
