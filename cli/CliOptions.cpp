@@ -22,6 +22,17 @@ bool IsPhoneNumber(const QString& number) {
     return number.size() >= 4 && number.size() <= 21 && SmsSendSequence::IsPhoneNumber(number);
 }
 
+// A number as people write it ("+86 139-1234-5678", "(0755) 1234"): the
+// blanks, dashes, dots and brackets that group its digits go.
+QString StripNumber(const QString& number) {
+    QString out;
+    for (const QChar c : number)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('-') && c != QLatin1Char('.') && c != QLatin1Char('(') &&
+            c != QLatin1Char(')') && c != QLatin1Char('\t'))
+            out += c;
+    return out;
+}
+
 } // namespace
 
 QString ParseCliOptions(const QStringList& args, CliOptions* out) {
@@ -37,6 +48,14 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
             }
             if (!optionsEnded && arg == QLatin1String("-h")) {
                 o.help = true;
+                continue;
+            }
+            if (!optionsEnded && arg == QLatin1String("-q")) {
+                o.quiet = true;
+                continue;
+            }
+            if (!optionsEnded && arg == QLatin1String("-v")) {
+                o.verbose = true;
                 continue;
             }
             words << arg;
@@ -64,6 +83,26 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
             o.version = true;
         } else if (name == QLatin1String("--json")) {
             o.json = true;
+        } else if (name == QLatin1String("--quiet")) {
+            o.quiet = true;
+        } else if (name == QLatin1String("--verbose")) {
+            o.verbose = true;
+        } else if (name == QLatin1String("--mark-read")) {
+            o.markRead = true;
+        } else if (name == QLatin1String("--ucs2")) {
+            o.ucs2 = true;
+        } else if (name == QLatin1String("--resume")) {
+            // REF:PART as a partly sent message's JSON gives them.
+            const QStringList fields = needValue() ? value.split(QLatin1Char(':')) : QStringList();
+            bool refOk = false;
+            bool partOk = false;
+            const int ref = fields.size() == 2 ? fields[0].toInt(&refOk) : -1;
+            const int part = fields.size() == 2 ? fields[1].toInt(&partOk) : 0;
+            if (!refOk || !partOk || ref < 0 || ref > 255 || part < 1 || part > 255)
+                return QuilletCli::tr("--resume 需要 参考号:部分 (参考号 0 到 255, 部分从 1 起), 而不是 \"%1\"")
+                    .arg(value);
+            o.resumeReference = ref;
+            o.resumePart = part;
         } else if (name == QLatin1String("--port")) {
             if (!needValue() || value.trimmed().isEmpty())
                 return QuilletCli::tr("--port 需要一个串口名");
@@ -77,14 +116,14 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
                     .arg(value);
             o.baud = baud;
         } else if (name == QLatin1String("--centre") || name == QLatin1String("--center")) {
-            if (!needValue() || !IsPhoneNumber(value))
-                return QuilletCli::tr("--centre 需要一个号码 (数字, 开头可以有一个+号)");
-            o.centre = value;
+            if (!needValue() || !IsPhoneNumber(StripNumber(value)))
+                return QuilletCli::tr("--centre 需要一个号码 (数字, 开头可以有一个+号), 而不是 \"%1\"").arg(value);
+            o.centre = StripNumber(value);
         } else if (name == QLatin1String("--timeout")) {
             bool ok = false;
             const double seconds = needValue() ? value.toDouble(&ok) : 0;
             if (!ok || seconds <= 0 || seconds > 3600)
-                return QuilletCli::tr("--timeout 需要 0 到 3600 之间的秒数");
+                return QuilletCli::tr("--timeout 需要大于 0、至多 3600 的秒数, 而不是 \"%1\"").arg(value);
             o.timeoutMs = static_cast<int>(seconds * 1000);
         } else {
             return QuilletCli::tr("未知的选项 %1").arg(arg);
@@ -128,10 +167,11 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
             o.command = CliOptions::Command::SmsSend;
             problem = words.size() == 2 ? QString() : QuilletCli::tr("用法: sms send 号码 文本");
             if (problem.isEmpty()) {
-                o.number = words.at(0);
+                o.number = StripNumber(words.at(0));
                 o.text = words.at(1);
                 if (!IsPhoneNumber(o.number))
-                    problem = QuilletCli::tr("收件人号码只能包含数字,开头可以有一个+号");
+                    problem = QuilletCli::tr("收件人号码只能包含数字,开头可以有一个+号 (空格和 - 可以有), 而不是 \"%1\"")
+                                  .arg(words.at(0));
                 else if (o.text.isEmpty())
                     problem = QuilletCli::tr("请填写短消息内容");
             }
@@ -142,8 +182,8 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
             o.command = sub == QLatin1String("read") ? CliOptions::Command::SmsRead : CliOptions::Command::SmsDelete;
             bool ok = false;
             const int index = words.size() == 1 ? words.at(0).toInt(&ok) : -1;
-            if (!ok || index < 0 || index > 65535)
-                problem = QuilletCli::tr("用法: sms %1 序号 (0 到 65535)").arg(sub);
+            if (!ok || index < 1 || index > 65535)
+                problem = QuilletCli::tr("用法: sms %1 序号 (1 到 65535)").arg(sub);
             o.index = index;
         } else {
             problem = QuilletCli::tr("sms 需要 send, list, read 或 delete");
@@ -161,6 +201,10 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
         return QuilletCli::tr("--centre 只用于 sms send");
     if (o.timeoutMs >= 0 && o.command != CliOptions::Command::At)
         return QuilletCli::tr("--timeout 只用于 at");
+    if ((o.ucs2 || o.resumePart > 0) && o.command != CliOptions::Command::SmsSend)
+        return QuilletCli::tr("--ucs2 和 --resume 只用于 sms send");
+    if (o.markRead && o.command != CliOptions::Command::SmsList && o.command != CliOptions::Command::SmsRead)
+        return QuilletCli::tr("--mark-read 只用于 sms list 和 sms read");
     *out = o;
     return {};
 }

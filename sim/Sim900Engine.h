@@ -202,7 +202,7 @@ private:
     // Files a submitted part under its message; reports the message when whole.
     void JoinPart(const SubmittedSms& sms);
     void FinishText();
-    QByteArray ListEntry(int index, StoredSms& sms, bool textMode, bool list);
+    QByteArray ListEntry(int index, StoredSms& sms, bool textMode, bool list, bool markRead);
     // Stores the message's PDUs in free slots; their indexes, or none.
     std::vector<int> PutInStore(const QString& from, const QString& text, int stat,
                                 const QByteArray& store = QByteArrayLiteral("SM"));

@@ -151,7 +151,7 @@ void TestCliE2e::shouldRefuseWhatIsNoCommand_data() {
     QTest::newRow("a line end in a command")
         << QStringList{port, QStringLiteral("at"), QStringLiteral("AT\rATD112;")} << QStringLiteral("回车");
     QTest::newRow("a number with other characters")
-        << QStringList{port, QStringLiteral("sms"), QStringLiteral("send"), QStringLiteral("139-1234-5678"), QStringLiteral("hi")}
+        << QStringList{port, QStringLiteral("sms"), QStringLiteral("send"), QStringLiteral("139x1234#5678"), QStringLiteral("hi")}
         << QStringLiteral("只能包含数字");
     QTest::newRow("a text the PDU cannot carry")
         << QStringList{port, QStringLiteral("sms"), QStringLiteral("send"), QStringLiteral("+8613912345678"),
@@ -481,7 +481,7 @@ void TestCliE2e::shouldLeaveTheModuleReadyWhenStoppedAtAPrompt() {
     // the module at the prompt and the client waiting for it (the client
     // acts on a signal within a tenth of a second).
     sim.SetSplit("AT+CMGS", 2, 1000);
-    const QString text = QStringLiteral("Stopped at the prompt of part 2. ").repeated(5); // 3 parts of 67
+    const QString text = QStringLiteral("Stopped at the prompt of part 2. ").repeated(10); // 3 parts of 153 in 7-bit
     QStringList args{QStringLiteral("--lang=zh"), QStringLiteral("--port"), sim.DevicePath(), QStringLiteral("sms"),
                      QStringLiteral("send"), QStringLiteral("--centre"), QStringLiteral("+8613800100500"),
                      QStringLiteral("+8613912345678"), text};
