@@ -77,10 +77,18 @@ void CliRunner::ReportMessages(Job& job, const std::vector<SmsStoreEntry>& entri
             o[QStringLiteral("indexes")] = indexes;
             o[QStringLiteral("status")] = StatusKey(stat);
             o[QStringLiteral("sender")] = row.sender;
-            o[QStringLiteral("time")] = row.time;
-            o[QStringLiteral("text")] = row.text;
+            o[QStringLiteral("time")] = row.isoTime.isEmpty() ? QJsonValue() : QJsonValue(row.isoTime);
+            // The message alone; what is not there is told apart. A PDU
+            // that does not decode has no text, only why.
+            o[QStringLiteral("text")] = row.broken ? QJsonValue() : QJsonValue(row.body);
+            if (row.broken)
+                o[QStringLiteral("problem")] = row.text;
             o[QStringLiteral("parts")] = row.parts;
             o[QStringLiteral("missing")] = row.missing;
+            QJsonArray missingParts;
+            for (int part : row.missingParts)
+                missingParts.append(part);
+            o[QStringLiteral("missing_parts")] = missingParts;
             o[QStringLiteral("broken")] = row.broken;
             o[QStringLiteral("ok")] = true;
             OutJson(o);

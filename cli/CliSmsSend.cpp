@@ -103,7 +103,8 @@ void CliRunner::ReportSmsSendFailed(Job& job, const QStringList& explanation) {
         return;
     }
     QStringList lines = explanation;
-    lines.prepend(QuilletCli::tr("已发送 %1/%n 部分", nullptr, send->PartCount()).arg(job.send->FirstPart() + send->PartsSent()) +
+    if (send->PartCount() > 1)
+        lines.prepend(QuilletCli::tr("已发送 %1/%n 部分", nullptr, send->PartCount()).arg(job.send->FirstPart() + send->PartsSent()) +
                   (send->PartsSent() > 0 ? QStringLiteral(", ") + QuilletCli::tr("参考号 %1").arg(ReferencesText(send))
                                          : QString()));
     if (resumable)

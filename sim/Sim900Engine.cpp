@@ -116,6 +116,7 @@ Sim900Engine::Sim900Engine(EngineOptions options) : m_options(std::move(options)
     RegisterSms();
     m_voice = SimVoice::Install(*this);
     InstallRadio(*this);
+    InstallInfo(*this);
 }
 
 void Sim900Engine::RegisterCommand(const QByteArray& name, Handler handler)
