@@ -330,9 +330,10 @@ void CAtCmdPage::BuildWorkbench() {
 
     m_spinInterval = new QSpinBox(this);
     m_spinInterval->setObjectName(QStringLiteral("spinInterval"));
-    // Shorter intervals are refused with a message rather than clamped
-    // silently, so the box takes them.
-    m_spinInterval->setRange(1, 3600000);
+    // The box stops at the module's reply settle time: a shorter interval
+    // could not tell one reply from the next. The check in OnRepeat stays
+    // for a value set from elsewhere.
+    m_spinInterval->setRange(RX_SETTLE_MS, 3600000);
     m_spinInterval->setValue(1000);
     m_spinInterval->setSuffix(QStringLiteral(" ms"));
     place(m_spinInterval, 41, 220, 46, 12);

@@ -401,8 +401,10 @@ void CSmsInboxView::Finish() {
             m_pendingReads.erase(m_readSlot);
             m_readFailures.erase(m_readSlot);
         }
-        if (ok && read.Entry())
+        if (ok && read.Entry()) {
             m_inbox.Put(*read.Entry());
+            NoteArrival({read.Entry()->store, read.Entry()->index});
+        }
         break;
     }
     case Work::DeleteAll:
@@ -460,6 +462,56 @@ void CSmsInboxView::NoteNotice(const QByteArray& mem, int index) {
     // Keyed as the inbox keys it: "" for the user's own store.
     const QByteArray store = mem.isEmpty() || SameStore(mem, m_userStore) ? QByteArray() : mem.toUpper();
     m_pendingReads.insert({store, index});
+}
+
+void CSmsInboxView::NoteArrival(const SmsInbox::Slot& slot) {
+    if (m_announced.count(slot))
+        m_announced.erase(slot); // the slot holds a new message now
+    m_arrived.insert(slot);
+    AnnounceArrivals(false);
+    if (!m_arrived.empty()) {
+        if (!m_wholeWait) {
+            m_wholeWait = new QTimer(this);
+            m_wholeWait->setSingleShot(true);
+            connect(m_wholeWait, &QTimer::timeout, this, [this] {
+                AnnounceArrivals(true);
+                ShowCount();
+            });
+        }
+        m_wholeWait->start(kWholeWaitMs);
+    }
+}
+
+void CSmsInboxView::AnnounceArrivals(bool evenIfPartial) {
+    QStringList told;
+    for (const SmsInbox::Row& r : m_inbox.Rows()) {
+        bool arrived = false;
+        bool announced = false;
+        for (const int index : r.indexes) {
+            arrived = arrived || m_arrived.count({r.store, index});
+            announced = announced || m_announced.count({r.store, index});
+        }
+        if (!arrived || (r.missing > 0 && !evenIfPartial))
+            continue;
+        for (const int index : r.indexes) {
+            m_arrived.erase({r.store, index});
+            m_announced.insert({r.store, index});
+        }
+        if (announced)
+            continue; // a copy of a part already told
+        if (r.parts < 2)
+            told << tr("新短信: %1").arg(r.sender);
+        else if (r.missing == 0)
+            told << tr("新短信: %1 (%n 部分)", nullptr, r.parts).arg(r.sender);
+        else
+            told << tr("新短信: %1 (%2 部分, 缺 %3 部分)").arg(r.sender).arg(r.parts).arg(r.missing);
+    }
+    if (evenIfPartial)
+        m_arrived.clear(); // what is no longer in the store
+    if (!told.isEmpty())
+        m_strNews = told.join(QStringLiteral("; "));
+    if (m_arrived.empty() && m_wholeWait)
+        m_wholeWait->stop();
 }
 
 void CSmsInboxView::NoteNewMessages(const QByteArray& text) {
@@ -540,6 +592,8 @@ void CSmsInboxView::ShowCount() {
     } else {
         text = tr("收件箱: %n条短信", nullptr, rows) + tr(", %n条未读", nullptr, unread);
     }
+    if (!m_strNews.isEmpty())
+        text += QStringLiteral(" - ") + m_strNews;
     if (!m_strStatus.isEmpty())
         text += QStringLiteral(" - ") + m_strStatus;
     m_labelInbox->setText(text);

@@ -1063,6 +1063,21 @@ Stored at: %1 %2</translation>
             <numerusform>, %n are unread</numerusform>
         </translation>
     </message>
+    <message>
+        <source>新短信: %1</source>
+        <translation>New message: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>新短信: %1 (%n 部分)</source>
+        <translation>
+            <numerusform>New message: %1 (%n part)</numerusform>
+            <numerusform>New message: %1 (%n parts)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>新短信: %1 (%2 部分, 缺 %3 部分)</source>
+        <translation>New message: %1 (%2 parts, %3 missing)</translation>
+    </message>
 </context>
 <context>
     <name>CSmsPage</name>
@@ -1095,8 +1110,8 @@ Stored at: %1 %2</translation>
         <translation>Long</translation>
     </message>
     <message>
-        <source>超过70个字符时分成多条发送(每条67个字符), 接收方手机自动合并</source>
-        <translation>Over 70 characters, the text is sent in several parts (67 characters each) that the receiving phone joins</translation>
+        <source>超过70个字符时分成多条发送(每条67个字符; 全是GSM 7位字母表的字符时每条160个, 分条时153个), 接收方手机自动合并</source>
+        <translation>Over 70 characters, the text is sent in several parts (67 characters each; 160 a message and 153 a part when every character is in the GSM 7-bit alphabet) that the receiving phone joins</translation>
     </message>
     <message>
         <source>%1条[%2]</source>
@@ -1167,6 +1182,18 @@ Stored at: %1 %2</translation>
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>字数上限</source>
+        <translation>Length limit</translation>
+    </message>
+    <message>
+        <source>已达70字, 勾选“长短信”可发送更长的信息</source>
+        <translation>70 characters reached: tick &quot;Long&quot; to send a longer message</translation>
+    </message>
+    <message>
+        <source>GSM 7位编码: 每条160个字符</source>
+        <translation>GSM 7-bit coding: 160 characters a message</translation>
     </message>
 </context>
 <context>

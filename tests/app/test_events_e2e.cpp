@@ -118,9 +118,12 @@ void TestEventsE2e::shouldMarkTheSmsTabForANewMessage() {
     QCOMPARE(f->dlg->m_tab->TabBar()->tabText(kSmsTab), QStringLiteral("短信"));
     QCOMPARE(Notice(), QString());
 
-    // Shown, the page keeps its own box.
+    // Shown, the inbox reads it and says so on its line; no box.
     QVERIFY(m_sim->DeliverSms(QStringLiteral("+8613800138000"), QStringLiteral("again")) >= 0);
-    QVERIFY(WaitUntil([&] { return f->messages.contains(QStringLiteral("收到新信短信息")); }, kWaitMs));
+    auto* inbox = f->dlg->findChild<QLabel*>(QStringLiteral("m_labelInbox"));
+    QVERIFY(inbox);
+    QVERIFY(WaitUntil([&] { return inbox->text().contains(QStringLiteral("新短信: +8613800138000")); }, kWaitMs));
+    QCOMPARE(f->messages, QStringList());
     QCOMPARE(Notice(), QString());
 }
 

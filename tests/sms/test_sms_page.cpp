@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTableView>
+#include <QTimer>
 #include <QTest>
 
 #include <memory>
@@ -78,6 +79,7 @@ private Q_SLOTS:
 
     void shouldListTheSimsMessagesJoiningTheParts();
     void shouldReadANewMessageWhenItArrives();
+    void shouldTellALongIncomingMessageOnceWhenWhole();
     void shouldSendALongMessageAsPartsThatJoin();
     void shouldReadAMessageThatCameWhileHiddenWhenOpened();
 
@@ -583,7 +585,9 @@ void TestSmsPage::shouldAnnounceNewMessageWithoutDisturbingASend() {
 
     const int index = m_sim->DeliverSms(QStringLiteral("+8613912345678"), QStringLiteral("你好"));
     QVERIFY(index > 0);
-    QTRY_COMPARE_WITH_TIMEOUT(f->messages, QStringList{QStringLiteral("收到新信短信息")}, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->findChild<QLabel*>(QStringLiteral("m_labelInbox"))->text().contains(
+                                 QStringLiteral("有新短信")),
+                             kWaitMs);
     QVERIFY(!m_btnSend->isEnabled());
     QVERIFY(!m_btnClear->isEnabled());
 
@@ -595,7 +599,7 @@ void TestSmsPage::shouldAnnounceNewMessageWithoutDisturbingASend() {
     QTRY_VERIFY_WITH_TIMEOUT(m_sim->Received().endsWith(read), kWaitMs);
     QCOMPARE(m_sim->Received(), SendSequence(16, kHiPdu) + read);
     WaitUntilIdle();
-    QCOMPARE(f->messages.size(), 1);
+    QCOMPARE(f->messages, QStringList()); // the inbox shows it: no box
 }
 
 void TestSmsPage::shouldListTheSimsMessagesJoiningTheParts() {
@@ -640,10 +644,40 @@ void TestSmsPage::shouldReadANewMessageWhenItArrives() {
     const int index = m_sim->DeliverSms(QStringLiteral("+8613912345678"), QStringLiteral("新短信"));
     QVERIFY(index > 0);
     QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), 1, kWaitMs);
-    QCOMPARE(f->messages, QStringList{QStringLiteral("收到新信短信息")});
+    QCOMPARE(f->messages, QStringList());
     QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("新短信"));
     QVERIFY(m_sim->Received().endsWith("AT+CMGR=" + QByteArray::number(index) + "\r\n"));
     WaitUntilIdle();
+    QVERIFY(m_page->findChild<QLabel*>(QStringLiteral("m_labelInbox"))->text().contains(
+        QStringLiteral("新短信: +8613912345678")));
+}
+
+void TestSmsPage::shouldTellALongIncomingMessageOnceWhenWhole() {
+    OpenPort();
+    auto* list = m_page->findChild<QTreeWidget*>(QStringLiteral("m_listInbox"));
+    auto* label = m_page->findChild<QLabel*>(QStringLiteral("m_labelInbox"));
+    QStringList seen; // every text the inbox line showed
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, label, [&] {
+        if (seen.isEmpty() || seen.last() != label->text())
+            seen << label->text();
+    });
+    watch.start(1);
+    // Five parts, each stored and announced by its own +CMTI.
+    const QString text = QStringLiteral("长短信的每一部分都有自己的通知。").repeated(20);
+    QVERIFY(m_sim->DeliverSms(QStringLiteral("+8613912345678"), text) > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(label->text().contains(QStringLiteral("部分)")), kWaitMs);
+    WaitUntilIdle();
+    watch.stop();
+    QCOMPARE(f->messages, QStringList()); // no box, none per part
+    const int parts = list->topLevelItem(0)->data(0, Qt::UserRole).toList().size();
+    QVERIFY(parts > 1);
+    const QString told = QStringLiteral("新短信: +8613912345678 (%1 部分)").arg(parts);
+    QVERIFY2(label->text().contains(told), qPrintable(label->text()));
+    // Nothing was told before the message was whole.
+    for (const QString& shown : seen)
+        QVERIFY2(!shown.contains(QStringLiteral("新短信:")) || shown.contains(told), qPrintable(shown));
 }
 
 void TestSmsPage::shouldSendALongMessageAsPartsThatJoin() {
