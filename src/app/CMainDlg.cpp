@@ -408,11 +408,16 @@ bool CMainDlg::OpenPort(const QString& name, int baud) {
     if (!m_line.Open(name, baud))
         return false;
     m_nBaud = baud;
+    // The log says when the session on the port began.
+    m_traffic->AppendNote(tr("已打开串口 %1, %2 波特").arg(name).arg(baud));
+    m_strLogPort = name;
     TellPortChanged(true);
     return true;
 }
 
 void CMainDlg::ClosePort() {
+    if (m_line.IsOpen())
+        m_traffic->AppendNote(tr("已关闭串口 %1").arg(m_strLogPort));
     m_line.Close();
     TellPortChanged(false);
     LineEnded();

@@ -621,6 +621,14 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
         <source>命令 %1 未发出: %2</source>
         <translation>Command %1 was not sent: %2</translation>
     </message>
+    <message>
+        <source>已打开串口 %1, %2 波特</source>
+        <translation>Port %1 opened at %2 baud</translation>
+    </message>
+    <message>
+        <source>已关闭串口 %1</source>
+        <translation>Port %1 closed</translation>
+    </message>
 </context>
 <context>
     <name>CMmsPage</name>
