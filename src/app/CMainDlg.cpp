@@ -416,8 +416,7 @@ bool CMainDlg::OpenPort(const QString& name, int baud) {
 }
 
 void CMainDlg::ClosePort() {
-    if (m_line.IsOpen())
-        m_traffic->AppendNote(tr("已关闭串口 %1").arg(m_strLogPort));
+    const bool wasOpen = m_line.IsOpen();
     m_line.Close();
     TellPortChanged(false);
     LineEnded();
@@ -426,6 +425,8 @@ void CMainDlg::ClosePort() {
     const QByteArray rest = m_line.TakeUndelivered();
     if (!rest.isEmpty())
         m_traffic->LogReceived(rest.constData(), static_cast<std::size_t>(rest.size()));
+    if (wasOpen) // after what the port had read
+        m_traffic->AppendNote(tr("已关闭串口 %1").arg(m_strLogPort));
 }
 
 void CMainDlg::WatchLine(const QWidget* page, LineWatch watch) {
