@@ -67,6 +67,8 @@ CSmsInboxView::CSmsInboxView(PageLink link, QWidget* parent) : QWidget(parent), 
     m_labelInbox = new QLabel(this);
     m_labelInbox->setObjectName(QStringLiteral("m_labelInbox"));
     m_labelInbox->setTextFormat(Qt::PlainText);
+    m_labelInbox->setWordWrap(true);
+    m_labelInbox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_btnRead = new QPushButton(tr("读取短信"), this);
     m_btnRead->setObjectName(QStringLiteral("m_btnRead"));
@@ -160,8 +162,11 @@ void CSmsInboxView::Place() {
     const int line = fontMetrics().height();
     const int button = std::max(m_btnRead->sizeHint().height(), line + 8);
     const int gap = 2;
-    m_labelInbox->setGeometry(0, 0, w, line);
-    int y = line + gap;
+    // A second line when the news does not fit in one, never cut.
+    const int labelHeight = std::min(2 * line, std::max(line, fontMetrics().boundingRect(QRect(0, 0, w, 4 * line),
+                                                             Qt::TextWordWrap, m_labelInbox->text()).height()));
+    m_labelInbox->setGeometry(0, 0, w, labelHeight);
+    int y = labelHeight + gap;
     const int bw = (w - 8) / 3;
     m_btnRead->setGeometry(0, y, bw, button);
     m_btnDelete->setGeometry(bw + 4, y, bw, button);
@@ -596,7 +601,10 @@ void CSmsInboxView::ShowCount() {
         text += QStringLiteral(" - ") + m_strNews;
     if (!m_strStatus.isEmpty())
         text += QStringLiteral(" - ") + m_strStatus;
+    const bool grew = m_labelInbox->text() != text;
     m_labelInbox->setText(text);
+    if (grew && m_editMessage)
+        Place();
 }
 
 void CSmsInboxView::OnSelectMessage() {

@@ -80,6 +80,9 @@ private Q_SLOTS:
     void shouldListTheSimsMessagesJoiningTheParts();
     void shouldReadANewMessageWhenItArrives();
     void shouldTellALongIncomingMessageOnceWhenWhole();
+    void shouldSayWhyTypingStopsAtSeventyCharacters();
+    void shouldSendALongPlainTextInSevenBit_data();
+    void shouldSendALongPlainTextInSevenBit();
     void shouldSendALongMessageAsPartsThatJoin();
     void shouldReadAMessageThatCameWhileHiddenWhenOpened();
 
@@ -678,6 +681,65 @@ void TestSmsPage::shouldTellALongIncomingMessageOnceWhenWhole() {
     // Nothing was told before the message was whole.
     for (const QString& shown : seen)
         QVERIFY2(!shown.contains(QStringLiteral("新短信:")) || shown.contains(told), qPrintable(shown));
+    const QString shot = qEnvironmentVariable("QUILLET_SMS_NEWS_SHOT");
+    if (!shot.isEmpty())
+        QVERIFY(f->dlg->grab().save(shot));
+}
+
+void TestSmsPage::shouldSayWhyTypingStopsAtSeventyCharacters() {
+    auto* note = m_page->findChild<QLabel*>(QStringLiteral("m_labelLimit"));
+    QVERIFY(note);
+    const QString why = QStringLiteral("已达70字, 勾选“长短信”可发送更长的信息");
+    TypeContent(QString(69, QLatin1Char('a')));
+    QCOMPARE(note->text(), QString());
+    TypeContent(QStringLiteral("bc")); // the 71st does not go in
+    QCOMPARE(m_editContent->toPlainText().size(), 70);
+    QCOMPARE(note->text(), why);
+    QVERIFY(note->isVisible());
+    // The whole note is in sight at the default size.
+    const QRect needed = note->fontMetrics().boundingRect(QRect(0, 0, note->width(), 1000),
+                                                          Qt::TextWordWrap | int(note->alignment()), why);
+    QVERIFY2(needed.height() <= note->height(), qPrintable(QStringLiteral("%1 of %2").arg(needed.height()).arg(note->height())));
+    const QString shot = qEnvironmentVariable("QUILLET_SMS_LIMIT_SHOT");
+    if (!shot.isEmpty())
+        QVERIFY(f->dlg->grab().save(shot));
+    // Long messages lift the limit, and the note goes.
+    m_page->findChild<QCheckBox*>(QStringLiteral("m_chkLong"))->setChecked(true);
+    QCOMPARE(note->text(), QString());
+    TypeContent(QStringLiteral("d"));
+    QCOMPARE(m_editContent->toPlainText().size(), 71);
+}
+
+void TestSmsPage::shouldSendALongPlainTextInSevenBit_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<int>("dcs");
+    QTest::newRow("160 in one") << QString(160, QLatin1Char('a')) << QStringLiteral("PDU[0]") << 1 << 0x00;
+    QTest::newRow("161 in two") << QString(161, QLatin1Char('a')) << QStringLiteral("2条[145]") << 2 << 0x00;
+    QTest::newRow("a euro sign is two") << QString(152, QLatin1Char('a')) + QChar(0x20AC) << QStringLiteral("PDU[6]") << 1 << 0x00;
+    QTest::newRow("Chinese: UCS-2") << QStringLiteral("你") + QString(70, QLatin1Char('a')) << QStringLiteral("2条[63]") << 2 << 0x08;
+}
+
+void TestSmsPage::shouldSendALongPlainTextInSevenBit() {
+    QFETCH(QString, text);
+    QFETCH(QString, counter);
+    QFETCH(int, parts);
+    QFETCH(int, dcs);
+    OpenPort();
+    m_page->findChild<QCheckBox*>(QStringLiteral("m_chkLong"))->setChecked(true);
+    m_editContent->setPlainText(text);
+    QCOMPARE(m_editCounter->text(), counter);
+    ClickSend();
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->Submitted().size(), parts, kWaitMs);
+    WaitUntilIdle();
+    QString joined;
+    for (const sim::SubmittedSms& sms : m_sim->Submitted()) {
+        QCOMPARE(sms.dcs, dcs);
+        joined += sms.text;
+    }
+    QCOMPARE(joined, text);
+    QCOMPARE(f->messages, QStringList());
 }
 
 void TestSmsPage::shouldSendALongMessageAsPartsThatJoin() {
