@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -300,17 +301,25 @@ void CAtCmdPage::BuildWorkbench() {
     AddLabel(tr("回复含义:"), 2, 163, 60, 8, Qt::AlignLeft, nullptr);
     // A value label: its text is what a screen reader reads, so it gets a
     // description, never a name.
-    m_labelExplain = new QLabel(tr("发送命令后, 这里说明模块回复的含义"), this);
+    // In a scroll area: a reply of several codes explains more lines than
+    // the box shows, and none may be cut off.
+    auto* explainArea = new QScrollArea(this);
+    explainArea->setObjectName(QStringLiteral("explainArea"));
+    explainArea->setFrameShape(QFrame::StyledPanel);
+    explainArea->setFrameShadow(QFrame::Sunken);
+    explainArea->setWidgetResizable(true);
+    explainArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    explainArea->setFocusPolicy(Qt::NoFocus);
+    m_labelExplain = new QLabel(tr("发送命令后, 这里说明模块回复的含义"), explainArea);
     m_labelExplain->setObjectName(QStringLiteral("labelExplain"));
     m_labelExplain->setAccessibleDescription(tr("模块最近一次回复的含义"));
     m_labelExplain->setWordWrap(true);
     m_labelExplain->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_labelExplain->setFrameShape(QFrame::StyledPanel);
-    m_labelExplain->setFrameShadow(QFrame::Sunken);
     m_labelExplain->setTextFormat(Qt::PlainText);
     m_labelExplain->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_labelExplain->setFocusPolicy(Qt::StrongFocus);
-    place(m_labelExplain, 1, 172, 156, 30);
+    explainArea->setWidget(m_labelExplain);
+    place(explainArea, 1, 172, 156, 30);
 
     // One row: the recent commands and the catalogue. The combo box's
     // placeholder is its caption; its name tells a screen reader.
