@@ -151,6 +151,21 @@ void TestEventsE2e::shouldAskForIdentificationAgainAfterTheModuleRestarted() {
     static_cast<IPageHost*>(f->dlg.get())->SetModuleReady(1);
     QVERIFY(!f->dlg->ModuleStatus().contains(QStringLiteral("模块已重启")));
     QVERIFY(f->dlg->ModuleStatus().contains(QStringLiteral("欠压警告")));
+
+    // A long report is read whole at the default size: no notice is shown,
+    // so the status line has the whole foot.
+    m_sim->SendUrc("+CPIN: NOT READY");
+    QVERIFY(WaitUntil([&] { return f->dlg->ModuleStatus().contains(QStringLiteral("SIM")); }, kWaitMs));
+    auto* status = f->dlg->findChild<QLabel*>(QStringLiteral("labelModuleStatus"));
+    QVERIFY(status);
+    QVERIFY2(status->fontMetrics().horizontalAdvance(status->text()) <= status->width(),
+             qPrintable(QStringLiteral("%1: %2 px in %3")
+                            .arg(status->text())
+                            .arg(status->fontMetrics().horizontalAdvance(status->text()))
+                            .arg(status->width())));
+    const QString shot = qEnvironmentVariable("QUILLET_STATUS_SHOT");
+    if (!shot.isEmpty())
+        QVERIFY(f->dlg->grab().save(shot));
 }
 
 QTEST_MAIN(TestEventsE2e)
