@@ -115,10 +115,19 @@ void CliRunner::ReportSms(Job& job) {
         ok ? QStringList() : ExplainErrors(job.session->LastReply());
     if (!ok) {
         m_exit = std::max<int>(m_exit, kExitModule);
-        if (job.send)
+        if (job.send) {
             ReportSmsSendFailed(job, explanation);
-        else
+        } else if (job.store && !job.store->Deleted().empty()) {
+            // Some parts of the message went before the refusal: say which.
+            QStringList gone;
+            for (int i : job.store->Deleted())
+                gone << QString::number(i);
+            ReportFailure(job, FailureText(job) + QStringLiteral("; ") +
+                                   QuilletCli::tr("已删除的部分: %1").arg(gone.join(QLatin1Char(','))),
+                          explanation);
+        } else {
             ReportFailure(job, FailureText(job), explanation);
+        }
         return;
     }
     if (job.list) {

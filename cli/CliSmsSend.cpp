@@ -125,6 +125,16 @@ void CliRunner::ReportSmsSend(Job& job) {
         OutJson(o);
         return;
     }
+    if (send && job.send->FirstPart() > 0) {
+        // The rest of a message begun in an earlier run.
+        Out(QuilletCli::tr("已发送到 %1 (第 %2 到 %3 部分, 共 %4 部分, 参考号 %5)")
+                .arg(m_options.number)
+                .arg(job.send->FirstPart() + 1)
+                .arg(send->PartCount())
+                .arg(send->PartCount())
+                .arg(ReferencesText(send)));
+        return;
+    }
     Out(QuilletCli::tr("已发送到 %1 (%n 部分, 参考号 %2)", nullptr, parts).arg(m_options.number, ReferencesText(send)));
 }
 

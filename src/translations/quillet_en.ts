@@ -1956,6 +1956,14 @@ Blanks, - and brackets in a number are dropped. In the C/POSIX locale the output
 Exit code 3 also means that a port went away while in use (unplugged during watch).
 </translation>
     </message>
+    <message>
+        <source>已发送到 %1 (第 %2 到 %3 部分, 共 %4 部分, 参考号 %5)</source>
+        <translation>Sent to %1 (parts %2 to %3 of %4, references %5)</translation>
+    </message>
+    <message>
+        <source>已删除的部分: %1</source>
+        <translation>parts deleted: %1</translation>
+    </message>
 </context>
 <context>
     <name>ReplyExplainer</name>
