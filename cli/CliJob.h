@@ -16,9 +16,8 @@
 class AtSequence;
 class HealthCheckSequence;
 class IdentifySequence;
-class SmsDeleteSequence;
+class CliStoreSequence;
 class SmsListSequence;
-class SmsReadSequence;
 class CliSendSequence;
 
 // One port's work in quillet-cli: its session, the sequence run on it (one
@@ -32,8 +31,7 @@ struct CliRunner::Job {
     HealthCheckSequence* check = nullptr;
     AtSequence* at = nullptr;
     SmsListSequence* list = nullptr;
-    SmsReadSequence* read = nullptr;
-    SmsDeleteSequence* del = nullptr;
+    CliStoreSequence* store = nullptr; // sms read, sms delete
     CliSendSequence* send = nullptr;
     std::unique_ptr<SignalReadSequence> signal; // watch --signal: the reading under way
     QString openError;

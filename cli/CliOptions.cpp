@@ -22,6 +22,17 @@ bool IsPhoneNumber(const QString& number) {
     return number.size() >= 4 && number.size() <= 21 && SmsSendSequence::IsPhoneNumber(number);
 }
 
+// A number as people write it ("+86 139-1234-5678", "(0755) 1234"): the
+// blanks, dashes, dots and brackets that group its digits go.
+QString StripNumber(const QString& number) {
+    QString out;
+    for (const QChar c : number)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('-') && c != QLatin1Char('.') && c != QLatin1Char('(') &&
+            c != QLatin1Char(')') && c != QLatin1Char('\t'))
+            out += c;
+    return out;
+}
+
 } // namespace
 
 QString ParseCliOptions(const QStringList& args, CliOptions* out) {
@@ -38,6 +49,14 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
             }
             if (!optionsEnded && arg == QLatin1String("-h")) {
                 o.help = true;
+                continue;
+            }
+            if (!optionsEnded && arg == QLatin1String("-q")) {
+                o.quiet = true;
+                continue;
+            }
+            if (!optionsEnded && arg == QLatin1String("-v")) {
+                o.verbose = true;
                 continue;
             }
             words << arg;
@@ -65,6 +84,26 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
             o.version = true;
         } else if (name == QLatin1String("--json")) {
             o.json = true;
+        } else if (name == QLatin1String("--quiet")) {
+            o.quiet = true;
+        } else if (name == QLatin1String("--verbose")) {
+            o.verbose = true;
+        } else if (name == QLatin1String("--mark-read")) {
+            o.markRead = true;
+        } else if (name == QLatin1String("--ucs2")) {
+            o.ucs2 = true;
+        } else if (name == QLatin1String("--resume")) {
+            // REF:PART as a partly sent message's JSON gives them.
+            const QStringList fields = needValue() ? value.split(QLatin1Char(':')) : QStringList();
+            bool refOk = false;
+            bool partOk = false;
+            const int ref = fields.size() == 2 ? fields[0].toInt(&refOk) : -1;
+            const int part = fields.size() == 2 ? fields[1].toInt(&partOk) : 0;
+            if (!refOk || !partOk || ref < 0 || ref > 255 || part < 1 || part > 255)
+                return QuilletCli::tr("--resume 需要 参考号:部分 (参考号 0 到 255, 部分从 1 起), 而不是 \"%1\"")
+                    .arg(value);
+            o.resumeReference = ref;
+            o.resumePart = part;
         } else if (name == QLatin1String("--port")) {
             if (!needValue() || value.trimmed().isEmpty())
                 return QuilletCli::tr("--port 需要一个串口名");
@@ -78,14 +117,14 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
                     .arg(value);
             o.baud = baud;
         } else if (name == QLatin1String("--centre") || name == QLatin1String("--center")) {
-            if (!needValue() || !IsPhoneNumber(value))
-                return QuilletCli::tr("--centre 需要一个号码 (数字, 开头可以有一个+号)");
-            o.centre = value;
+            if (!needValue() || !IsPhoneNumber(StripNumber(value)))
+                return QuilletCli::tr("--centre 需要一个号码 (数字, 开头可以有一个+号), 而不是 \"%1\"").arg(value);
+            o.centre = StripNumber(value);
         } else if (name == QLatin1String("--timeout")) {
             bool ok = false;
             const double seconds = needValue() ? value.toDouble(&ok) : 0;
             if (!ok || seconds <= 0 || seconds > 3600)
-                return QuilletCli::tr("--timeout 需要 0 到 3600 之间的秒数");
+                return QuilletCli::tr("--timeout 需要大于 0、至多 3600 的秒数, 而不是 \"%1\"").arg(value);
             o.timeoutMs = static_cast<int>(seconds * 1000);
         } else if (name == QLatin1String("--signal")) {
             o.watchSignal = true;
@@ -139,10 +178,11 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
             o.command = CliOptions::Command::SmsSend;
             problem = words.size() == 2 ? QString() : QuilletCli::tr("用法: sms send 号码 文本");
             if (problem.isEmpty()) {
-                o.number = words.at(0);
+                o.number = StripNumber(words.at(0));
                 o.text = words.at(1);
                 if (!IsPhoneNumber(o.number))
-                    problem = QuilletCli::tr("收件人号码只能包含数字,开头可以有一个+号");
+                    problem = QuilletCli::tr("收件人号码只能包含数字,开头可以有一个+号 (空格和 - 可以有), 而不是 \"%1\"")
+                                  .arg(words.at(0));
                 else if (o.text.isEmpty())
                     problem = QuilletCli::tr("请填写短消息内容");
             }
@@ -153,8 +193,8 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
             o.command = sub == QLatin1String("read") ? CliOptions::Command::SmsRead : CliOptions::Command::SmsDelete;
             bool ok = false;
             const int index = words.size() == 1 ? words.at(0).toInt(&ok) : -1;
-            if (!ok || index < 0 || index > 65535)
-                problem = QuilletCli::tr("用法: sms %1 序号 (0 到 65535)").arg(sub);
+            if (!ok || index < 1 || index > 65535)
+                problem = QuilletCli::tr("用法: sms %1 序号 (1 到 65535)").arg(sub);
             o.index = index;
         } else {
             problem = QuilletCli::tr("sms 需要 send, list, read 或 delete");
@@ -176,6 +216,10 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
         return QuilletCli::tr("--signal 只用于 watch");
     if (intervalGiven && !o.watchSignal)
         return QuilletCli::tr("--interval 只用于 watch --signal");
+    if ((o.ucs2 || o.resumePart > 0) && o.command != CliOptions::Command::SmsSend)
+        return QuilletCli::tr("--ucs2 和 --resume 只用于 sms send");
+    if (o.markRead && o.command != CliOptions::Command::SmsList && o.command != CliOptions::Command::SmsRead)
+        return QuilletCli::tr("--mark-read 只用于 sms list 和 sms read");
     *out = o;
     return {};
 }
@@ -223,5 +267,17 @@ QString CliUsage() {
            QuilletCli::tr("\n"
               "watch --signal [--interval S]:\n"
               "  另外每隔 S 秒 (默认 2, 至少 0.5) 读取一次信号 (AT+CSQ), 每次一行:\n"
-              "  时间 (ISO 8601, 带时区)、dBm、格数和 rssi; 用 --json 时每次一个 JSON 对象。\n");
+              "  时间 (ISO 8601, 带时区)、dBm、格数和 rssi; 用 --json 时每次一个 JSON 对象。\n") +
+           QuilletCli::tr("\n"
+              "更多选项:\n"
+              "  --quiet, -q  不在标准输出上打印结果 (错误仍打印到标准错误, 退出码不变)\n"
+              "  --verbose, -v  把每条发出的命令和收到的每一行带时间打印到标准错误\n"
+              "  --mark-read  sms list, sms read: 把未读短信标为已读 (默认保持未读: AT+CMGL=4,1, AT+CMGR=<i>,1)\n"
+              "  --ucs2       sms send: 总是用 UCS-2 (默认: 每个字符都在 GSM 7 位字母表中时用 7 位,\n"
+              "               每条 160 字符, 长短信每部分 153; €、[、{ 等占两个)\n"
+              "  --resume R:P sms send: 只发送长短信的第 P 部分及以后各部分, 用原来的参考号 R\n"
+              "               (部分发送失败时的输出会给出 R:P)\n"
+              "sms read 和 sms delete 对长短信的任何一部分的序号都作用于整条短信。\n"
+              "号码中的空格、- 和括号会被去掉。C/POSIX 语言环境下输出英文。\n"
+              "退出码 3 也表示串口在运行中断开 (如 watch 时拔出)。\n");
 }

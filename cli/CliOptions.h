@@ -24,6 +24,12 @@ struct CliOptions {
     int timeoutMs = -1;  // at --timeout S; -1: the command's own time
     bool watchSignal = false;   // watch --signal: a signal reading every interval
     int signalIntervalMs = 2000; // watch --signal --interval S
+    bool markRead = false; // sms list, sms read --mark-read: AT+CMGL/AT+CMGR mark unread messages read
+    bool ucs2 = false;     // sms send --ucs2: UCS-2 even when GSM 7-bit could carry the text
+    int resumeReference = -1; // sms send --resume REF:PART: the long message's reference (0..255)
+    int resumePart = 0;       // and the first part (1-based) to send
+    bool quiet = false;    // --quiet, -q: no results on stdout, only errors and the exit code
+    bool verbose = false;  // --verbose, -v: every command and reply line on stderr, time-stamped
 
     // Commands that run on every --port at once.
     bool ManyPorts() const { return command == Command::Identify || command == Command::Health; }

@@ -10,17 +10,21 @@
 #include "serial/IdentifySequence.h"
 #include "serial/LineFramer.h"
 #include "serial/OpenFailure.h"
+#include "serial/ReplyCodes.h"
 #include "serial/ReplyExplainer.h"
 
 #include <QDateTime>
+#include <QTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
+#include <memory>
 #include <csignal>
 #include <cstdio>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -148,9 +152,66 @@ int CliRunner::Exec() {
     return code;
 }
 
+namespace {
+
+// A line for --verbose: what cannot be read shown as \xHH, Ctrl-Z as ^Z.
+QString TraceText(const QByteArray& line) {
+    QString out;
+    for (const char c : line) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u == 0x1A)
+            out += QStringLiteral("^Z");
+        else if (u == 0x1B)
+            out += QStringLiteral("<ESC>");
+        else if (u >= 0x20 && u < 0x7F)
+            out += QLatin1Char(c);
+        else
+            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+
+// watch: the reports the man page lists are turned on first (caller ID and
+// registration changes); a module that refuses one is still watched.
+class WatchSetup : public ModuleSequence {
+public:
+    QByteArray Start() override {
+        m_state = State::Running;
+        m_step = 0;
+        return Command();
+    }
+    QByteArray OnReply(int code, const QByteArray&) override {
+        if (!Running() || (code != WM_RSP_OK && code != WM_RSP_ERROR))
+            return {};
+        if (code == WM_RSP_ERROR)
+            m_refused << QString::fromLatin1(kCommands[m_step]);
+        if (++m_step < std::size(kCommands))
+            return Command();
+        m_state = State::Done;
+        return {};
+    }
+    const QStringList& Refused() const { return m_refused; }
+
+private:
+    static constexpr const char* kCommands[] = {"AT+CLIP=1", "AT+CREG=1"};
+    QByteArray Command() const { return QByteArray(kCommands[m_step]) + "\r\n"; }
+    std::size_t m_step = 0;
+    QStringList m_refused;
+};
+
+} // namespace
+
 void CliRunner::StartJob(Job& job) {
     PortSession* session = job.session.get();
     connect(session, &PortSession::Finished, this, [this, &job] { OnJobFinished(job); });
+    if (m_options.verbose) {
+        connect(session, &PortSession::Traced, this, [this, &job](bool sent, const QByteArray& line) {
+            const QString time = QDateTime::currentDateTime().toOffsetFromUtc(
+                QDateTime::currentDateTime().offsetFromUtc()).toString(Qt::ISODateWithMs);
+            Err(QStringLiteral("%1 %2 %3 %4").arg(time, job.port, sent ? QStringLiteral(">") : QStringLiteral("<"),
+                                                TraceText(line)));
+        });
+    }
     connect(session, &PortSession::Unsolicited, this, [this, &job](const QByteArray& line, bool report) {
         // The module's own reports keep its health current, as in the window.
         if (report)
@@ -172,16 +233,34 @@ void CliRunner::StartJob(Job& job) {
         session->SetTimeoutMs(m_options.timeoutMs);
         break;
     }
-    case CliOptions::Command::Watch:
+    case CliOptions::Command::Watch: {
         connect(session, &PortSession::Lost, this, [this, &job] {
             Err(QuilletCli::tr("quillet-cli: %1: 串口设备已断开").arg(job.port));
-            m_exit = std::max<int>(m_exit, kExitModule);
+            m_exit = std::max<int>(m_exit, kExitPort); // the port's trouble, not the module's answer
             job.done = true;
             Finish();
         });
-        if (m_options.watchSignal)
-            StartSignalWatch(job);
+        auto setup = std::make_unique<WatchSetup>();
+        WatchSetup* typed = setup.get();
+        job.seq = std::move(setup);
+        // Once the set-up has ended: what the module refused, then the
+        // signal readings, which each end the session's sequence again.
+        auto setUp = std::make_shared<bool>(false);
+        connect(session, &PortSession::Finished, this, [this, &job, typed, setUp] {
+            if (std::exchange(*setUp, true))
+                return;
+            if (!typed->Refused().isEmpty())
+                Err(QuilletCli::tr("quillet-cli: %1: 模块拒绝了 %2; 相应的上报不会出现")
+                        .arg(job.port, typed->Refused().join(QStringLiteral(", "))));
+            if (m_options.watchSignal)
+                QTimer::singleShot(0, this, [this, &job] {
+                    if (!m_finishing && !job.done)
+                        StartSignalWatch(job);
+                });
+        });
+        session->Run(job.seq.get());
         return; // runs until stopped
+    }
     default:
         StartSms(job);
         return;
@@ -193,7 +272,8 @@ void CliRunner::OnJobFinished(Job& job) {
     if (job.done || m_finishing)
         return;
     if (m_options.command == CliOptions::Command::Watch) {
-        // A reading of watch --signal; watching goes on.
+        // watch's set-up ended, or a reading of watch --signal: the
+        // watching goes on until stopped or lost.
         if (job.signal && !job.session->IsLost())
             ReportReading(job);
         return;
@@ -221,6 +301,9 @@ void CliRunner::Report(Job& job) {
         ReportFailure(job, job.openError, {});
         return;
     }
+    // A port that went away is the port's trouble whatever was asked.
+    if (job.session->IsLost())
+        m_exit = std::max<int>(m_exit, kExitPort);
     switch (m_options.command) {
     case CliOptions::Command::Identify:
         ReportIdentify(job);
@@ -263,6 +346,10 @@ QString FailureText(const CliRunner::Job& job) {
     const QByteArray& command = job.session->EndedCommand();
     if (!command.isEmpty())
         text += QStringLiteral(" (%1)").arg(QString::fromLatin1(command));
+    if (job.session->OnlyJunkReceived())
+        text += QStringLiteral("; ") +
+                QuilletCli::tr("收到了字节, 但没有一行可读: 波特率可能不对 (用 --baud 指定模块的波特率, 现在是 %1)")
+                    .arg(job.session->Baud());
     return text;
 }
 
@@ -293,8 +380,10 @@ void CliRunner::ReportIdentify(Job& job) {
     if (m_options.json) {
         QJsonObject o;
         o[QStringLiteral("port")] = job.port;
+        // A value not read is null, as in health.
         for (const auto& f : fields)
-            o[QLatin1String(f.key)] = platform::FromGbk(id.Value(f.field));
+            o[QLatin1String(f.key)] = id.Value(f.field).isEmpty() ? QJsonValue()
+                                                                  : QJsonValue(platform::FromGbk(id.Value(f.field)));
         o[QStringLiteral("ok")] = ok;
         if (!ok) {
             o[QStringLiteral("error")] = FailureText(job);
@@ -333,8 +422,11 @@ void CliRunner::ReportHealth(Job& job) {
         o[QStringLiteral("advice")] = ModuleHealth::Sentence(d);
         o[QStringLiteral("good")] = good;
         o[QStringLiteral("ok")] = good;
+        // ok:false always says why.
         if (check.state() == ModuleSequence::State::Failed)
             o[QStringLiteral("error")] = FailureText(job);
+        else if (!good)
+            o[QStringLiteral("error")] = ModuleHealth::Sentence(d);
         OutJson(o);
         return;
     }
@@ -409,7 +501,8 @@ void CliRunner::OnUnsolicited(Job& job, const QByteArray& line) {
     if (m_options.json) {
         QJsonObject o;
         o[QStringLiteral("port")] = job.port;
-        o[QStringLiteral("time")] = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+        const QDateTime now = QDateTime::currentDateTime();
+        o[QStringLiteral("time")] = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs);
         o[QStringLiteral("line")] = platform::FromGbk(line);
         o[QStringLiteral("explanation")] = words;
         OutJson(o);
@@ -527,6 +620,8 @@ void CliRunner::Finish() {
 }
 
 void CliRunner::Out(const QString& text) {
+    if (m_options.quiet)
+        return; // the exit code says it; errors still go to stderr
     std::fputs(text.toLocal8Bit().constData(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
@@ -542,4 +637,4 @@ void CliRunner::OutJson(const QJsonObject& object) {
     Out(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
 }
 
-bool CliRunner::Progressing() const { return QUILLET_ISATTY(2) != 0; }
+bool CliRunner::Progressing() const { return !m_options.quiet && QUILLET_ISATTY(2) != 0; }

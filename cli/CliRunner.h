@@ -52,6 +52,7 @@ private:
     void ReportSms(Job& job);
     void ReportMessages(Job& job, const std::vector<struct SmsStoreEntry>& entries);
     void ReportSmsSend(Job& job);
+    void ReportSmsSendFailed(Job& job, const QStringList& explanation);
     // A send's JSON fields: where it went and the parts that went.
     class QJsonObject SendJson(const Job& job, int partsSent) const;
     void ReportFailure(Job& job, const QString& error, const QStringList& explanation);

@@ -5,9 +5,10 @@
 #include "serial/ReplyCodes.h"
 #include "serial/ReplyFields.h"
 
-CliSendSequence::CliSendSequence(QByteArray centre, QByteArray recipient, QByteArray text, int reference)
-    : m_centre(std::move(centre)), m_recipient(std::move(recipient)), m_text(std::move(text)),
-      m_reference(reference) {}
+CliSendSequence::CliSendSequence(QByteArray centre, QByteArray recipient, QString text, bool gsm7, int reference,
+                                 int firstPart)
+    : m_centre(std::move(centre)), m_recipient(std::move(recipient)), m_text(std::move(text)), m_gsm7(gsm7),
+      m_reference(reference), m_firstPart(firstPart) {}
 
 QByteArray CliSendSequence::ParseCentre(QByteArrayView line) {
     const auto value = replyfields::ValueOf(line, "+CSCA:");
@@ -37,7 +38,10 @@ QByteArray CliSendSequence::Start() {
     m_send.reset();
     if (m_centre.isEmpty())
         return QByteArrayLiteral("AT+CSCA?\r\n");
-    m_send = std::make_unique<SmsSendSequence>(m_centre, m_recipient, m_text, true, m_reference);
+    // Checked before any port opened (CliRunner::SendableSmsText).
+    m_send = std::make_unique<SmsSendSequence>(
+        m_centre, SmsSendSequence::BuildParts(m_centre, m_recipient, m_text, m_gsm7, m_reference).value_or(QList<SubmitPdu>()),
+        m_firstPart);
     m_send->SetObserver(m_observer);
     return Follow(m_send->Start());
 }

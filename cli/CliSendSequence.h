@@ -4,6 +4,7 @@
 #include "serial/ModuleSequence.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -14,8 +15,14 @@
 // long text under one reference.
 class CliSendSequence : public ModuleSequence {
 public:
-    // centre: empty to ask the SIM; text in GBK (SmsSendSequence::SendableText).
-    CliSendSequence(QByteArray centre, QByteArray recipient, QByteArray text, int reference);
+    // centre: empty to ask the SIM; text as typed (SmsSendSequence::BuildParts,
+    // 7-bit where it can when gsm7); firstPart (0-based): the parts before it
+    // went in an earlier run, under the same reference.
+    CliSendSequence(QByteArray centre, QByteArray recipient, QString text, bool gsm7, int reference,
+                    int firstPart = 0);
+    // The concatenation reference every part goes under.
+    int Reference() const { return m_reference; }
+    int FirstPart() const { return m_firstPart; }
 
     QByteArray Start() override;
     QByteArray OnReply(int code, const QByteArray& text) override;
@@ -36,8 +43,10 @@ private:
 
     QByteArray m_centre;
     QByteArray m_recipient;
-    QByteArray m_text;
+    QString m_text;
+    bool m_gsm7;
     int m_reference;
+    int m_firstPart;
     std::unique_ptr<SmsSendSequence> m_send;
     std::function<void(const SmsSendEvent&)> m_observer;
 };

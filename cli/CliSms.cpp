@@ -2,6 +2,7 @@
 // delete) and its send sequence, with the inbox's grouping of long messages.
 #include "cli/CliJob.h"
 #include "cli/CliRunner.h"
+#include "cli/CliStoreSequence.h"
 #include "cli/QuilletCli.h"
 #include "codec/SmsInbox.h"
 #include "codec/SmsStoreSequence.h"
@@ -36,15 +37,17 @@ QString StatusText(int stat) {
 void CliRunner::StartSms(Job& job) {
     switch (m_options.command) {
     case CliOptions::Command::SmsList: {
-        job.list = job.Start<SmsListSequence>();
+        // A look from a script leaves unread messages unread (<mode> 1).
+        job.list = job.Start<SmsListSequence>(!m_options.markRead);
         break;
     }
     case CliOptions::Command::SmsRead: {
-        job.read = job.Start<SmsReadSequence>(m_options.index);
+        job.store = job.Start<CliStoreSequence>(
+            m_options.markRead ? CliStoreSequence::Work::ReadMarking : CliStoreSequence::Work::Read, m_options.index);
         break;
     }
     case CliOptions::Command::SmsDelete: {
-        job.del = job.Start<SmsDeleteSequence>(std::vector<int>{m_options.index});
+        job.store = job.Start<CliStoreSequence>(CliStoreSequence::Work::Delete, m_options.index);
         break;
     }
     default:
@@ -74,10 +77,18 @@ void CliRunner::ReportMessages(Job& job, const std::vector<SmsStoreEntry>& entri
             o[QStringLiteral("indexes")] = indexes;
             o[QStringLiteral("status")] = StatusKey(stat);
             o[QStringLiteral("sender")] = row.sender;
-            o[QStringLiteral("time")] = row.time;
-            o[QStringLiteral("text")] = row.text;
+            o[QStringLiteral("time")] = row.isoTime.isEmpty() ? QJsonValue() : QJsonValue(row.isoTime);
+            // The message alone; what is not there is told apart. A PDU
+            // that does not decode has no text, only why.
+            o[QStringLiteral("text")] = row.broken ? QJsonValue() : QJsonValue(row.body);
+            if (row.broken)
+                o[QStringLiteral("problem")] = row.text;
             o[QStringLiteral("parts")] = row.parts;
             o[QStringLiteral("missing")] = row.missing;
+            QJsonArray missingParts;
+            for (int part : row.missingParts)
+                missingParts.append(part);
+            o[QStringLiteral("missing_parts")] = missingParts;
             o[QStringLiteral("broken")] = row.broken;
             o[QStringLiteral("ok")] = true;
             OutJson(o);
@@ -104,7 +115,19 @@ void CliRunner::ReportSms(Job& job) {
         ok ? QStringList() : ExplainErrors(job.session->LastReply());
     if (!ok) {
         m_exit = std::max<int>(m_exit, kExitModule);
-        ReportFailure(job, FailureText(job), explanation);
+        if (job.send) {
+            ReportSmsSendFailed(job, explanation);
+        } else if (job.store && !job.store->Deleted().empty()) {
+            // Some parts of the message went before the refusal: say which.
+            QStringList gone;
+            for (int i : job.store->Deleted())
+                gone << QString::number(i);
+            ReportFailure(job, FailureText(job) + QStringLiteral("; ") +
+                                   QuilletCli::tr("已删除的部分: %1").arg(gone.join(QLatin1Char(','))),
+                          explanation);
+        } else {
+            ReportFailure(job, FailureText(job), explanation);
+        }
         return;
     }
     if (job.list) {
@@ -113,24 +136,31 @@ void CliRunner::ReportSms(Job& job) {
         ReportMessages(job, job.list->Entries());
         return;
     }
-    if (job.read) {
-        if (!job.read->Entry()) {
+    if (job.store && m_options.command == CliOptions::Command::SmsRead) {
+        if (job.store->Entries().empty()) {
             m_exit = std::max<int>(m_exit, kExitModule);
-            ReportFailure(job, QuilletCli::tr("位置 %1 没有短信").arg(job.read->Index()), {});
+            ReportFailure(job, QuilletCli::tr("位置 %1 没有短信").arg(job.store->Index()), {});
             return;
         }
-        SmsStoreEntry entry = *job.read->Entry();
-        entry.index = job.read->Index();
-        ReportMessages(job, {entry});
+        ReportMessages(job, job.store->Entries());
         return;
     }
-    if (job.del) {
+    if (job.store) {
+        QStringList where;
+        QJsonArray indexes;
+        for (int i : job.store->Deleted()) {
+            where << QString::number(i);
+            indexes.append(i);
+        }
         if (m_options.json) {
             QJsonObject o;
             o[QStringLiteral("port")] = job.port;
             o[QStringLiteral("index")] = m_options.index;
+            o[QStringLiteral("indexes")] = indexes;
             o[QStringLiteral("ok")] = true;
             OutJson(o);
+        } else if (where.size() > 1) {
+            Out(QuilletCli::tr("已删除短信 %1 (%n 部分)", nullptr, static_cast<int>(where.size())).arg(where.join(QLatin1Char(','))));
         } else {
             Out(QuilletCli::tr("已删除短信 %1").arg(m_options.index));
         }

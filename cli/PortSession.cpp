@@ -47,6 +47,52 @@ void PortSession::OnLineTransmit(Party, QByteArrayView bytes, bool, bool accepte
     if (m_interrupted && bytes == "\x1b")
         m_escaped = true;
     Q_EMIT Sent(bytes.toByteArray());
+    QByteArray line = bytes.toByteArray();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    Q_EMIT Traced(true, line);
+}
+
+namespace {
+
+// A line a module could have sent: printable ASCII, or GBK/UTF-8 text
+// (bytes of 0x80 and above beside readable ones), two bytes at least.
+bool Readable(const QByteArray& line) {
+    if (line.size() < 2)
+        return false;
+    int printable = 0;
+    for (const char c : line) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 && u != '\t')
+            return false;
+        if (u >= 0x20 && u < 0x7F)
+            ++printable;
+    }
+    return printable * 2 >= line.size();
+}
+
+} // namespace
+
+void PortSession::OnLineReceived(QByteArrayView bytes) {
+    m_rxBytes += bytes.size();
+    for (const char c : bytes) {
+        if (c == '\r' || c == '\n') {
+            if (!m_rxLine.isEmpty()) {
+                m_readableLine = m_readableLine || Readable(m_rxLine);
+                Q_EMIT Traced(false, m_rxLine);
+            }
+            m_rxLine.clear();
+            continue;
+        }
+        if (m_rxLine.size() < 4096)
+            m_rxLine.append(c);
+    }
+    // The prompt comes without a line end.
+    if (m_rxLine == "> ") {
+        m_readableLine = true;
+        Q_EMIT Traced(false, m_rxLine);
+        m_rxLine.clear();
+    }
 }
 
 void PortSession::OnLineLost() {

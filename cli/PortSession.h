@@ -24,6 +24,7 @@ public:
     ~PortSession() override;
 
     const QString& Port() const { return m_name; }
+    int Baud() const { return m_baud; }
     bool Open();
     void Close();
     bool IsLost() const { return m_lost; }
@@ -61,6 +62,9 @@ Q_SIGNALS:
     void Lost();
     // Bytes went to the module (progress of a long sequence).
     void Sent(const QByteArray& bytes);
+    // For --verbose: a command or payload that went (sent) or a line that
+    // came, without its line end; a prompt "> " is a line of its own.
+    void Traced(bool sent, const QByteArray& line);
 
 private:
     // IModuleLineOwner
@@ -68,6 +72,14 @@ private:
     void OnLineEvents(const std::vector<RouterEvent>& events) override;
     void OnLineSettled() override;
     void OnLineLost() override;
+    void OnLineReceived(QByteArrayView bytes) override;
+
+public:
+    // Bytes came from the module but not one line read as text: at a wrong
+    // baud rate every byte is junk.
+    bool OnlyJunkReceived() const { return m_rxBytes > 0 && !m_readableLine; }
+
+private:
 
     void Send(const QByteArray& bytes);
     void CheckFinished();
@@ -84,5 +96,8 @@ private:
     bool m_escaped = false; // an ESC went out for the interrupted exchange
     bool m_sent = false; // the sequence sent its next bytes in this round of events
     bool m_lost = false;
+    qint64 m_rxBytes = 0;
+    bool m_readableLine = false;
+    QByteArray m_rxLine; // a line that came in part
     bool m_finished = true;
 };

@@ -1,5 +1,6 @@
 #include "Sim900Engine.h"
 
+#include "SimRadio.h"
 #include "SimVoice.h"
 
 #include <QTimeZone>
@@ -20,6 +21,20 @@ bool ParseInt(const QByteArray& text, int& out)
 bool ParseSetInt(const QByteArray& args, int& out)
 {
     return args.startsWith('=') && ParseInt(args.mid(1).trimmed(), out);
+}
+
+// AT+CMGL and AT+CMGR take a last ",<mode>": 0 (normal, the default) marks
+// a received message read, 1 leaves its status. Takes it off args.
+bool TakeReadMode(QByteArray& args, bool& keep)
+{
+    keep = false;
+    const qsizetype comma = args.lastIndexOf(',');
+    if (comma < 0 || args.indexOf('"', comma) >= 0) return true;
+    int mode = 0;
+    if (!ParseInt(args.mid(comma + 1).trimmed(), mode) || mode < 0 || mode > 1) return false;
+    keep = mode == 1;
+    args.truncate(comma);
+    return true;
 }
 
 // "=\"<text>\"[,<rest>]": the quoted text, and what follows the comma.
@@ -101,6 +116,7 @@ Sim900Engine::Sim900Engine(EngineOptions options) : m_options(std::move(options)
     RegisterSms();
     m_voice = SimVoice::Install(*this);
     InstallRadio(*this);
+    InstallInfo(*this);
 }
 
 void Sim900Engine::RegisterCommand(const QByteArray& name, Handler handler)
@@ -365,6 +381,9 @@ void Sim900Engine::RegisterSms()
 
     RegisterCommand("AT+CMGS", [](Sim900Engine& e, const AtCommand& c) {
         if (!e.m_options.simPresent) return e.ReplyCmsError(310);
+        // Not registered: a module refuses before the prompt (331 no network
+        // service, 332 network time-out while it is searching).
+        if (const int reg = RadioRegistration(e); reg != 1 && reg != 5) return e.ReplyCmsError(reg == 2 ? 332 : 331);
         e.m_body.clear();
         e.m_bodyOverflow = false;
         if (e.m_textMode) {
@@ -385,29 +404,37 @@ void Sim900Engine::RegisterSms()
 
     RegisterCommand("AT+CMGR", [](Sim900Engine& e, const AtCommand& c) {
         int index = 0;
-        if (!ParseSetInt(c.args, index)) return e.ReplyError();
+        bool keep = false;
+        if (!c.args.startsWith('=')) return e.ReplyError();
+        if (!e.m_options.simPresent && e.m_mem[0] == "SM") return e.ReplyCmsError(310); // SIM not inserted
+        QByteArray rest = c.args.mid(1);
+        if (!TakeReadMode(rest, keep) || !ParseInt(rest.trimmed(), index)) return e.ReplyError();
         if (index < 1 || index > SlotsOf(e.m_mem[0])) return e.ReplyCmsError(321);
         std::map<int, StoredSms>& store = *e.StoreNamed(e.m_mem[0]);
         auto it = store.find(index);
-        if (it != store.end()) e.Reply(e.ListEntry(index, it->second, e.m_textMode, false));
+        if (it != store.end()) e.Reply(e.ListEntry(index, it->second, e.m_textMode, false, !keep));
         e.ReplyOk();
     });
 
     RegisterCommand("AT+CMGL", [](Sim900Engine& e, const AtCommand& c) {
         int stat = 0;
-        if (c.args.isEmpty()) {
+        bool keep = false;
+        QByteArray args = c.args;
+        if (!args.isEmpty() && !TakeReadMode(args, keep)) return e.ReplyError();
+        if (args.isEmpty()) {
             stat = 0;
         } else if (e.m_textMode) {
             QByteArray name;
             QByteArray rest;
-            if (!ParseSetQuoted(c.args, name, rest) || !rest.isEmpty()) return e.ReplyError();
+            if (!ParseSetQuoted(args, name, rest) || !rest.isEmpty()) return e.ReplyError();
             stat = StatFromName(name);
-        } else if (!ParseSetInt(c.args, stat)) {
+        } else if (!ParseSetInt(args, stat)) {
             return e.ReplyError();
         }
         if (stat < 0 || stat > 4) return e.ReplyError();
+        if (!e.m_options.simPresent && e.m_mem[0] == "SM") return e.ReplyCmsError(310); // SIM not inserted
         for (auto& [index, sms] : *e.StoreNamed(e.m_mem[0]))
-            if (stat == 4 || sms.stat == stat) e.Reply(e.ListEntry(index, sms, e.m_textMode, true));
+            if (stat == 4 || sms.stat == stat) e.Reply(e.ListEntry(index, sms, e.m_textMode, true, !keep));
         e.ReplyOk();
     });
 
@@ -475,7 +502,7 @@ void Sim900Engine::RegisterSms()
         StoreSms(seed.from, seed.text, seed.read);
 }
 
-QByteArray Sim900Engine::ListEntry(int index, StoredSms& sms, bool textMode, bool list)
+QByteArray Sim900Engine::ListEntry(int index, StoredSms& sms, bool textMode, bool list, bool markRead)
 {
     const QByteArray prefix = list ? "+CMGL: " + QByteArray::number(index) + "," : QByteArrayLiteral("+CMGR: ");
     QByteArray out;
@@ -486,7 +513,7 @@ QByteArray Sim900Engine::ListEntry(int index, StoredSms& sms, bool textMode, boo
     else
         out = Frame(prefix + QByteArray::number(sms.stat) + ",," + QByteArray::number(sms.tpduLength)) + sms.pduHex
               + "\r\n";
-    if (sms.stat == 0) sms.stat = 1; // reading marks a received message read
+    if (markRead && sms.stat == 0) sms.stat = 1; // reading marks a received message read, unless <mode> 1
     return out;
 }
 

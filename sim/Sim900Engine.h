@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SimInfo.h"
 #include "SimRadio.h"
 #include "SmsPdu.h"
 
@@ -34,6 +35,7 @@ struct EngineOptions {
     bool escAnswersOk = true;   // ESC in the SMS prompt: "OK" or no reply at all
     std::function<QDateTime()> clock; // time stamps of received messages; empty: now at UTC+8
     RadioOptions radio;               // SIM, signal and network (SimRadio.h)
+    InfoOptions info;                 // error reports, clock, supply, USSD (SimInfo.h)
     // Messages already in the SIM's store at power-up (no +CMTI for them).
     struct SeedSms {
         QString from;
@@ -202,7 +204,7 @@ private:
     // Files a submitted part under its message; reports the message when whole.
     void JoinPart(const SubmittedSms& sms);
     void FinishText();
-    QByteArray ListEntry(int index, StoredSms& sms, bool textMode, bool list);
+    QByteArray ListEntry(int index, StoredSms& sms, bool textMode, bool list, bool markRead);
     // Stores the message's PDUs in free slots; their indexes, or none.
     std::vector<int> PutInStore(const QString& from, const QString& text, int stat,
                                 const QByteArray& store = QByteArrayLiteral("SM"));

@@ -13,8 +13,21 @@
 
 namespace sim {
 
+namespace {
+
+// What bytes sent at one rate look like read at another: framing gone, so
+// every byte arrives with its high bit set and no line can be read.
+QByteArray Garble(QByteArray bytes)
+{
+    for (char& c : bytes)
+        c = static_cast<char>(0x80 | ((static_cast<unsigned char>(c) * 37 + 11) & 0x7F));
+    return bytes;
+}
+
+} // namespace
+
 struct SimulatorHost::State {
-    explicit State(const SimOptions& o) : options(o), engine(o), fixedBaud(o.baud) {}
+    explicit State(const SimOptions& o) : options(o), engine(o), fixedBaud(o.baud), garbled(o.garbled) {}
 
     SimOptions options;
     mutable std::mutex mu;
@@ -30,6 +43,7 @@ struct SimulatorHost::State {
     bool idle = true;        // nothing scheduled, nothing left to put on the line
     QString path;
     std::atomic<int> fixedBaud;
+    std::atomic<bool> garbled;
     const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
     std::int64_t NowUs() const
@@ -103,8 +117,10 @@ void SimulatorHost::Loop()
                 gone = true;
             } else if (n > 0) {
                 inFreeUs += n * usPerByte;
+                QByteArray in(buffer.data(), n);
+                if (d->garbled.load()) in = Garble(in);
                 std::lock_guard<std::mutex> lock(d->mu);
-                d->engine.Input(QByteArray(buffer.data(), n), inFreeUs / 1000);
+                d->engine.Input(in, inFreeUs / 1000);
                 d->cv.notify_all();
             }
         }
@@ -123,7 +139,8 @@ void SimulatorHost::Loop()
             outFreeUs = std::max(outFreeUs, nowUs - kBurstUs);
             const std::size_t budget = std::min<std::size_t>(
                 static_cast<std::size_t>(outQueue.size()), static_cast<std::size_t>((nowUs - outFreeUs) / usPerByte + 1));
-            const long n = d->pty.Write(outQueue.constData(), budget);
+            const QByteArray garbled = d->garbled.load() ? Garble(outQueue.left(static_cast<qsizetype>(budget))) : QByteArray();
+            const long n = d->pty.Write(garbled.isEmpty() ? outQueue.constData() : garbled.constData(), budget);
             if (n < 0) {
                 gone = true;
             } else if (n == 0) {
@@ -302,6 +319,12 @@ void SimulatorHost::SetJoinedObserver(std::function<void(const JoinedSms&)> obse
 void SimulatorHost::RefusePart(int sequence, int cmsCode, int times)
 {
     WithEngine([&](Sim900Engine& e) { e.RefusePart(sequence, cmsCode, times); });
+}
+
+void SimulatorHost::SetGarbled(bool garbled)
+{
+    d->garbled.store(garbled);
+    d->pty.Wake();
 }
 
 void SimulatorHost::SetLineRate(int baud)

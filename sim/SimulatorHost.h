@@ -27,6 +27,8 @@ struct SimOptions : EngineOptions {
     // Line rate in baud for pacing both directions; 0 follows the rate the
     // host set on its side of the port (115200 until it sets one).
     int baud = 0;
+    // Starts with the line garbled (SetGarbled).
+    bool garbled = false;
     // Bearer and MMS: delays and the folder sent messages are written to.
     MmsOptions mms;
 };
@@ -68,6 +70,9 @@ public:
     bool Vanished() const;
     // Fixed line rate in baud; 0 follows the port again.
     void SetLineRate(int baud);
+    // The line as at a wrong baud rate: every byte either way arrives as
+    // junk (high bit set, never a line a host can read). Off again with false.
+    void SetGarbled(bool garbled);
 
     // SMS: store an incoming message and announce it with +CMTI. Returns
     // its storage index, or -1 when it cannot be stored.

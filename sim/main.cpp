@@ -94,7 +94,21 @@ const char* const kUsage = QT_TRANSLATE_NOOP("SimUsage",
     "  vanish                 让设备消失并退出\n"
     "  quit                   停止\n");
 
-std::string g_usage = kUsage;
+// The options and commands the synopsis names that the lines above do not
+// describe.
+const char* const kUsageMore = QT_TRANSLATE_NOOP("SimUsage",
+    "其他选项:\n"
+    "  --reply-delay MS  每个回复前等待的毫秒数\n"
+    "  --sms-delay MS    发出短信后多久回复 +CMGS (默认 2000)\n"
+    "  --esc-silent      在 > 提示符处收到 ESC 时不回复 OK\n"
+    "  --quiet           启动时不打印本帮助\n"
+    "  --bearer-delay MS AT+SAPBR=1,1 的 OK 之前的毫秒数\n"
+    "  --mms-send-delay MS  AT+CMMSSEND 的 OK 之前的毫秒数\n"
+    "  --garbled         线路如同波特率不对: 双向的每个字节都变成乱码\n"
+    "其他命令:\n"
+    "  garble on|off          线路如同波特率不对 (on) 或恢复正常 (off)\n");
+
+std::string g_usage = std::string(kUsage) + kUsageMore;
 const char* Usage() { return g_usage.c_str(); }
 
 std::mutex g_outMutex;
@@ -382,6 +396,14 @@ bool Handle(sim::SimulatorHost& host, const std::string& raw)
         host.PowerOn();
         return true;
     }
+    if (verb == QStringLiteral("garble")) {
+        if (rest == QStringLiteral("on") || rest == QStringLiteral("off")) {
+            host.SetGarbled(rest == QStringLiteral("on"));
+            return true;
+        }
+        Complain("usage: garble on|off");
+        return true;
+    }
     if (verb == QStringLiteral("baud")) {
         int baud = 0;
         if (ToInt(restBytes.constData(), baud)) {
@@ -391,8 +413,8 @@ bool Handle(sim::SimulatorHost& host, const std::string& raw)
     }
     if (HandleVoice(host, verb, rest)) return true;
     if (HandleRadio(host, verb, rest)) return true;
-    Complain("unknown command; try: sms, error, silent, split, clear, noise, send, urc, power-on, baud, ring, "
-             "sim, csq, creg, cgatt, cops, vanish, quit");
+    Complain("unknown command; try: sms, error, silent, split, refuse-part, clear, noise, send, urc, power-on, baud, "
+             "garble, far-end, answer, hangup, ring, pdp-deact, sim, csq, creg, cgatt, cops, vanish, quit");
     return true;
 }
 
@@ -420,7 +442,7 @@ int main(int argc, char** argv)
         QTranslator translator;
         if (platform::LoadUiCatalogue(platform::ChooseUiLanguage(platform::CurrentLocaleEnvironment(), forced),
                                       translator)) {
-            const QString help = translator.translate("SimUsage", kUsage);
+            const QString help = translator.translate("SimUsage", kUsage) + translator.translate("SimUsage", kUsageMore);
             if (!help.isEmpty())
                 g_usage = help.toLocal8Bit().toStdString();
         }
@@ -450,6 +472,8 @@ int main(int argc, char** argv)
                 std::exit(2);
             }
             urcs << QByteArray(argv[++i]);
+        } else if (arg == "--garbled") {
+            options.garbled = true;
         } else if (arg == "--no-sim") {
             options.simPresent = false;
         } else if (arg == "--reply-delay") {

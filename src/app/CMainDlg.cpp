@@ -408,11 +408,15 @@ bool CMainDlg::OpenPort(const QString& name, int baud) {
     if (!m_line.Open(name, baud))
         return false;
     m_nBaud = baud;
+    // The log says when the session on the port began.
+    m_traffic->AppendNote(tr("已打开串口 %1, %2 波特").arg(name).arg(baud));
+    m_strLogPort = name;
     TellPortChanged(true);
     return true;
 }
 
 void CMainDlg::ClosePort() {
+    const bool wasOpen = m_line.IsOpen();
     m_line.Close();
     TellPortChanged(false);
     LineEnded();
@@ -421,6 +425,8 @@ void CMainDlg::ClosePort() {
     const QByteArray rest = m_line.TakeUndelivered();
     if (!rest.isEmpty())
         m_traffic->LogReceived(rest.constData(), static_cast<std::size_t>(rest.size()));
+    if (wasOpen) // after what the port had read
+        m_traffic->AppendNote(tr("已关闭串口 %1").arg(m_strLogPort));
 }
 
 void CMainDlg::WatchLine(const QWidget* page, LineWatch watch) {

@@ -84,6 +84,7 @@ public:
     int m_bModuleReady = 0;
     std::size_t m_nReplyLength = 0; // bytes of the last reply copied into m_pCmdBuf
     int m_nBaud = 0;                // the open port's rate, 0 while closed
+    QString m_strLogPort; // the port open, as the log named it
 
     // IPageHost
     int ModuleReady() const override { return m_bModuleReady; }

@@ -40,8 +40,20 @@ CWindowFoot::CWindowFoot(QWidget* window) : QObject(window) {
 int CWindowFoot::Height() const { return m_labelStatus->fontMetrics().height() + 12; }
 
 void CWindowFoot::Place(int left, int top, int leftWidth, int right) {
+    m_place = QRect(left, top, leftWidth, right);
+    Relayout();
+}
+
+void CWindowFoot::Relayout() {
+    const int left = m_place.x();
+    const int top = m_place.y();
+    const int leftWidth = m_place.width();
+    const int right = m_place.height();
     const int height = Height();
-    m_labelStatus->setGeometry(left + 4, top, leftWidth - 4, height);
+    // The status line takes the whole foot while no notice needs the right
+    // part: "SIM card not ready: check that it sits properly …" in full.
+    const bool notice = m_notice != Notice::None;
+    m_labelStatus->setGeometry(left + 4, top, (notice ? leftWidth : right - left) - 8, height);
     const int noticeLeft = left + leftWidth + 2;
     m_noticeBar->setGeometry(noticeLeft, top + 2, right - noticeLeft - 4, height - 4);
 }
@@ -106,4 +118,5 @@ void CWindowFoot::ShowNotice(Notice notice, const QString& text) {
     m_btnNoticeGo->setText(notice == Notice::Call ? tr("转到电话页") : tr("转到短信页"));
     m_btnNoticeGo->setAccessibleName(m_btnNoticeGo->text());
     m_noticeBar->setVisible(notice != Notice::None);
+    Relayout();
 }

@@ -3,6 +3,7 @@
 #include "app/TrafficLog.h"
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 class QLabel;
@@ -55,5 +56,7 @@ private:
     Notice m_notice = Notice::None;
     QString m_strRestart; // why the module must be identified again, until it is
     QString m_strStatus;  // the last report's words (none for a restart: m_strRestart says it)
+    QRect m_place;        // left, top, left column's width, right edge as last placed
+    void Relayout();
     LogStamp m_statusStamp;
 };

@@ -22,9 +22,11 @@
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
 #include "platform/QtOptions.h"
+#include "platform/TerminationSignals.h"
 #include "platform/UiLanguage.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPixmap>
@@ -162,6 +164,18 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "quillet: %s\n", qPrintable(*problem));
         platform::MessageBox(&dlg, *problem);
     }
+    // Asked to end (SIGTERM from a session manager, systemd, kill): close
+    // any box first, then the window, as the user would; the port closes
+    // and takes its lock file with it.
+    platform::QuitOnTerminationSignals([&dlg] {
+        for (int boxes = 0; boxes < 16; ++boxes) {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!box || box == &dlg)
+                break;
+            box->reject();
+        }
+        dlg.reject();
+    });
     const int result = dlg.exec();
     if (settings)
         store.Save(*settings);

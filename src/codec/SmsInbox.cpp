@@ -120,9 +120,12 @@ std::vector<SmsInbox::Row> SmsInbox::Rows() const {
             r.store = store;
             r.indexes = {index};
             r.sender = SenderOf(sms);
-            if (sms.timestamp)
+            if (sms.timestamp) {
                 r.time = sms.timestamp->Text();
+                r.isoTime = sms.timestamp->Iso();
+            }
             r.text = TextOf(sms);
+            r.body = r.text;
             r.unread = s.entry.stat == 0;
             rows.push_back(r);
             continue;
@@ -186,15 +189,19 @@ std::vector<SmsInbox::Row> SmsInbox::Rows() const {
             const auto part = g.parts.find(seq);
             if (part == g.parts.end()) {
                 r.text += MissingPartText(seq);
+                r.missingParts << seq;
                 ++r.missing;
                 continue;
             }
             const DecodedSms& sms = part->second->decoded.sms;
             if (r.sender.isEmpty())
                 r.sender = SenderOf(sms);
-            if (r.time.isEmpty() && sms.timestamp)
+            if (r.time.isEmpty() && sms.timestamp) {
                 r.time = sms.timestamp->Text();
+                r.isoTime = sms.timestamp->Iso();
+            }
             r.text += TextOf(sms);
+            r.body += TextOf(sms);
             indexes << g.indexOf[seq];
         }
         r.indexes = indexes + r.indexes;

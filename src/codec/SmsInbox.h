@@ -39,6 +39,9 @@ public:
         QString sender;     // originator, or "→ recipient" for a stored SMS-SUBMIT
         QString time;       // "24-05-01 16:05:03 +08:00"; empty when none
         QString text;       // the whole text, missing parts marked
+        QString body;       // the text of the parts held, nothing marked
+        QString isoTime;    // the time in ISO 8601 with its zone; empty when none
+        QList<int> missingParts; // numbers (1-based) of the parts not in the store
         bool unread = false;
         bool broken = false; // a PDU that does not decode
         int parts = 1;       // 1, or the number of parts the message announces

@@ -314,6 +314,15 @@ QString SmsTimestamp::Text() const {
         .arg(two(q / 4), two(q % 4 * 15));
 }
 
+QString SmsTimestamp::Iso() const {
+    const int q = zoneQuarters < 0 ? -zoneQuarters : zoneQuarters;
+    auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    return QStringLiteral("20%1-%2-%3T%4:%5:%6%7%8:%9")
+        .arg(two(year), two(month), two(day), two(hour), two(minute), two(second))
+        .arg(zoneQuarters < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(two(q / 4), two(q % 4 * 15));
+}
+
 QString Gsm7ToString(QByteArrayView septets) {
     QString out;
     out.reserve(septets.size());

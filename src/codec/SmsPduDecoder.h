@@ -53,6 +53,9 @@ struct SmsTimestamp {
 
     // "24-05-01 16:05:03 +08:00"
     QString Text() const;
+    // ISO 8601 with its zone: "2024-05-01T16:05:03+08:00" (the two-digit
+    // year read as 20yy).
+    QString Iso() const;
 };
 
 // A part of a concatenated message (information element 0x00 or 0x08).

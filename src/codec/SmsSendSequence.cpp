@@ -1,5 +1,6 @@
 #include "codec/SmsSendSequence.h"
 
+#include "codec/Gsm7.h"
 #include "platform/Gbk.h"
 #include "serial/LineFramer.h"
 #include "serial/ReplyCodes.h"
@@ -18,6 +19,21 @@ SmsSendSequence::SmsSendSequence(const QByteArray& centre, const QByteArray& rec
         m_parts = {BuildSubmitPdu(centre, recipient, text)};
 }
 
+SmsSendSequence::SmsSendSequence(const QByteArray& centre, QList<SubmitPdu> parts, int firstPart)
+    : m_centre(centre), m_parts(std::move(parts)), m_firstPart(std::max(0, firstPart)) {}
+
+std::optional<QList<SubmitPdu>> SmsSendSequence::BuildParts(const QByteArray& centre, const QByteArray& recipient,
+                                                             const QString& text, bool gsm7, int reference) {
+    if (gsm7) {
+        if (const std::optional<QByteArray> septets = Gsm7Septets(text))
+            return BuildGsm7SubmitPdus(centre, recipient, *septets, reference);
+    }
+    const std::optional<QByteArray> gbk = SendableText(text);
+    if (!gbk)
+        return std::nullopt;
+    return BuildConcatSubmitPdus(centre, recipient, *gbk, reference);
+}
+
 std::optional<QByteArray> SmsSendSequence::SendableText(const QString& text) {
     return platform::SendableGbk(text);
 }
@@ -34,8 +50,8 @@ QByteArray SmsSendSequence::Start() {
     m_reason.clear();
     m_error.clear();
     m_bCutOff = false;
-    m_part = 0;
-    if (m_parts.isEmpty()) {
+    m_part = m_firstPart;
+    if (m_parts.isEmpty() || m_firstPart >= m_parts.size()) {
         // More parts than a one-octet count can number.
         m_stage = Stage::Failed;
         Fail(tr("短信太长, 无法分段发送"));

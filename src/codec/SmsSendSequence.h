@@ -59,6 +59,16 @@ public:
     // byte of 0x80 or above (the euro sign), which the PDU's high-bit rule
     // would merge with the character after it.
     static std::optional<QByteArray> SendableText(const QString& text);
+
+    // Sends parts built beforehand (BuildParts), from part firstPart
+    // (0-based): a long message resumed from another run, under the
+    // reference it was built with.
+    SmsSendSequence(const QByteArray& centre, QList<SubmitPdu> parts, int firstPart = 0);
+    // A long message's parts: in the GSM 7-bit default alphabet when gsm7
+    // and every character is in it (160 a message, 153 a part), else in
+    // UCS-2 (70, 67). Nothing when a character cannot be sent at all.
+    static std::optional<QList<SubmitPdu>> BuildParts(const QByteArray& centre, const QByteArray& recipient,
+                                                      const QString& text, bool gsm7, int reference);
     // A number goes inside an AT command line: only digits after an
     // optional leading "+", so no quote, CR, LF or Ctrl-Z can end the
     // command early.
@@ -115,6 +125,7 @@ private:
 
     QByteArray m_centre;
     QList<SubmitPdu> m_parts;
+    int m_firstPart = 0; // where Start() begins
     QByteArray m_bodyReply; // the body's reply so far
     Stage m_stage = Stage::Idle;
     int m_part = 0;

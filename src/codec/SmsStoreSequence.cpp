@@ -219,7 +219,7 @@ std::optional<bool> SmsStoreSequence::FeedMessageReply(const QByteArray& text,
 
 // --- listing ---
 
-SmsListSequence::SmsListSequence() : SmsStoreSequence({}, {}) {}
+SmsListSequence::SmsListSequence(bool keepStatus) : SmsStoreSequence({}, {}), m_keepStatus(keepStatus) {}
 
 QByteArray SmsListSequence::BeginWork() {
     m_entries.clear();
@@ -237,7 +237,7 @@ SmsStoreSequence::WorkStep SmsListSequence::OnWorkReply(int code, const QByteArr
         if (code != WM_RSP_OK)
             return WorkStep::Wait;
         BeginMessageReply();
-        next = QByteArrayLiteral("AT+CMGL=4\r\n");
+        next = m_keepStatus ? QByteArrayLiteral("AT+CMGL=4,1\r\n") : QByteArrayLiteral("AT+CMGL=4\r\n");
         return WorkStep::Send;
     }
     std::vector<SmsStoreEntry> entries;
@@ -256,8 +256,8 @@ SmsStoreSequence::WorkStep SmsListSequence::OnWorkReply(int code, const QByteArr
 
 // --- reading one ---
 
-SmsReadSequence::SmsReadSequence(int index, QByteArray store, QByteArray userStore)
-    : SmsStoreSequence(std::move(store), std::move(userStore)), m_index(index) {}
+SmsReadSequence::SmsReadSequence(int index, QByteArray store, QByteArray userStore, bool keepStatus)
+    : SmsStoreSequence(std::move(store), std::move(userStore)), m_index(index), m_keepStatus(keepStatus) {}
 
 QString SmsReadSequence::Invalid() const {
     return m_index < 1 ? SmsStoreSequence::tr("短信位置无效: %1").arg(m_index) : QString();
@@ -281,7 +281,7 @@ SmsStoreSequence::WorkStep SmsReadSequence::OnWorkReply(int code, const QByteArr
             return WorkStep::Wait;
         m_formatSet = true;
         BeginMessageReply();
-        next = "AT+CMGR=" + QByteArray::number(m_index) + "\r\n";
+        next = "AT+CMGR=" + QByteArray::number(m_index) + (m_keepStatus ? ",1\r\n" : "\r\n");
         return WorkStep::Send;
     }
     std::vector<SmsStoreEntry> entries;

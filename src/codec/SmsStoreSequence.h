@@ -100,10 +100,12 @@ private:
     std::vector<SmsNewMessage> m_notices;
 };
 
-// Every message in the user's store: AT+CMGF=0, then AT+CMGL=4.
+// Every message in the user's store: AT+CMGF=0, then AT+CMGL=4, which marks
+// the unread ones read; keepStatus: AT+CMGL=4,1 (<mode> 1: "do not change
+// the status"), for a look that must leave them unread.
 class SmsListSequence : public SmsStoreSequence {
 public:
-    SmsListSequence();
+    explicit SmsListSequence(bool keepStatus = false);
     // The messages listed, in the module's order; complete once Done.
     const std::vector<SmsStoreEntry>& Entries() const { return m_entries; }
 
@@ -113,14 +115,17 @@ protected:
 
 private:
     std::vector<SmsStoreEntry> m_entries;
+    bool m_keepStatus;
 };
 
 // One message by its index: AT+CMGF=0, then AT+CMGR=<index>, from `store`
 // (empty: the user's store; "ME" as a "+CMTI" names it). The module marks a
-// received message read when it is read.
+// received message read when it is read; keepStatus asks AT+CMGR=<index>,1,
+// which leaves it unread.
 class SmsReadSequence : public SmsStoreSequence {
 public:
-    explicit SmsReadSequence(int index, QByteArray store = {}, QByteArray userStore = QByteArrayLiteral("SM"));
+    explicit SmsReadSequence(int index, QByteArray store = {}, QByteArray userStore = QByteArrayLiteral("SM"),
+                             bool keepStatus = false);
     int Index() const { return m_index; }
     // The message once Done, with its index and store filled in; nothing
     // when the slot was empty (the module answers a bare OK).
@@ -136,6 +141,7 @@ protected:
 
 private:
     int m_index;
+    bool m_keepStatus;
     bool m_formatSet = false;
     bool m_answered = false;
     std::optional<SmsStoreEntry> m_entry;

@@ -1,5 +1,6 @@
 #include "codec/SubmitPdu.h"
 
+#include "codec/Gsm7.h"
 #include "codec/TextEncoding.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ namespace {
 // The PDU up to and including TP-VP, the first octet given; and the number
 // of service-centre octets in front of the TPDU.
 QByteArray PduHead(const QByteArray& centre, const QByteArray& recipient, const char* firstOctet,
-                   unsigned char& scaOctets) {
+                   unsigned char& scaOctets, const char* dcs = "08") {
     // "+" and a country code make an international number; anything else
     // is sent whole, as dialled (type unknown, the network reads it as a
     // national number). Dropping the first character of "13912345678" would
@@ -59,7 +60,7 @@ QByteArray PduHead(const QByteArray& centre, const QByteArray& recipient, const 
     pdu.append(rType);
     pdu.append(SemiOctets(r));
     pdu.append("00"); // TP-PID
-    pdu.append("08"); // TP-DCS: UCS-2
+    pdu.append(dcs); // TP-DCS: "08" UCS-2, "00" the 7-bit default alphabet
     pdu.append("AA"); // TP-VP: four days
     return pdu;
 }
@@ -130,4 +131,40 @@ SubmitPdu BuildSubmitPdu(const QByteArray& centre, const QByteArray& recipient,
     result.tpduLength = static_cast<int>(pdu.size() / 2) - scaOctets;
     result.pdu = std::move(pdu);
     return result;
+}
+
+QList<SubmitPdu> BuildGsm7SubmitPdus(const QByteArray& centre, const QByteArray& recipient,
+                                     const QByteArray& septets, int reference) {
+    const QList<QByteArray> texts = Gsm7Parts(septets);
+    const int total = static_cast<int>(texts.size());
+    if (total > 255)
+        return {};
+    QList<SubmitPdu> parts;
+    for (int k = 0; k < total; ++k) {
+        unsigned char scaOctets = 0;
+        const bool concat = total > 1;
+        QByteArray pdu = PduHead(centre, recipient, concat ? "51" : "11", scaOctets, "00");
+        QByteArray ud;
+        int udl = static_cast<int>(texts[k].size()); // TP-UDL counts septets in 7-bit
+        if (concat) {
+            // 6 header octets are 48 bits: one fill bit brings the text to
+            // the septet boundary after 7 septets.
+            ud.append("\x05\x00\x03", 3);
+            ud.append(static_cast<char>(reference & 0xFF));
+            ud.append(static_cast<char>(total));
+            ud.append(static_cast<char>(k + 1));
+            ud.append(PackGsm7(texts[k], 1));
+            udl += 7;
+        } else {
+            ud = PackGsm7(texts[k]);
+        }
+        AppendHexByte(pdu, static_cast<unsigned>(udl), false);
+        for (const char octet : ud)
+            AppendHexByte(pdu, static_cast<unsigned char>(octet), false);
+        SubmitPdu part;
+        part.tpduLength = static_cast<int>(pdu.size() / 2) - scaOctets;
+        part.pdu = std::move(pdu);
+        parts << part;
+    }
+    return parts;
 }

@@ -37,3 +37,10 @@ int ConcatPartCount(int chars);
 // AnsiToUcs2Hex). More than 255 parts cannot be numbered: nothing then.
 QList<SubmitPdu> BuildConcatSubmitPdus(const QByteArray& centre, const QByteArray& recipient,
                                        const QByteArray& text, int reference);
+
+// The same in the GSM 7-bit default alphabet (TP-DCS 00), from the text's
+// septets (Gsm7Septets): one message up to 160 septets, else parts of at most
+// 153 under `reference`, each header followed by one fill bit. Nothing for
+// more than 255 parts.
+QList<SubmitPdu> BuildGsm7SubmitPdus(const QByteArray& centre, const QByteArray& recipient,
+                                     const QByteArray& septets, int reference);

@@ -36,7 +36,10 @@ CAtCatalogueDlg::CAtCatalogueDlg(QWidget* parent) : QDialog(parent) {
     m_treeCommands->setColumnCount(2);
     m_treeCommands->setHeaderLabels({tr("命令"), tr("含义")});
     m_treeCommands->setRootIsDecorated(true);
-    m_treeCommands->setUniformRowHeights(true);
+    // A long meaning wraps onto more lines rather than end in "…".
+    m_treeCommands->setUniformRowHeights(false);
+    m_treeCommands->setWordWrap(true);
+    m_treeCommands->setTextElideMode(Qt::ElideNone);
     layout->addWidget(m_treeCommands, 1);
 
     QTreeWidgetItem* group = nullptr;
@@ -70,7 +73,7 @@ CAtCatalogueDlg::CAtCatalogueDlg(QWidget* parent) : QDialog(parent) {
     // Down from the search field walks into the list.
     m_editSearch->installEventFilter(this);
 
-    resize(560, 420);
+    resize(720, 480);
     m_editSearch->setFocus();
 }
 

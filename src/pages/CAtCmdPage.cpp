@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -300,17 +301,25 @@ void CAtCmdPage::BuildWorkbench() {
     AddLabel(tr("回复含义:"), 2, 163, 60, 8, Qt::AlignLeft, nullptr);
     // A value label: its text is what a screen reader reads, so it gets a
     // description, never a name.
-    m_labelExplain = new QLabel(tr("发送命令后, 这里说明模块回复的含义"), this);
+    // In a scroll area: a reply of several codes explains more lines than
+    // the box shows, and none may be cut off.
+    auto* explainArea = new QScrollArea(this);
+    explainArea->setObjectName(QStringLiteral("explainArea"));
+    explainArea->setFrameShape(QFrame::StyledPanel);
+    explainArea->setFrameShadow(QFrame::Sunken);
+    explainArea->setWidgetResizable(true);
+    explainArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    explainArea->setFocusPolicy(Qt::NoFocus);
+    m_labelExplain = new QLabel(tr("发送命令后, 这里说明模块回复的含义"), explainArea);
     m_labelExplain->setObjectName(QStringLiteral("labelExplain"));
     m_labelExplain->setAccessibleDescription(tr("模块最近一次回复的含义"));
     m_labelExplain->setWordWrap(true);
     m_labelExplain->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_labelExplain->setFrameShape(QFrame::StyledPanel);
-    m_labelExplain->setFrameShadow(QFrame::Sunken);
     m_labelExplain->setTextFormat(Qt::PlainText);
     m_labelExplain->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_labelExplain->setFocusPolicy(Qt::StrongFocus);
-    place(m_labelExplain, 1, 172, 156, 30);
+    explainArea->setWidget(m_labelExplain);
+    place(explainArea, 1, 172, 156, 30);
 
     // One row: the recent commands and the catalogue. The combo box's
     // placeholder is its caption; its name tells a screen reader.
@@ -330,9 +339,10 @@ void CAtCmdPage::BuildWorkbench() {
 
     m_spinInterval = new QSpinBox(this);
     m_spinInterval->setObjectName(QStringLiteral("spinInterval"));
-    // Shorter intervals are refused with a message rather than clamped
-    // silently, so the box takes them.
-    m_spinInterval->setRange(1, 3600000);
+    // The box stops at the module's reply settle time: a shorter interval
+    // could not tell one reply from the next. The check in OnRepeat stays
+    // for a value set from elsewhere.
+    m_spinInterval->setRange(RX_SETTLE_MS, 3600000);
     m_spinInterval->setValue(1000);
     m_spinInterval->setSuffix(QStringLiteral(" ms"));
     place(m_spinInterval, 41, 220, 46, 12);

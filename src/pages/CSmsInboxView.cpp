@@ -67,6 +67,8 @@ CSmsInboxView::CSmsInboxView(PageLink link, QWidget* parent) : QWidget(parent), 
     m_labelInbox = new QLabel(this);
     m_labelInbox->setObjectName(QStringLiteral("m_labelInbox"));
     m_labelInbox->setTextFormat(Qt::PlainText);
+    m_labelInbox->setWordWrap(true);
+    m_labelInbox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_btnRead = new QPushButton(tr("读取短信"), this);
     m_btnRead->setObjectName(QStringLiteral("m_btnRead"));
@@ -160,8 +162,11 @@ void CSmsInboxView::Place() {
     const int line = fontMetrics().height();
     const int button = std::max(m_btnRead->sizeHint().height(), line + 8);
     const int gap = 2;
-    m_labelInbox->setGeometry(0, 0, w, line);
-    int y = line + gap;
+    // A second line when the news does not fit in one, never cut.
+    const int labelHeight = std::min(2 * line, std::max(line, fontMetrics().boundingRect(QRect(0, 0, w, 4 * line),
+                                                             Qt::TextWordWrap, m_labelInbox->text()).height()));
+    m_labelInbox->setGeometry(0, 0, w, labelHeight);
+    int y = labelHeight + gap;
     const int bw = (w - 8) / 3;
     m_btnRead->setGeometry(0, y, bw, button);
     m_btnDelete->setGeometry(bw + 4, y, bw, button);
@@ -401,8 +406,10 @@ void CSmsInboxView::Finish() {
             m_pendingReads.erase(m_readSlot);
             m_readFailures.erase(m_readSlot);
         }
-        if (ok && read.Entry())
+        if (ok && read.Entry()) {
             m_inbox.Put(*read.Entry());
+            NoteArrival({read.Entry()->store, read.Entry()->index});
+        }
         break;
     }
     case Work::DeleteAll:
@@ -460,6 +467,56 @@ void CSmsInboxView::NoteNotice(const QByteArray& mem, int index) {
     // Keyed as the inbox keys it: "" for the user's own store.
     const QByteArray store = mem.isEmpty() || SameStore(mem, m_userStore) ? QByteArray() : mem.toUpper();
     m_pendingReads.insert({store, index});
+}
+
+void CSmsInboxView::NoteArrival(const SmsInbox::Slot& slot) {
+    if (m_announced.count(slot))
+        m_announced.erase(slot); // the slot holds a new message now
+    m_arrived.insert(slot);
+    AnnounceArrivals(false);
+    if (!m_arrived.empty()) {
+        if (!m_wholeWait) {
+            m_wholeWait = new QTimer(this);
+            m_wholeWait->setSingleShot(true);
+            connect(m_wholeWait, &QTimer::timeout, this, [this] {
+                AnnounceArrivals(true);
+                ShowCount();
+            });
+        }
+        m_wholeWait->start(kWholeWaitMs);
+    }
+}
+
+void CSmsInboxView::AnnounceArrivals(bool evenIfPartial) {
+    QStringList told;
+    for (const SmsInbox::Row& r : m_inbox.Rows()) {
+        bool arrived = false;
+        bool announced = false;
+        for (const int index : r.indexes) {
+            arrived = arrived || m_arrived.count({r.store, index});
+            announced = announced || m_announced.count({r.store, index});
+        }
+        if (!arrived || (r.missing > 0 && !evenIfPartial))
+            continue;
+        for (const int index : r.indexes) {
+            m_arrived.erase({r.store, index});
+            m_announced.insert({r.store, index});
+        }
+        if (announced)
+            continue; // a copy of a part already told
+        if (r.parts < 2)
+            told << tr("新短信: %1").arg(r.sender);
+        else if (r.missing == 0)
+            told << tr("新短信: %1 (%n 部分)", nullptr, r.parts).arg(r.sender);
+        else
+            told << tr("新短信: %1 (%2 部分, 缺 %3 部分)").arg(r.sender).arg(r.parts).arg(r.missing);
+    }
+    if (evenIfPartial)
+        m_arrived.clear(); // what is no longer in the store
+    if (!told.isEmpty())
+        m_strNews = told.join(QStringLiteral("; "));
+    if (m_arrived.empty() && m_wholeWait)
+        m_wholeWait->stop();
 }
 
 void CSmsInboxView::NoteNewMessages(const QByteArray& text) {
@@ -540,9 +597,14 @@ void CSmsInboxView::ShowCount() {
     } else {
         text = tr("收件箱: %n条短信", nullptr, rows) + tr(", %n条未读", nullptr, unread);
     }
+    if (!m_strNews.isEmpty())
+        text += QStringLiteral(" - ") + m_strNews;
     if (!m_strStatus.isEmpty())
         text += QStringLiteral(" - ") + m_strStatus;
+    const bool grew = m_labelInbox->text() != text;
     m_labelInbox->setText(text);
+    if (grew && m_editMessage)
+        Place();
 }
 
 void CSmsInboxView::OnSelectMessage() {

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QRect>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -99,6 +100,10 @@ private:
     void TakeNotices();
     void NoteNotice(const QByteArray& mem, int index);
     void NoteNewMessages(const QByteArray& text);
+    // A message read after its notice: told once, when it is whole, or
+    // when its parts stop coming (kWholeWaitMs) with what is missing.
+    void NoteArrival(const SmsInbox::Slot& slot);
+    void AnnounceArrivals(bool evenIfPartial);
     void ShowInbox();
     void ShowCount();
     void Place();
@@ -128,4 +133,13 @@ private:
     bool m_bAsking = false;             // the question before deleting all is open
     bool m_bNewWhileAsking = false;     // a notice came while it was
     QByteArray m_userStore = QByteArrayLiteral("SM"); // the store the user's commands read, as known
+    std::set<SmsInbox::Slot> m_arrived;   // read after a notice, not yet told
+    std::set<SmsInbox::Slot> m_announced; // parts of messages told
+    QString m_strNews;                    // the last message told, for the inbox line
+    QTimer* m_wholeWait = nullptr;        // how long the parts of a long message may take
+
+public:
+    // How long the rest of a long message is waited for before it is told
+    // as it stands; a network delivers the parts of one message together.
+    static constexpr int kWholeWaitMs = 60'000;
 };

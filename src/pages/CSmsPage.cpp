@@ -5,6 +5,7 @@
 #include "pages/IPageHost.h"
 #include "platform/DialogLook.h"
 #include "platform/Gbk.h"
+#include "codec/Gsm7.h"
 #include "platform/MessageBox.h"
 #include "platform/ValueLabel.h"
 #include "serial/ReplyCodes.h"
@@ -223,7 +224,18 @@ void CSmsPage::OnInitDialog() {
     m_chkLong->setObjectName(QStringLiteral("m_chkLong"));
     m_chkLong->setGeometry(platform::DluToPixels(this, 1, 66, 40, 10));
     m_chkLong->setAccessibleName(m_chkLong->text());
-    m_chkLong->setToolTip(tr("超过70个字符时分成多条发送(每条67个字符), 接收方手机自动合并"));
+    m_chkLong->setToolTip(tr("超过70个字符时分成多条发送(每条67个字符; 全是GSM 7位字母表的字符时每条160个, 分条时153个), 接收方手机自动合并"));
+
+    // Why typing stopped: the single message's 70 characters are reached
+    // and long messages are off. Beside the counter, under the check box
+    // that lifts the limit; a value label, read as such.
+    m_labelLimit = new QLabel(this);
+    m_labelLimit->setObjectName(QStringLiteral("m_labelLimit"));
+    m_labelLimit->setGeometry(platform::DluToPixels(this, 1, 77, 40, 40));
+    m_labelLimit->setTextFormat(Qt::PlainText);
+    m_labelLimit->setWordWrap(true);
+    m_labelLimit->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    platform::SetValueCaption(m_labelLimit, tr("字数上限"));
 
     // How the last send went, under its buttons: read as a value, so a
     // screen reader hears each part go and the result.
@@ -323,15 +335,21 @@ void CSmsPage::OnChangeContent() {
 }
 
 void CSmsPage::ShowCounter() {
-    const int count = CountChars(m_editContent->toPlainText());
-    const int parts = m_chkLong->isChecked() ? ConcatPartCount(count) : 1;
+    const QString content = m_editContent->toPlainText();
+    const int count = CountChars(content);
+    const bool longOn = m_chkLong->isChecked();
+    m_labelLimit->setText(!longOn && count >= kMaxChars ? tr("已达70字, 勾选“长短信”可发送更长的信息") : QString());
+    // A long message goes in 7-bit when every character allows it.
+    const int septets = longOn ? Gsm7Length(content) : -1;
+    const int parts = !longOn ? 1 : septets >= 0 ? SmsPartCount(content, false) : ConcatPartCount(count);
     if (parts == 1) {
-        m_editCounter->setText(QStringLiteral("PDU[%1]").arg(std::max(0, kMaxChars - count)));
-        m_editCounter->setToolTip(QString());
+        const int room = septets >= 0 ? kGsm7SingleSeptets - septets : kMaxChars - count;
+        m_editCounter->setText(QStringLiteral("PDU[%1]").arg(std::max(0, room)));
+        m_editCounter->setToolTip(septets >= 0 ? tr("GSM 7位编码: 每条160个字符") : QString());
         return;
     }
     // A long message: what is left in the part being typed, and the parts.
-    const int left = parts * kConcatPartChars - count;
+    const int left = septets >= 0 ? std::max(0, parts * kGsm7ConcatSeptets - septets) : parts * kConcatPartChars - count;
     m_editCounter->setText(tr("%1条[%2]").arg(parts).arg(left));
     m_editCounter->setToolTip(tr("共%1条短信, 第%1条还可输入%n个字符", nullptr, left).arg(parts));
 }
@@ -386,7 +404,9 @@ void CSmsPage::OnSend() {
         return;
     }
     const std::optional<QByteArray> text = SmsSendSequence::SendableText(content);
-    if (!text) {
+    // A long message in 7-bit carries what GBK cannot ("€").
+    const bool gsm7 = m_chkLong->isChecked() && Gsm7Length(content) >= 0;
+    if (!text && !gsm7) {
         // Without a converter the text is not at fault.
         platform::MessageBox(
             this, platform::GbkAvailable()
@@ -400,8 +420,16 @@ void CSmsPage::OnSend() {
 
     // Numbers are plain ASCII once checked. A new message, built anew: the
     // rest of one whose part failed is offered only right after the failure.
-    m_send = std::make_unique<SmsSendSequence>(centre.toLatin1(), recipient.toLatin1(), *text,
-                                               m_chkLong->isChecked(), m_nConcatRef);
+    // The long-message mode is ours: it sends 7-bit where the text allows
+    // (160 a message, 153 a part); the single message stays UCS-2.
+    if (m_chkLong->isChecked())
+        m_send = std::make_unique<SmsSendSequence>(
+            centre.toLatin1(),
+            SmsSendSequence::BuildParts(centre.toLatin1(), recipient.toLatin1(), content, true, m_nConcatRef)
+                .value_or(QList<SubmitPdu>()));
+    else
+        m_send = std::make_unique<SmsSendSequence>(centre.toLatin1(), recipient.toLatin1(), *text, false,
+                                                   m_nConcatRef);
     // One reference per message, whatever number of parts it takes.
     if (m_send->Concatenated())
         m_nConcatRef = (m_nConcatRef + 1) % 256;
@@ -580,10 +608,10 @@ void CSmsPage::OnRspError() {
 }
 
 void CSmsPage::OnRspNewSms() {
+    // No box: the inbox reads the message and tells it once, whole (a long
+    // message's parts each have their notice); a hidden page's tab is
+    // marked by the window.
     m_inboxView->OnNotice(ReplyBytes());
-    // A hidden page opens no box: the window marks its tab.
-    if (IsShownPage())
-        platform::MessageBox(this, tr("收到新信短信息"));
     RunOwedWork();
 }
 

@@ -102,6 +102,7 @@ private:
 
     // The send's confirmation line: each part as it goes, "已发送" with the
     // module's reference, or why it failed.
+    QLabel* m_labelLimit = nullptr; // why typing stopped at 70 characters
     QLabel* m_labelSendState = nullptr;
 
     QString m_strContent; // the message text after the last change, for KeepToLimit

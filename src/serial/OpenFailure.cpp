@@ -66,6 +66,32 @@ QList<qint64> ProcessIds(const SystemView& view) {
     return pids;
 }
 
+// A pseudo-terminal's number (/dev/pts/<n>), -1 for any other device.
+int PtyIndex(const QString& path) {
+    const QFileInfo info(path);
+    bool ok = false;
+    const int n = info.fileName().toInt(&ok);
+    return ok && QFileInfo(info.path()).fileName() == QLatin1String("pts") ? n : -1;
+}
+
+// Whether the process holds the master side of pseudo-terminal `index` (a
+// /dev/ptmx descriptor whose fdinfo names it): the program that made the
+// device, such as the simulator, is its other end, not a program in the way.
+bool HoldsPtyMaster(const QString& fdDir, const QStringList& fds, int index) {
+    const QString infoDir = QFileInfo(fdDir).path() + QStringLiteral("/fdinfo/");
+    for (const QString& fd : fds) {
+        if (QFileInfo(QFileInfo(fdDir + QLatin1Char('/') + fd).symLinkTarget()).fileName() != QLatin1String("ptmx"))
+            continue;
+        QFile info(infoDir + fd);
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : info.readAll().split('\n'))
+            if (line.startsWith("tty-index:") && line.mid(10).trimmed().toInt() == index)
+                return true;
+    }
+    return false;
+}
+
 void AddHolder(QList<PortHolder>& holders, const SystemView& view, qint64 pid) {
     for (const PortHolder& h : holders)
         if (h.pid == pid)
@@ -106,6 +132,7 @@ QList<PortHolder> FindPortHolders(const QString& path, const SystemView& view) {
     const QString target = QFileInfo(path).canonicalFilePath().isEmpty()
                                ? path
                                : QFileInfo(path).canonicalFilePath();
+    const int ptyIndex = PtyIndex(target);
     for (const qint64 pid : ProcessIds(view)) {
         const QString fdDir = view.procRoot + QLatin1Char('/') + QString::number(pid) +
                               QStringLiteral("/fd");
@@ -113,7 +140,8 @@ QList<PortHolder> FindPortHolders(const QString& path, const SystemView& view) {
         for (const QString& fd : fds) {
             const QString link = QFileInfo(fdDir + QLatin1Char('/') + fd).symLinkTarget();
             if (link == path || link == target) {
-                AddHolder(holders, view, pid);
+                if (ptyIndex < 0 || !HoldsPtyMaster(fdDir, fds, ptyIndex))
+                    AddHolder(holders, view, pid);
                 break;
             }
         }

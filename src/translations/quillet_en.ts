@@ -621,6 +621,14 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
         <source>命令 %1 未发出: %2</source>
         <translation>Command %1 was not sent: %2</translation>
     </message>
+    <message>
+        <source>已打开串口 %1, %2 波特</source>
+        <translation>Port %1 opened at %2 baud</translation>
+    </message>
+    <message>
+        <source>已关闭串口 %1</source>
+        <translation>Port %1 closed</translation>
+    </message>
 </context>
 <context>
     <name>CMmsPage</name>
@@ -1063,6 +1071,21 @@ Stored at: %1 %2</translation>
             <numerusform>, %n are unread</numerusform>
         </translation>
     </message>
+    <message>
+        <source>新短信: %1</source>
+        <translation>New message: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>新短信: %1 (%n 部分)</source>
+        <translation>
+            <numerusform>New message: %1 (%n part)</numerusform>
+            <numerusform>New message: %1 (%n parts)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>新短信: %1 (%2 部分, 缺 %3 部分)</source>
+        <translation>New message: %1 (%2 parts, %3 missing)</translation>
+    </message>
 </context>
 <context>
     <name>CSmsPage</name>
@@ -1095,8 +1118,8 @@ Stored at: %1 %2</translation>
         <translation>Long</translation>
     </message>
     <message>
-        <source>超过70个字符时分成多条发送(每条67个字符), 接收方手机自动合并</source>
-        <translation>Over 70 characters, the text is sent in several parts (67 characters each) that the receiving phone joins</translation>
+        <source>超过70个字符时分成多条发送(每条67个字符; 全是GSM 7位字母表的字符时每条160个, 分条时153个), 接收方手机自动合并</source>
+        <translation>Over 70 characters, the text is sent in several parts (67 characters each; 160 a message and 153 a part when every character is in the GSM 7-bit alphabet) that the receiving phone joins</translation>
     </message>
     <message>
         <source>%1条[%2]</source>
@@ -1167,6 +1190,18 @@ Stored at: %1 %2</translation>
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>字数上限</source>
+        <translation>Length limit</translation>
+    </message>
+    <message>
+        <source>已达70字, 勾选“长短信”可发送更长的信息</source>
+        <translation>70 characters reached: tick &quot;Long&quot; to send a longer message</translation>
+    </message>
+    <message>
+        <source>GSM 7位编码: 每条160个字符</source>
+        <translation>GSM 7-bit coding: 160 characters a message</translation>
     </message>
 </context>
 <context>
@@ -1557,12 +1592,12 @@ then log out and in again (a new group takes effect at the next login).</transla
         <translation>Wrong baud rate: %1 (use 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200)</translation>
     </message>
     <message>
-        <source>--centre 需要一个号码 (数字, 开头可以有一个+号)</source>
-        <translation>--centre needs a number (digits, with one + at the start)</translation>
+        <source>--centre 需要一个号码 (数字, 开头可以有一个+号), 而不是 &quot;%1&quot;</source>
+        <translation>--centre needs a number (digits, one + at the start at most), not &quot;%1&quot;</translation>
     </message>
     <message>
-        <source>--timeout 需要 0 到 3600 之间的秒数</source>
-        <translation>--timeout needs a number of seconds between 0 and 3600</translation>
+        <source>--timeout 需要大于 0、至多 3600 的秒数, 而不是 &quot;%1&quot;</source>
+        <translation>--timeout needs seconds above 0 and at most 3600, not &quot;%1&quot;</translation>
     </message>
     <message>
         <source>未知的选项 %1</source>
@@ -1589,8 +1624,8 @@ then log out and in again (a new group takes effect at the next login).</transla
         <translation>Usage: sms send NUMBER TEXT</translation>
     </message>
     <message>
-        <source>收件人号码只能包含数字,开头可以有一个+号</source>
-        <translation>The recipient number may only hold digits, with one + at the start</translation>
+        <source>收件人号码只能包含数字,开头可以有一个+号 (空格和 - 可以有), 而不是 &quot;%1&quot;</source>
+        <translation>The recipient number may only hold digits, with one + at the start (blanks and - may group them), not &quot;%1&quot;</translation>
     </message>
     <message>
         <source>请填写短消息内容</source>
@@ -1601,8 +1636,8 @@ then log out and in again (a new group takes effect at the next login).</transla
         <translation>sms list takes no arguments</translation>
     </message>
     <message>
-        <source>用法: sms %1 序号 (0 到 65535)</source>
-        <translation>Usage: sms %1 INDEX (0 to 65535)</translation>
+        <source>用法: sms %1 序号 (1 到 65535)</source>
+        <translation>Usage: sms %1 INDEX (1 to 65535)</translation>
     </message>
     <message>
         <source>sms 需要 send, list, read 或 delete</source>
@@ -1882,6 +1917,80 @@ watch --signal [--interval S]:
   also reads the signal (AT+CSQ) every S seconds (default 2, at least 0.5), one line each:
   the time (ISO 8601, with its zone), dBm, bars and rssi; with --json one JSON object each.
 </translation>
+    </message>
+    <message>
+        <source>--resume 需要 参考号:部分 (参考号 0 到 255, 部分从 1 起), 而不是 &quot;%1&quot;</source>
+        <translation>--resume needs REFERENCE:PART (reference 0 to 255, parts counted from 1), not &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>--ucs2 和 --resume 只用于 sms send</source>
+        <translation>--ucs2 and --resume are for sms send only</translation>
+    </message>
+    <message>
+        <source>--mark-read 只用于 sms list 和 sms read</source>
+        <translation>--mark-read is for sms list and sms read only</translation>
+    </message>
+    <message numerus="yes">
+        <source>已删除短信 %1 (%n 部分)</source>
+        <translation>
+            <numerusform>Message %1 deleted (%n part)</numerusform>
+            <numerusform>Message %1 deleted (%n parts)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>发送其余部分: quillet-cli --port %1 sms send --resume %2:%3 %4 TEXT</source>
+        <translation>To send the rest: quillet-cli --port %1 sms send --resume %2:%3 %4 TEXT</translation>
+    </message>
+    <message numerus="yes">
+        <source>--resume: 这条短信只有 %n 部分</source>
+        <translation>
+            <numerusform>--resume: this message has only %n part</numerusform>
+            <numerusform>--resume: this message has only %n parts</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>收到了字节, 但没有一行可读: 波特率可能不对 (用 --baud 指定模块的波特率, 现在是 %1)</source>
+        <translation>bytes came, but not one line could be read: the baud rate may be wrong (give the module&apos;s with --baud; it is %1 now)</translation>
+    </message>
+    <message>
+        <source>quillet-cli: %1: 模块拒绝了 %2; 相应的上报不会出现</source>
+        <translation>quillet-cli: %1: the module refused %2; those reports will not come</translation>
+    </message>
+    <message>
+        <source>
+更多选项:
+  --quiet, -q  不在标准输出上打印结果 (错误仍打印到标准错误, 退出码不变)
+  --verbose, -v  把每条发出的命令和收到的每一行带时间打印到标准错误
+  --mark-read  sms list, sms read: 把未读短信标为已读 (默认保持未读: AT+CMGL=4,1, AT+CMGR=&lt;i&gt;,1)
+  --ucs2       sms send: 总是用 UCS-2 (默认: 每个字符都在 GSM 7 位字母表中时用 7 位,
+               每条 160 字符, 长短信每部分 153; €、[、{ 等占两个)
+  --resume R:P sms send: 只发送长短信的第 P 部分及以后各部分, 用原来的参考号 R
+               (部分发送失败时的输出会给出 R:P)
+sms read 和 sms delete 对长短信的任何一部分的序号都作用于整条短信。
+号码中的空格、- 和括号会被去掉。C/POSIX 语言环境下输出英文。
+退出码 3 也表示串口在运行中断开 (如 watch 时拔出)。
+</source>
+        <translation>
+More options:
+  --quiet, -q  print no results on stdout (errors still go to stderr, the exit code is the same)
+  --verbose, -v  print every command sent and every line received to stderr, with its time
+  --mark-read  sms list, sms read: mark unread messages read (by default they stay unread: AT+CMGL=4,1, AT+CMGR=&lt;i&gt;,1)
+  --ucs2       sms send: always UCS-2 (by default 7-bit when every character is in the GSM 7-bit alphabet,
+               160 characters a message, 153 a part of a long one; €, [, { and a few more count two)
+  --resume R:P sms send: send only part P and the parts after it of a long message, under its reference R
+               (a partly sent message&apos;s output gives R:P)
+sms read and sms delete act on the whole of a long message, given the index of any of its parts.
+Blanks, - and brackets in a number are dropped. In the C/POSIX locale the output is in English.
+Exit code 3 also means that a port went away while in use (unplugged during watch).
+</translation>
+    </message>
+    <message>
+        <source>已发送到 %1 (第 %2 到 %3 部分, 共 %4 部分, 参考号 %5)</source>
+        <translation>Sent to %1 (parts %2 to %3 of %4, references %5)</translation>
+    </message>
+    <message>
+        <source>已删除的部分: %1</source>
+        <translation>parts deleted: %1</translation>
     </message>
 </context>
 <context>
@@ -2997,6 +3106,30 @@ commands on standard input:
   cops &lt;name&gt;            operator name
   vanish                 make the device disappear and quit
   quit                   stop
+</translation>
+    </message>
+    <message>
+        <source>其他选项:
+  --reply-delay MS  每个回复前等待的毫秒数
+  --sms-delay MS    发出短信后多久回复 +CMGS (默认 2000)
+  --esc-silent      在 &gt; 提示符处收到 ESC 时不回复 OK
+  --quiet           启动时不打印本帮助
+  --bearer-delay MS AT+SAPBR=1,1 的 OK 之前的毫秒数
+  --mms-send-delay MS  AT+CMMSSEND 的 OK 之前的毫秒数
+  --garbled         线路如同波特率不对: 双向的每个字节都变成乱码
+其他命令:
+  garble on|off          线路如同波特率不对 (on) 或恢复正常 (off)
+</source>
+        <translation>more options:
+  --reply-delay MS  milliseconds before each reply
+  --sms-delay MS    how long after a message is sent +CMGS comes (default 2000)
+  --esc-silent      ESC at the &gt; prompt gets no OK
+  --quiet           do not print this help at start
+  --bearer-delay MS milliseconds before the OK to AT+SAPBR=1,1
+  --mms-send-delay MS  milliseconds before the OK to AT+CMMSSEND
+  --garbled         the line as at a wrong baud rate: every byte either way turns to junk
+more commands:
+  garble on|off          the line as at a wrong baud rate (on), or right again (off)
 </translation>
     </message>
 </context>

@@ -9,6 +9,9 @@
 #include "serial/ReplyCodes.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QTreeWidget>
 
 class TestAtConsoleWorkbench : public QObject {
@@ -22,6 +25,7 @@ private Q_SLOTS:
     void shouldPickACommonCommandFromTheKeyboard();
     void shouldTakeAStoredRecentListCarefully();
     void shouldKeepEveryControlInViewOnAShortPage();
+    void shouldCutNoTextAtTheDefaultSize();
 
 private:
     // The window hands the page a reply as it does: the text in the shared
@@ -161,6 +165,46 @@ void TestAtConsoleWorkbench::shouldKeepEveryControlInViewOnAShortPage() {
         if (size == QSize(1000, 700))
             QCOMPARE(m_page->m_editCommand->height(), templateHeight);
     }
+}
+
+// The explanation of a reply of many codes scrolls; the catalogue's
+// meanings wrap; nothing ends in "…".
+void TestAtConsoleWorkbench::shouldCutNoTextAtTheDefaultSize() {
+    f->dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f->dlg.get()));
+    f->ShowPage(QStringLiteral("AT命令"));
+    QByteArray reply;
+    for (int code : {10, 11, 12, 13, 14, 15, 16, 17})
+        reply += "\r\n+CME ERROR: " + QByteArray::number(code) + "\r\n";
+    Hand(reply, WM_RSP_OTHER);
+    auto* area = m_page->findChild<QScrollArea*>(QStringLiteral("explainArea"));
+    QVERIFY(area);
+    QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
+    QVERIFY(m_page->m_labelExplain->height() >= m_page->m_labelExplain->heightForWidth(area->viewport()->width()));
+
+    m_page->m_btnCatalogue->click();
+    auto* dlg = m_page->findChild<CAtCatalogueDlg*>();
+    QVERIFY(dlg && dlg->isVisible());
+    QTreeWidget* tree = dlg->m_treeCommands;
+    QTest::qWait(0);
+    const QString shot = qEnvironmentVariable("QUILLET_CATALOGUE_SHOT");
+    if (!shot.isEmpty())
+        QVERIFY(dlg->grab().save(shot));
+    const int width = tree->columnWidth(1);
+    for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+        for (int i = 0; i < tree->topLevelItem(g)->childCount(); ++i) {
+            QTreeWidgetItem* item = tree->topLevelItem(g)->child(i);
+            const QRect needed = tree->fontMetrics().boundingRect(QRect(0, 0, width - 8, 10000), Qt::TextWordWrap,
+                                                                  item->text(1));
+            const QRect shown = tree->visualItemRect(item);
+            QVERIFY2(shown.isEmpty() || shown.height() >= needed.height(),
+                     qPrintable(QStringLiteral("%1: %2 of %3 px").arg(item->text(1)).arg(shown.height()).arg(needed.height())));
+        }
+    }
+    const QString consoleShot = qEnvironmentVariable("QUILLET_CONSOLE_SHOT");
+    dlg->reject();
+    if (!consoleShot.isEmpty())
+        QVERIFY(f->dlg->grab().save(consoleShot));
 }
 
 QTEST_MAIN(TestAtConsoleWorkbench)

@@ -185,14 +185,12 @@ void TestAtWorkbenchE2e::shouldRepeatUntilThePortCloses() {
     QVERIFY(page);
     Type(page, QStringLiteral("AT"), true);
 
-    // Faster than the module's replies can be told apart: refused.
-    page->m_spinInterval->setValue(RX_SETTLE_MS - 1);
-    page->m_btnRepeat->click();
-    QVERIFY(!page->Repeating());
-    QCOMPARE(f.messages.size(), 1);
-    QVERIFY(f.messages.first().contains(QString::number(RX_SETTLE_MS)));
-    QCOMPARE(f.Model()->rowCount(), 0);
-    f.messages.clear();
+    // Faster than the module's replies can be told apart: the box stops
+    // at the settle time (typing 100 gives 318), so no box has to refuse it.
+    page->m_spinInterval->setValue(100);
+    QCOMPARE(page->m_spinInterval->value(), RX_SETTLE_MS);
+    QCOMPARE(page->m_spinInterval->minimum(), RX_SETTLE_MS);
+    QCOMPARE(f.messages.size(), 0);
 
     // A count: it stops by itself, and says how many went out.
     page->m_spinInterval->setValue(RX_SETTLE_MS);

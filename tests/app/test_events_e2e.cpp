@@ -118,9 +118,12 @@ void TestEventsE2e::shouldMarkTheSmsTabForANewMessage() {
     QCOMPARE(f->dlg->m_tab->TabBar()->tabText(kSmsTab), QStringLiteral("短信"));
     QCOMPARE(Notice(), QString());
 
-    // Shown, the page keeps its own box.
+    // Shown, the inbox reads it and says so on its line; no box.
     QVERIFY(m_sim->DeliverSms(QStringLiteral("+8613800138000"), QStringLiteral("again")) >= 0);
-    QVERIFY(WaitUntil([&] { return f->messages.contains(QStringLiteral("收到新信短信息")); }, kWaitMs));
+    auto* inbox = f->dlg->findChild<QLabel*>(QStringLiteral("m_labelInbox"));
+    QVERIFY(inbox);
+    QVERIFY(WaitUntil([&] { return inbox->text().contains(QStringLiteral("新短信: +8613800138000")); }, kWaitMs));
+    QCOMPARE(f->messages, QStringList());
     QCOMPARE(Notice(), QString());
 }
 
@@ -148,6 +151,21 @@ void TestEventsE2e::shouldAskForIdentificationAgainAfterTheModuleRestarted() {
     static_cast<IPageHost*>(f->dlg.get())->SetModuleReady(1);
     QVERIFY(!f->dlg->ModuleStatus().contains(QStringLiteral("模块已重启")));
     QVERIFY(f->dlg->ModuleStatus().contains(QStringLiteral("欠压警告")));
+
+    // A long report is read whole at the default size: no notice is shown,
+    // so the status line has the whole foot.
+    m_sim->SendUrc("+CPIN: NOT READY");
+    QVERIFY(WaitUntil([&] { return f->dlg->ModuleStatus().contains(QStringLiteral("SIM")); }, kWaitMs));
+    auto* status = f->dlg->findChild<QLabel*>(QStringLiteral("labelModuleStatus"));
+    QVERIFY(status);
+    QVERIFY2(status->fontMetrics().horizontalAdvance(status->text()) <= status->width(),
+             qPrintable(QStringLiteral("%1: %2 px in %3")
+                            .arg(status->text())
+                            .arg(status->fontMetrics().horizontalAdvance(status->text()))
+                            .arg(status->width())));
+    const QString shot = qEnvironmentVariable("QUILLET_STATUS_SHOT");
+    if (!shot.isEmpty())
+        QVERIFY(f->dlg->grab().save(shot));
 }
 
 QTEST_MAIN(TestEventsE2e)

@@ -229,7 +229,12 @@ void TestTrafficSaving::shouldDriveANewWindowToTheSameLogWhenReplayed() {
     ReplayInto(replayed, transcript);
     const QList<QByteArray> rows = Rows(replayed);
     QCOMPARE(rows, firstRows);
-    QCOMPARE(replayed.Log()->toPlainText(), firstLog);
+    // The same log, but for the port the note of its opening names.
+    const auto withoutPortNotes = [](QString log) {
+        static const QRegularExpression note(QStringLiteral("\n\\[-- [0-9:]+\\] 已打开串口 [^\n]*"));
+        return log.remove(note);
+    };
+    QCOMPARE(withoutPortNotes(replayed.Log()->toPlainText()), withoutPortNotes(firstLog));
     QVERIFY(replayed.messages.isEmpty());
 }
 

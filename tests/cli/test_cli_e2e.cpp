@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSerialPort>
 #include <QSet>
 #include <QTest>
@@ -121,6 +122,15 @@ private Q_SLOTS:
     void shouldTellWhichPartTheModuleRefused();
     void shouldLeaveTheModuleReadyWhenStoppedAtAPrompt_data();
     void shouldLeaveTheModuleReadyWhenStoppedAtAPrompt();
+    void shouldTreatALongMessageAsOneWhicheverPartIsNamed_data();
+    void shouldTreatALongMessageAsOneWhicheverPartIsNamed();
+    void shouldLeaveAnUnreadMessageUnreadWhenListedTwice();
+    void shouldSendSevenBitWhenTheTextAllows_data();
+    void shouldSendSevenBitWhenTheTextAllows();
+    void shouldResumeThePartsLeftUnderTheSameReference();
+    void shouldExitByCause_data();
+    void shouldExitByCause();
+    void shouldPrintTheExchangeWhenVerboseAndNothingWhenQuiet();
 };
 
 void TestCliE2e::shouldExplainItselfInTheUsersLanguage() {
@@ -161,7 +171,7 @@ void TestCliE2e::shouldRefuseWhatIsNoCommand_data() {
     QTest::newRow("a line end in a command")
         << QStringList{port, QStringLiteral("at"), QStringLiteral("AT\rATD112;")} << QStringLiteral("回车");
     QTest::newRow("a number with other characters")
-        << QStringList{port, QStringLiteral("sms"), QStringLiteral("send"), QStringLiteral("139-1234-5678"), QStringLiteral("hi")}
+        << QStringList{port, QStringLiteral("sms"), QStringLiteral("send"), QStringLiteral("139x1234#5678"), QStringLiteral("hi")}
         << QStringLiteral("只能包含数字");
     QTest::newRow("a text the PDU cannot carry")
         << QStringList{port, QStringLiteral("sms"), QStringLiteral("send"), QStringLiteral("+8613912345678"),
@@ -555,7 +565,7 @@ void TestCliE2e::shouldLeaveTheModuleReadyWhenStoppedAtAPrompt() {
     // the module at the prompt and the client waiting for it (the client
     // acts on a signal within a tenth of a second).
     sim.SetSplit("AT+CMGS", 2, 1000);
-    const QString text = QStringLiteral("Stopped at the prompt of part 2. ").repeated(5); // 3 parts of 67
+    const QString text = QStringLiteral("Stopped at the prompt of part 2. ").repeated(10); // 3 parts of 153 in 7-bit
     QStringList args{QStringLiteral("--lang=zh"), QStringLiteral("--port"), sim.DevicePath(), QStringLiteral("sms"),
                      QStringLiteral("send"), QStringLiteral("--centre"), QStringLiteral("+8613800100500"),
                      QStringLiteral("+8613912345678"), text};
@@ -596,6 +606,266 @@ void TestCliE2e::shouldLeaveTheModuleReadyWhenStoppedAtAPrompt() {
     // The module takes commands again.
     const CliResult r = RunCli({QStringLiteral("--port"), sim.DevicePath(), QStringLiteral("at"), QStringLiteral("AT")});
     QCOMPARE(r.exit, 0);
+}
+
+namespace {
+
+QStringList Ints(const QJsonArray& array) {
+    QStringList out;
+    for (const QJsonValue& v : array)
+        out << QString::number(v.toInt());
+    return out;
+}
+
+// The first indexes of the messages a listing gives.
+QStringList Listed(const QStringList& port) {
+    QStringList firsts;
+    for (const QJsonObject& o :
+         RunCli(QStringList{QStringLiteral("--json")} + port + QStringList{QStringLiteral("sms"), QStringLiteral("list")})
+             .Objects())
+        firsts << QString::number(o[QStringLiteral("index")].toInt());
+    return firsts;
+}
+
+} // namespace
+
+// The demo store: 1, 2, 3 alone, and one message in two parts at 4 and 5.
+// The window's inbox deletes the same parts (test_sms_page,
+// shouldDeleteEveryPartOfALongMessage).
+void TestCliE2e::shouldTreatALongMessageAsOneWhicheverPartIsNamed_data() {
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QStringList>("parts");  // the message's parts, as reported
+    QTest::addColumn<QStringList>("after");  // the messages listed afterwards
+    const QStringList all{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
+    const QStringList short3{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    const QStringList long2{QStringLiteral("4"), QStringLiteral("5")};
+    QTest::newRow("read by its first part") << "read" << "4" << long2 << all;
+    QTest::newRow("read by its second part") << "read" << "5" << long2 << all;
+    QTest::newRow("delete by its first part") << "delete" << "4" << long2 << short3;
+    QTest::newRow("delete by its second part") << "delete" << "5" << long2 << short3;
+    QTest::newRow("a message in one part") << "delete" << "2" << QStringList{QStringLiteral("2")}
+                                           << QStringList{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4")};
+}
+
+void TestCliE2e::shouldTreatALongMessageAsOneWhicheverPartIsNamed() {
+    QFETCH(QString, verb);
+    QFETCH(QString, index);
+    QFETCH(QStringList, parts);
+    QFETCH(QStringList, after);
+    Sim sim;
+    QVERIFY(sim.Start({QStringLiteral("--inbox-demo")}));
+    const QStringList port{QStringLiteral("--port"), sim.path};
+    const CliResult r =
+        RunCli(QStringList{QStringLiteral("--json")} + port + QStringList{QStringLiteral("sms"), verb, index});
+    QCOMPARE(r.exit, 0);
+    const QList<QJsonObject> objects = r.Objects();
+    QCOMPARE(objects.size(), 1);
+    QCOMPARE(Ints(objects[0][QStringLiteral("indexes")].toArray()), parts);
+    if (verb == QLatin1String("read")) {
+        // The whole text, nothing marked missing.
+        QCOMPARE(objects[0][QStringLiteral("missing")].toInt(), 0);
+        QCOMPARE(objects[0][QStringLiteral("missing_parts")].toArray(), QJsonArray());
+        QVERIFY(objects[0][QStringLiteral("text")].toString().endsWith(QStringLiteral("感谢您的使用！")));
+        QVERIFY(objects[0][QStringLiteral("time")].toString().contains(QLatin1Char('T')));
+    }
+    QCOMPARE(Listed(port), after);
+}
+
+void TestCliE2e::shouldLeaveAnUnreadMessageUnreadWhenListedTwice() {
+    Sim sim;
+    QVERIFY(sim.Start({QStringLiteral("--inbox-demo")}));
+    const QStringList port{QStringLiteral("--port"), sim.path};
+    auto status = [&port](const QStringList& how) {
+        const QList<QJsonObject> objects =
+            RunCli(QStringList{QStringLiteral("--json")} + port + how).Objects();
+        return objects.isEmpty() ? QString() : objects[0][QStringLiteral("status")].toString();
+    };
+    const QStringList read2{QStringLiteral("sms"), QStringLiteral("read"), QStringLiteral("2")};
+    // Each look sees the mark the one before saw; the listing's own answer
+    // shows whether a look spent it.
+    const struct {
+        QStringList how;
+        const char* seen;
+    } steps[] = {
+        {read2, "unread"},
+        {read2, "unread"},
+        {QStringList{QStringLiteral("--mark-read")} + read2, "unread"},
+        {read2, "read"},
+    };
+    // Listing twice: message 2 stays unread.
+    for (int k = 0; k < 2; ++k) {
+        const QList<QJsonObject> objects =
+            RunCli(QStringList{QStringLiteral("--json")} + port + QStringList{QStringLiteral("sms"), QStringLiteral("list")})
+                .Objects();
+        QCOMPARE(objects.size(), 4);
+        QCOMPARE(objects[1][QStringLiteral("status")].toString(), QStringLiteral("unread"));
+    }
+    for (const auto& step : steps)
+        QCOMPARE(status(step.how), QString::fromLatin1(step.seen));
+}
+
+void TestCliE2e::shouldSendSevenBitWhenTheTextAllows_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ucs2");
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<QString>("coding");
+    const QString a(160, QLatin1Char('a'));
+    QTest::newRow("160 in 7-bit: one") << a << false << 1 << "gsm7";
+    QTest::newRow("161 in 7-bit: two") << a + QLatin1Char('a') << false << 2 << "gsm7";
+    QTest::newRow("a euro sign counts two") << QString(159, QLatin1Char('a')) + QChar(0x20AC) << false << 2 << "gsm7";
+    QTest::newRow("a Chinese character: UCS-2") << QStringLiteral("你") + QString(70, QLatin1Char('a')) << false << 2
+                                                << "ucs2";
+    QTest::newRow("--ucs2: three") << a << true << 3 << "ucs2";
+}
+
+void TestCliE2e::shouldSendSevenBitWhenTheTextAllows() {
+    QFETCH(QString, text);
+    QFETCH(bool, ucs2);
+    QFETCH(int, parts);
+    QFETCH(QString, coding);
+    Sim sim;
+    QVERIFY(sim.Start({}));
+    QStringList args{QStringLiteral("--json"), QStringLiteral("--port"), sim.path, QStringLiteral("sms"),
+                     QStringLiteral("send"), QStringLiteral("+86 139-1234-5678"), text};
+    if (ucs2)
+        args << QStringLiteral("--ucs2");
+    const CliResult r = RunCli(args);
+    QCOMPARE(r.exit, 0);
+    const QJsonObject o = r.Objects().value(0);
+    QCOMPARE(o[QStringLiteral("parts")].toInt(), parts);
+    QCOMPARE(o[QStringLiteral("coding")].toString(), coding);
+    QCOMPARE(o[QStringLiteral("number")].toString(), QStringLiteral("+8613912345678"));
+    // The recipient's phone gets the text whole.
+    QVERIFY(sim.WaitSays("SMS to +8613912345678"));
+    QVERIFY(sim.WaitSays(text.right(20).toUtf8()));
+}
+
+void TestCliE2e::shouldResumeThePartsLeftUnderTheSameReference() {
+    Sim sim;
+    QVERIFY(sim.Start({}));
+    sim.Command("refuse-part 3 500");
+    QVERIFY(sim.WaitSays("will be refused"));
+    const QString text = QStringLiteral("Part of a long message that the network stops at its third part. ").repeated(8);
+    const QStringList send{QStringLiteral("--json"), QStringLiteral("--port"), sim.path, QStringLiteral("sms"),
+                           QStringLiteral("send"), QStringLiteral("--centre"), QStringLiteral("+8613800100500")};
+    const CliResult first = RunCli(send + QStringList{QStringLiteral("+8613912345678"), text});
+    QCOMPARE(first.exit, 1);
+    const QJsonObject o = first.Objects().value(0);
+    QCOMPARE(o[QStringLiteral("ok")].toBool(true), false);
+    QVERIFY(!o[QStringLiteral("error")].toString().isEmpty());
+    QCOMPARE(o[QStringLiteral("parts")].toInt(), 2);
+    QCOMPARE(o[QStringLiteral("references")].toArray().size(), 2);
+    QCOMPARE(o[QStringLiteral("failed_part")].toInt(), 3);
+    QCOMPARE(o[QStringLiteral("total")].toInt(), 4);
+    QVERIFY(o[QStringLiteral("reason")].toString().contains(QStringLiteral("500")));
+    const QString resume = o[QStringLiteral("resume")].toString();
+    QCOMPARE(resume, QStringLiteral("%1:3").arg(o[QStringLiteral("reference")].toInt()));
+
+    const CliResult rest =
+        RunCli(send + QStringList{QStringLiteral("--resume"), resume, QStringLiteral("+8613912345678"), text});
+    QCOMPARE(rest.exit, 0);
+    QCOMPARE(rest.Objects().value(0)[QStringLiteral("parts")].toInt(), 2);
+    // The phone joins the four parts into one message.
+    QVERIFY(sim.WaitSays(QStringLiteral("[4 parts, reference %1]").arg(o[QStringLiteral("reference")].toInt()).toUtf8()));
+}
+
+void TestCliE2e::shouldExitByCause_data() {
+    QTest::addColumn<QStringList>("simArgs");
+    QTest::addColumn<QByteArray>("simCommand"); // typed into the simulator first
+    QTest::addColumn<QStringList>("args");      // after --port
+    QTest::addColumn<bool>("vanish");           // the device goes while the client runs
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QString>("says");          // on stderr
+    const QStringList none;
+    QTest::newRow("success") << none << QByteArray() << QStringList{QStringLiteral("at"), QStringLiteral("AT")}
+                             << false << 0 << QString();
+    QTest::newRow("the module's error")
+        << none << QByteArray() << QStringList{QStringLiteral("at"), QStringLiteral("AT+CPIN=1234")} << false << 1
+        << QStringLiteral("+CME ERROR: 3");
+    QTest::newRow("no answer in time")
+        << none << QByteArray("silent AT") << QStringList{QStringLiteral("at"), QStringLiteral("AT"), QStringLiteral("--timeout"), QStringLiteral("0.5")}
+        << false << 1 << QStringLiteral("did not answer in time");
+    QTest::newRow("junk at a wrong baud rate")
+        << QStringList{QStringLiteral("--garbled")} << QByteArray() << QStringList{QStringLiteral("at"), QStringLiteral("AT"), QStringLiteral("--timeout"), QStringLiteral("0.5")}
+        << false << 1 << QStringLiteral("--baud");
+    QTest::newRow("no SIM: the store refused")
+        << QStringList{QStringLiteral("--sim"), QStringLiteral("none")} << QByteArray()
+        << QStringList{QStringLiteral("sms"), QStringLiteral("list")} << false << 1 << QStringLiteral("+CMS ERROR: 310");
+    QTest::newRow("usage") << none << QByteArray() << QStringList{QStringLiteral("at")} << false << 2 << QString();
+    QTest::newRow("the port lost during watch")
+        << none << QByteArray() << QStringList{QStringLiteral("watch")} << true << 3 << QStringLiteral("disconnected");
+}
+
+void TestCliE2e::shouldExitByCause() {
+    QFETCH(QStringList, simArgs);
+    QFETCH(QByteArray, simCommand);
+    QFETCH(QStringList, args);
+    QFETCH(bool, vanish);
+    QFETCH(int, exit);
+    QFETCH(QString, says);
+    Sim sim;
+    QVERIFY(sim.Start(simArgs));
+    if (!simCommand.isEmpty()) {
+        sim.Command(simCommand);
+        // Commands are taken in order: once this one is answered, so was the fault.
+        sim.Command("csq 24");
+        QVERIFY(sim.WaitSays("signal: 24"));
+    }
+    // In the C locale: what a script under cron reads (English).
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    cli.setProcessEnvironment(env);
+    cli.start(QStringLiteral(QUILLET_CLI_EXE), QStringList{QStringLiteral("--port"), sim.path} + args);
+    QVERIFY(cli.waitForStarted(kGenerous));
+    if (vanish) {
+        // Once watch prints what the module reports, the device goes.
+        QByteArray out;
+        QElapsedTimer t;
+        t.start();
+        while (!out.contains("RING") && t.elapsed() < kGenerous) {
+            sim.Command("urc RING");
+            cli.waitForReadyRead(200);
+            out += cli.readAllStandardOutput();
+        }
+        QVERIFY(out.contains("RING"));
+        sim.Command("vanish");
+    }
+    QVERIFY(cli.waitForFinished(kGenerous * 3));
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    QVERIFY2(cli.exitCode() == exit, qPrintable(QString::number(cli.exitCode()) + QLatin1Char(' ') + err));
+    QVERIFY2(err.contains(says), qPrintable(err));
+    for (const QChar c : err)
+        QVERIFY2(c.unicode() < 0x2E80, qPrintable(err)); // English, not Chinese
+}
+
+void TestCliE2e::shouldPrintTheExchangeWhenVerboseAndNothingWhenQuiet() {
+    Sim sim;
+    QVERIFY(sim.Start({}));
+    const CliResult verbose =
+        RunCli({QStringLiteral("--verbose"), QStringLiteral("--port"), sim.path, QStringLiteral("at"), QStringLiteral("AT+CSQ")});
+    QCOMPARE(verbose.exit, 0);
+    // Time-stamped with its zone, the command and each reply line.
+    const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(Z|[+-]\\d\\d:\\d\\d) "));
+    const QStringList lines = verbose.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() >= 3, qPrintable(verbose.err));
+    for (const QString& line : lines)
+        QVERIFY2(stamp.match(line).hasMatch(), qPrintable(line));
+    QVERIFY(lines[0].endsWith(sim.path + QStringLiteral(" > AT+CSQ")));
+    QVERIFY(verbose.err.contains(QStringLiteral(" < +CSQ: 24,0")));
+    QVERIFY(verbose.err.contains(QStringLiteral(" < OK")));
+    QVERIFY(verbose.out.contains(QStringLiteral("+CSQ: 24,0")));
+
+    for (const char* quiet : {"--quiet", "-q"}) {
+        const CliResult r = RunCli({QString::fromLatin1(quiet), QStringLiteral("--port"), sim.path, QStringLiteral("at"),
+                                    QStringLiteral("AT")});
+        QCOMPARE(r.exit, 0);
+        QVERIFY2(r.out.isEmpty() && r.err.isEmpty(), qPrintable(r.out + r.err));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliE2e)

@@ -7,8 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -60,6 +64,29 @@ TEST_F(OpenFailureTest, shouldNameTheHolderFromItsLockFileOrItsDescriptors) {
     EXPECT_TRUE(message.startsWith(QStringLiteral("打开串口失败\n")));
     EXPECT_TRUE(message.contains(QStringLiteral("minicom (进程 4242)")));
     EXPECT_TRUE(message.contains(QStringLiteral("cutecom (进程 777)")));
+}
+
+TEST_F(OpenFailureTest, shouldNotNameAPseudoTerminalsOwnOtherEnd) {
+    // The simulator holds the master of pts/7 (and its slave, so that the
+    // device stays up); a terminal program holds the slave alone.
+    QDir().mkpath(m_dir.filePath(QStringLiteral("pts")));
+    const QString pty = m_dir.filePath(QStringLiteral("pts/7"));
+    Write(pty, "");
+    const QString ptmx = m_dir.filePath(QStringLiteral("ptmx"));
+    Write(ptmx, "");
+    AddProcess(300, "quillet-sim", {ptmx, pty});
+    const QString info = m_view.procRoot + QStringLiteral("/300/fdinfo");
+    QDir().mkpath(info);
+    Write(info + QStringLiteral("/3"), "pos:\t0\nflags:\t02\nmnt_id:\t25\ntty-index:\t7\n");
+    AddProcess(301, "picocom", {pty});
+    // Another simulator, the master of another pty: it does not count as pts/7's other end.
+    AddProcess(302, "quillet-sim", {ptmx, pty});
+    QDir().mkpath(m_view.procRoot + QStringLiteral("/302/fdinfo"));
+    Write(m_view.procRoot + QStringLiteral("/302/fdinfo/3"), "tty-index:\t8\n");
+    const QList<PortHolder> expected{{301, QStringLiteral("picocom")}, {302, QStringLiteral("quillet-sim")}};
+    QList<PortHolder> holders = FindPortHolders(pty, m_view);
+    std::sort(holders.begin(), holders.end(), [](const PortHolder& a, const PortHolder& b) { return a.pid < b.pid; });
+    EXPECT_EQ(holders, expected);
 }
 
 TEST_F(OpenFailureTest, shouldIgnoreAStaleLockFile) {
@@ -119,21 +146,42 @@ TEST(OpenFailurePorts, shouldLeavePseudoTerminalsOutOfTheModemManagerWarning) {
 }
 
 // The real /proc: this process holding a pseudo-terminal is found by it.
-TEST(OpenFailureSystem, shouldFindThisProcessHoldingATerminal) {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+TEST(OpenFailureSystem, shouldFindAProgramHoldingATerminalButNotItsMaker) {
+    // This process makes the pseudo-terminal (holds its master and its
+    // slave), as the simulator does; a child holds the slave alone (the
+    // master is not inherited).
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(master, 0);
     ASSERT_EQ(::grantpt(master), 0);
     ASSERT_EQ(::unlockpt(master), 0);
     const QString path = QString::fromLocal8Bit(::ptsname(master));
-    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(slave, 0);
-    const QList<PortHolder> holders = FindPortHolders(path);
+    QProcess child;
+    child.setStandardInputFile(path);
+    child.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    const qint64 childPid = child.processId();
+    QList<PortHolder> holders;
+    // Until the child's descriptor shows in /proc (it opens its input after the fork).
+    for (int tries = 0; tries < 200; ++tries) {
+        holders = FindPortHolders(path);
+        if (!holders.isEmpty())
+            break;
+        QThread::msleep(10);
+    }
+    child.kill();
+    child.waitForFinished(10000);
     ::close(slave);
     ::close(master);
-    bool found = false;
-    for (const PortHolder& h : holders)
-        found = found || h.pid == ::getpid();
-    EXPECT_TRUE(found);
+    bool child_found = false;
+    bool self_found = false;
+    for (const PortHolder& h : holders) {
+        child_found = child_found || h.pid == childPid;
+        self_found = self_found || h.pid == ::getpid();
+    }
+    EXPECT_TRUE(child_found);
+    EXPECT_FALSE(self_found);
 }
 
 } // namespace

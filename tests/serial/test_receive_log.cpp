@@ -97,8 +97,11 @@ void TestReceiveLog::shouldLogTheBytesReadBeforeThePortClosed() {
     QVERIFY(!f.Model()->IsWrite(1));
     QCOMPARE(f.Model()->Bytes(1), QByteArray("AT\r\n\r\nOK\r\n"));
     QCOMPARE(f.Cell(1, 2), QStringLiteral("IRP_MJ_READ"));
+    // The port's opening and closing are noted around the traffic.
     QTRY_COMPARE(f.Log()->toPlainText(),
-                 QStringLiteral("\n[TX 16:05:03:042]AT\n\n[RX 16:05:03:042]AT\n\nOK\n"));
+                 QStringLiteral("\n[-- 16:05:03:042] 已打开串口 %1, 115200 波特\n[TX 16:05:03:042]AT\n\n[RX "
+                                "16:05:03:042]AT\n\nOK\n\n[-- 16:05:03:042] 已关闭串口 %1")
+                     .arg(sim.DevicePath()));
     // No page hears of it.
     QVERIFY(f.messages.isEmpty());
 }

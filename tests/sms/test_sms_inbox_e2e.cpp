@@ -48,6 +48,8 @@ private Q_SLOTS:
     void shouldReadANoticeFromTheStoreItNames();
     void shouldMarkAnOpenedMessageReadAtOnce();
     void shouldShowTheInboxReadableAtTheDefaultSize();
+    void shouldActOnEveryPartOfALongMessageAsTheClientDoes_data();
+    void shouldActOnEveryPartOfALongMessageAsTheClientDoes();
 
 private:
     void OpenPort();
@@ -283,6 +285,58 @@ void TestSmsInboxE2e::shouldShowTheInboxReadableAtTheDefaultSize() {
     QVERIFY(box->mapTo(f->dlg.get(), QPoint(0, box->height())).y() <=
             f->dlg->findChild<QPlainTextEdit*>(QStringLiteral("editInfo"))->geometry().top() + 1);
 
+}
+
+// The demo store as quillet-cli's table has it (test_cli_e2e,
+// shouldTreatALongMessageAsOneWhicheverPartIsNamed): 1, 2, 3 alone, one
+// message in two parts at 4 and 5. The window names a message by its row.
+void TestSmsInboxE2e::shouldActOnEveryPartOfALongMessageAsTheClientDoes_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<QList<int>>("parts");   // the row's parts
+    QTest::addColumn<QList<int>>("stored");  // the store's slots afterwards
+    QTest::addColumn<QString>("firsts");     // the rows listed afterwards, by first index
+    QTest::newRow("read the long message") << 3 << false << QList<int>{4, 5} << QList<int>{1, 2, 3, 4, 5}
+                                           << QStringLiteral("1,2,3,4");
+    QTest::newRow("delete the long message") << 3 << true << QList<int>{4, 5} << QList<int>{1, 2, 3}
+                                             << QStringLiteral("1,2,3");
+    QTest::newRow("delete a message in one part") << 1 << true << QList<int>{2} << QList<int>{1, 3, 4, 5}
+                                                  << QStringLiteral("1,3,4");
+}
+
+void TestSmsInboxE2e::shouldActOnEveryPartOfALongMessageAsTheClientDoes() {
+    QFETCH(int, row);
+    QFETCH(bool, remove);
+    QFETCH(QList<int>, parts);
+    QFETCH(QList<int>, stored);
+    QFETCH(QString, firsts);
+    OpenPort();
+    ClickRead();
+    QTreeWidgetItem* item = List()->topLevelItem(row);
+    QList<int> indexes;
+    for (const QVariant& v : item->data(CSmsInboxView::ColState, Qt::UserRole).toList())
+        indexes << v.toInt();
+    QCOMPARE(indexes, parts);
+    List()->setCurrentItem(item);
+    if (row == 3) {
+        const QString text = m_page->findChild<QPlainTextEdit*>(QStringLiteral("m_editMessage"))->toPlainText();
+        QVERIFY(text.contains(QStringLiteral("感谢您的使用！")));
+        QVERIFY(!text.contains(QStringLiteral("缺失")));
+    }
+    if (remove) {
+        QTest::mouseClick(Button("m_btnDelete"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(Idle() && List()->topLevelItemCount() == firsts.count(QLatin1Char(',')) + 1, kWaitMs);
+    }
+    QList<int> slots;
+    for (const auto& [index, sms] : Store("SM"))
+        slots << index;
+    QCOMPARE(slots, stored);
+    // Listed again, as the client lists it.
+    ClickRead();
+    QStringList listed;
+    for (int i = 0; i < List()->topLevelItemCount(); ++i)
+        listed << QString::number(List()->topLevelItem(i)->data(CSmsInboxView::ColState, Qt::UserRole).toList().first().toInt());
+    QCOMPARE(listed.join(QLatin1Char(',')), firsts);
 }
 
 QTEST_MAIN(TestSmsInboxE2e)

@@ -119,8 +119,8 @@ void TestSmsInboxSteps::shouldReadANewMessageAtOnceOnlyWhenShownAndFree() {
     m_host->pageShown = shown;
     m_host->lineIdle = lineIdle;
     m_host->Reply(WM_RSP_NEW_SMS, "\r\n+CMTI: \"SM\",3\r\n");
-    // The box as it always was, when the page is shown; never while hidden.
-    QCOMPARE(m_rec->messages, shown ? QStringList{QStringLiteral("收到新信短信息")} : QStringList());
+    // No box: the inbox shows what came.
+    QCOMPARE(m_rec->messages, QStringList());
 
     if (!(shown && lineIdle)) {
         QVERIFY(m_host->sent.isEmpty());
@@ -148,7 +148,7 @@ void TestSmsInboxSteps::shouldReadAfterItsOwnSendEnds() {
     Button("m_btnSend")->click();
     m_host->Reply(WM_RSP_OK, kOk); // ATE0
     m_host->Reply(WM_RSP_NEW_SMS, "\r\n+CMTI: \"SM\",1\r\n\r\n+CMTI: \"SM\",2\r\n");
-    QCOMPARE(m_rec->messages, QStringList{QStringLiteral("收到新信短信息")});
+    QCOMPARE(m_rec->messages, QStringList());
     QCOMPARE(m_host->sent.size(), 2); // nothing came between
     m_host->Reply(WM_RSP_OK, kOk);
     m_host->Reply(WM_RSP_OK, kOk);
@@ -257,8 +257,7 @@ void TestSmsInboxSteps::shouldAskBeforeDeletingAll_data() {
     // The count agreed to is no longer the store's: the new one is read.
     QTest::newRow("a message came while asking")
         << WM_RSP_OK << two << true << true << QStringList{question} << QList<QByteArray>{"AT+CMGF=0\r\n"}
-        << QStringList{QStringLiteral("收到新信短信息"),
-                       QStringLiteral("确认期间收到了新短信, 未删除任何短信; 请先查看新短信")};
+        << QStringList{QStringLiteral("确认期间收到了新短信, 未删除任何短信; 请先查看新短信")};
 }
 
 void TestSmsInboxSteps::shouldAskBeforeDeletingAll() {

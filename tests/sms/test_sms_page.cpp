@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTableView>
+#include <QTimer>
 #include <QTest>
 
 #include <memory>
@@ -78,6 +79,10 @@ private Q_SLOTS:
 
     void shouldListTheSimsMessagesJoiningTheParts();
     void shouldReadANewMessageWhenItArrives();
+    void shouldTellALongIncomingMessageOnceWhenWhole();
+    void shouldSayWhyTypingStopsAtSeventyCharacters();
+    void shouldSendALongPlainTextInSevenBit_data();
+    void shouldSendALongPlainTextInSevenBit();
     void shouldSendALongMessageAsPartsThatJoin();
     void shouldReadAMessageThatCameWhileHiddenWhenOpened();
 
@@ -583,7 +588,9 @@ void TestSmsPage::shouldAnnounceNewMessageWithoutDisturbingASend() {
 
     const int index = m_sim->DeliverSms(QStringLiteral("+8613912345678"), QStringLiteral("你好"));
     QVERIFY(index > 0);
-    QTRY_COMPARE_WITH_TIMEOUT(f->messages, QStringList{QStringLiteral("收到新信短信息")}, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->findChild<QLabel*>(QStringLiteral("m_labelInbox"))->text().contains(
+                                 QStringLiteral("有新短信")),
+                             kWaitMs);
     QVERIFY(!m_btnSend->isEnabled());
     QVERIFY(!m_btnClear->isEnabled());
 
@@ -595,7 +602,7 @@ void TestSmsPage::shouldAnnounceNewMessageWithoutDisturbingASend() {
     QTRY_VERIFY_WITH_TIMEOUT(m_sim->Received().endsWith(read), kWaitMs);
     QCOMPARE(m_sim->Received(), SendSequence(16, kHiPdu) + read);
     WaitUntilIdle();
-    QCOMPARE(f->messages.size(), 1);
+    QCOMPARE(f->messages, QStringList()); // the inbox shows it: no box
 }
 
 void TestSmsPage::shouldListTheSimsMessagesJoiningTheParts() {
@@ -640,10 +647,99 @@ void TestSmsPage::shouldReadANewMessageWhenItArrives() {
     const int index = m_sim->DeliverSms(QStringLiteral("+8613912345678"), QStringLiteral("新短信"));
     QVERIFY(index > 0);
     QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), 1, kWaitMs);
-    QCOMPARE(f->messages, QStringList{QStringLiteral("收到新信短信息")});
+    QCOMPARE(f->messages, QStringList());
     QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("新短信"));
     QVERIFY(m_sim->Received().endsWith("AT+CMGR=" + QByteArray::number(index) + "\r\n"));
     WaitUntilIdle();
+    QVERIFY(m_page->findChild<QLabel*>(QStringLiteral("m_labelInbox"))->text().contains(
+        QStringLiteral("新短信: +8613912345678")));
+}
+
+void TestSmsPage::shouldTellALongIncomingMessageOnceWhenWhole() {
+    OpenPort();
+    auto* list = m_page->findChild<QTreeWidget*>(QStringLiteral("m_listInbox"));
+    auto* label = m_page->findChild<QLabel*>(QStringLiteral("m_labelInbox"));
+    QStringList seen; // every text the inbox line showed
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, label, [&] {
+        if (seen.isEmpty() || seen.last() != label->text())
+            seen << label->text();
+    });
+    watch.start(1);
+    // Five parts, each stored and announced by its own +CMTI.
+    const QString text = QStringLiteral("长短信的每一部分都有自己的通知。").repeated(20);
+    QVERIFY(m_sim->DeliverSms(QStringLiteral("+8613912345678"), text) > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(label->text().contains(QStringLiteral("部分)")), kWaitMs);
+    WaitUntilIdle();
+    watch.stop();
+    QCOMPARE(f->messages, QStringList()); // no box, none per part
+    const int parts = list->topLevelItem(0)->data(0, Qt::UserRole).toList().size();
+    QVERIFY(parts > 1);
+    const QString told = QStringLiteral("新短信: +8613912345678 (%1 部分)").arg(parts);
+    QVERIFY2(label->text().contains(told), qPrintable(label->text()));
+    // Nothing was told before the message was whole.
+    for (const QString& shown : seen)
+        QVERIFY2(!shown.contains(QStringLiteral("新短信:")) || shown.contains(told), qPrintable(shown));
+    const QString shot = qEnvironmentVariable("QUILLET_SMS_NEWS_SHOT");
+    if (!shot.isEmpty())
+        QVERIFY(f->dlg->grab().save(shot));
+}
+
+void TestSmsPage::shouldSayWhyTypingStopsAtSeventyCharacters() {
+    auto* note = m_page->findChild<QLabel*>(QStringLiteral("m_labelLimit"));
+    QVERIFY(note);
+    const QString why = QStringLiteral("已达70字, 勾选“长短信”可发送更长的信息");
+    TypeContent(QString(69, QLatin1Char('a')));
+    QCOMPARE(note->text(), QString());
+    TypeContent(QStringLiteral("bc")); // the 71st does not go in
+    QCOMPARE(m_editContent->toPlainText().size(), 70);
+    QCOMPARE(note->text(), why);
+    QVERIFY(note->isVisible());
+    // The whole note is in sight at the default size.
+    const QRect needed = note->fontMetrics().boundingRect(QRect(0, 0, note->width(), 1000),
+                                                          Qt::TextWordWrap | int(note->alignment()), why);
+    QVERIFY2(needed.height() <= note->height(), qPrintable(QStringLiteral("%1 of %2").arg(needed.height()).arg(note->height())));
+    const QString shot = qEnvironmentVariable("QUILLET_SMS_LIMIT_SHOT");
+    if (!shot.isEmpty())
+        QVERIFY(f->dlg->grab().save(shot));
+    // Long messages lift the limit, and the note goes.
+    m_page->findChild<QCheckBox*>(QStringLiteral("m_chkLong"))->setChecked(true);
+    QCOMPARE(note->text(), QString());
+    TypeContent(QStringLiteral("d"));
+    QCOMPARE(m_editContent->toPlainText().size(), 71);
+}
+
+void TestSmsPage::shouldSendALongPlainTextInSevenBit_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<int>("dcs");
+    QTest::newRow("160 in one") << QString(160, QLatin1Char('a')) << QStringLiteral("PDU[0]") << 1 << 0x00;
+    QTest::newRow("161 in two") << QString(161, QLatin1Char('a')) << QStringLiteral("2条[145]") << 2 << 0x00;
+    QTest::newRow("a euro sign is two") << QString(152, QLatin1Char('a')) + QChar(0x20AC) << QStringLiteral("PDU[6]") << 1 << 0x00;
+    QTest::newRow("Chinese: UCS-2") << QStringLiteral("你") + QString(70, QLatin1Char('a')) << QStringLiteral("2条[63]") << 2 << 0x08;
+}
+
+void TestSmsPage::shouldSendALongPlainTextInSevenBit() {
+    QFETCH(QString, text);
+    QFETCH(QString, counter);
+    QFETCH(int, parts);
+    QFETCH(int, dcs);
+    OpenPort();
+    m_page->findChild<QCheckBox*>(QStringLiteral("m_chkLong"))->setChecked(true);
+    m_editContent->setPlainText(text);
+    QCOMPARE(m_editCounter->text(), counter);
+    ClickSend();
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->Submitted().size(), parts, kWaitMs);
+    WaitUntilIdle();
+    QString joined;
+    for (const sim::SubmittedSms& sms : m_sim->Submitted()) {
+        QCOMPARE(sms.dcs, dcs);
+        joined += sms.text;
+    }
+    QCOMPARE(joined, text);
+    QCOMPARE(f->messages, QStringList());
 }
 
 void TestSmsPage::shouldSendALongMessageAsPartsThatJoin() {
