@@ -64,6 +64,9 @@ public:
         QObject::connect(m_settle, &QTimer::timeout, this, [this] { OnSettled(); });
         m_serial->onReadyRead = [this] { OnReadyRead(); };
         m_serial->onLost = [this](const QString& why) { OnLost(why); };
+        m_serial->onLinked = [this] { m_port->m_bLinked = true; };
+        if (!parsed.IsNetwork())
+            m_port->m_bLinked = true;
         m_serial->onWritten = [this](qint64 n) {
             if (n > 0)
                 m_port->WorkerWritten(static_cast<std::uint64_t>(n));
@@ -300,6 +303,7 @@ bool CSerialPort::Open(ISerialOwner* owner, const QString& name, int baud) {
     bool opened = false;
     // Before the device opens: a link may fail as soon as it is started.
     m_bLost = false;
+    m_bLinked = false;
     RunOnIo([&] { opened = io->OpenDevice(name, baud); });
     if (!opened) {
         thread->quit();

@@ -84,6 +84,9 @@ public:
     std::uint64_t BytesUnwritten() const;
 
     bool IsOpen() const { return m_bOpen.load(); }
+    // The device is there: a local one once open, a network link once it
+    // is connected with its settings confirmed. Kept until the next Open().
+    bool IsLinked() const { return m_bLinked.load(); }
     bool IsRunning() const { return m_bRunning.load(); }
 
     // Most chunks the worker hands over before it waits for the owner.
@@ -137,7 +140,8 @@ private:
     ISerialOwner* m_pOwner = nullptr;
     std::atomic<bool> m_bOpen{false};
     std::atomic<bool> m_bRunning{false};
-    std::atomic<bool> m_bLost{false};  // the device went away; Close() before reuse
+    std::atomic<bool> m_bLost{false};
+    std::atomic<bool> m_bLinked{false};  // the device went away; Close() before reuse
     std::atomic<int> m_nConnectTimeoutMs{10000};
     mutable std::mutex m_reasonMutex;
     QString m_lostReason;

@@ -218,6 +218,8 @@ void TcpTransport::OnSocketData() {
 void TcpTransport::BecomeReady() {
     m_ready = true;
     m_timeout->stop();
+    if (onLinked)
+        onLinked();
     if (!m_held.isEmpty()) {
         const QByteArray held = std::exchange(m_held, QByteArray());
         Write(held);

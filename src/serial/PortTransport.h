@@ -27,6 +27,7 @@ public:
     std::function<void()> onReadyRead;            // bytes have come
     std::function<void(qint64)> onWritten;        // the line took this many bytes
     std::function<void(const QString&)> onLost;   // gone; why (empty: the device itself)
+    std::function<void()> onLinked;               // a link is up (its settings confirmed)
 
     // False: the device cannot be opened (a link is opened in the
     // background: its failure comes later, through onLost).
