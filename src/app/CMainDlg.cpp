@@ -408,6 +408,7 @@ bool CMainDlg::OpenPort(const QString& name, int baud) {
     if (!m_line.Open(name, baud))
         return false;
     m_nBaud = baud;
+    m_traffic->SetPortName(name);
     TellPortChanged(true);
     return true;
 }

@@ -119,6 +119,8 @@ void TestNetworkPortE2e::shouldIdentifyAndSendAGifByteForByte() {
     // The typed name is kept in the list.
     QVERIFY(m_config->m_comboPort->findText(url) >= 0);
     QCOMPARE(m_config->RecentNetworkPorts().value(0), url);
+    // A saved transcript names it in its header.
+    QCOMPARE(f->Model()->PortName(), url);
 
     // A GIF whose comment is a run of 0xFF and starts with FF FE, as an
     // MMS payload does: the telnet framing must hand every byte through.
