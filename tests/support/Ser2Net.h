@@ -7,7 +7,9 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -102,6 +104,25 @@ public:
         }
     }
     bool Running() const { return m_proc.state() == QProcess::Running; }
+
+    // Waits until ser2net holds none of the devices open (a link just
+    // closed is let go a little later; meanwhile another accepter of the
+    // same device refuses a client). False after timeoutMs.
+    bool WaitDevicesReleased(int timeoutMs) const {
+        QDeadlineTimer deadline(timeoutMs);
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(m_proc.processId());
+        for (;;) {
+            bool held = false;
+            for (const QFileInfo& fd : QDir(fds).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+                for (const Device& d : m_devices)
+                    held = held || fd.symLinkTarget() == d.path;
+            if (!held)
+                return true;
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(5);
+        }
+    }
 
     const std::vector<Device>& Devices() const { return m_devices; }
     QString Rfc2217Url(std::size_t i = 0) const {
