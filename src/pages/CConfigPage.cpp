@@ -47,6 +47,8 @@ void CConfigPage::OnInitDialog() {
     m_comboBaud = makeCombo("comboBaud", 22);
     // Tooltips of a typed port path would be cut otherwise.
     m_comboPort->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+    // A network port's name is longer than the box: the tooltip shows it.
+    connect(m_comboPort, &QComboBox::currentTextChanged, m_comboPort, &QWidget::setToolTip);
 
     auto makeButton = [this, &place](const QString& text, const char* name, int x) {
         auto* button = new QPushButton(text, this);
@@ -269,8 +271,11 @@ void CConfigPage::OnOpenPort() {
     }
     PortName parsed;
     if (ParsePortName(name, &parsed) && parsed.kind == PortName::Kind::Socket) {
-        m_labelLineNote->setText(tr("socket:// 端口没有自己的波特率: 所选的 %1 只用于估计进度")
-                                     .arg(kBaudRates[position]));
+        // One short line fits between the rate and the buttons; the
+        // tooltip says it whole.
+        m_labelLineNote->setText(tr("socket:// 没有远程波特率: %1 只用于估计").arg(kBaudRates[position]));
+        m_labelLineNote->setToolTip(tr("socket:// 端口没有自己的波特率: 所选的 %1 只用于估计进度")
+                                        .arg(kBaudRates[position]));
         m_labelLineNote->resize(std::max(m_labelLineNote->width(), m_labelLineNote->sizeHint().width()),
                                 m_labelLineNote->height());
         m_labelLineNote->show();

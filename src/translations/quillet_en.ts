@@ -517,6 +517,10 @@ This software is provided &quot;as is&quot;, without any warranty, express or im
         <source>socket:// 端口没有自己的波特率: 所选的 %1 只用于估计进度</source>
         <translation>A socket:// port has no baud rate of its own: the %1 chosen counts for estimates only</translation>
     </message>
+    <message>
+        <source>socket:// 没有远程波特率: %1 只用于估计</source>
+        <translation>socket://: no remote rate, %1 for estimates only</translation>
+    </message>
 </context>
 <context>
     <name>CHealthView</name>
