@@ -175,7 +175,14 @@ void TcpTransport::OnConnected() {
 void TcpTransport::OnSocketData() {
     if (!m_socket || m_failed)
         return;
-    const QByteArray wire = m_socket->readAll();
+    // Bounded as a local device's read buffer: while the owner is slow the
+    // rest stays with the socket (and TCP holds the sender back).
+    const qint64 room = kReadBuffer - m_in.size();
+    if (room <= 0)
+        return;
+    const QByteArray wire = m_socket->read(room);
+    if (wire.isEmpty())
+        return;
     const qsizetype before = m_in.size();
     if (!m_negotiation) {
         m_in += wire;
@@ -226,7 +233,14 @@ void TcpTransport::BecomeReady() {
     }
 }
 
+qint64 TcpTransport::BytesAvailable() const {
+    // The socket's bytes count too (their framing taken off when read).
+    return m_in.size() + (m_socket ? m_socket->bytesAvailable() : 0);
+}
+
 QByteArray TcpTransport::Read(qint64 max) {
+    if (m_in.size() < max && m_socket && m_socket->bytesAvailable() > 0)
+        OnSocketData(); // what the socket held back while the buffer was full
     const qsizetype n = std::min<qsizetype>(max, m_in.size());
     QByteArray out = m_in.left(n);
     m_in.remove(0, n);
@@ -236,8 +250,11 @@ QByteArray TcpTransport::Read(qint64 max) {
 void TcpTransport::TakeIn() {
     // Never waits: whatever the socket has is read now (its readyRead
     // comes through OnSocketData).
-    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
+    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState) {
         m_socket->waitForReadyRead(0);
+        if (m_socket && m_socket->bytesAvailable() > 0)
+            OnSocketData();
+    }
 }
 
 int TcpTransport::Handle() const {

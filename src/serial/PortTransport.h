@@ -79,7 +79,7 @@ public:
     TcpTransport(PortName name, int baud, int connectTimeoutMs, QObject* parent);
     ~TcpTransport() override;
     bool Open() override;
-    qint64 BytesAvailable() const override { return m_in.size(); }
+    qint64 BytesAvailable() const override;
     QByteArray Read(qint64 max) override;
     void TakeIn() override;
     int Handle() const override;

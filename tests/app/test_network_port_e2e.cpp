@@ -30,6 +30,7 @@ private Q_SLOTS:
     void shouldTellALinkThatCannotBeMadeAsALostPort();
     void shouldCloseWhenSer2NetStopsAndOpenAgainWhenItIsBack();
     void shouldGiveUpAConnectionWhenClosedWhileConnecting();
+    void shouldRefuseAMalformedNetworkNameAtOnce();
 
 private:
     QPushButton* Button(const char* name) { return m_config->findChild<QPushButton*>(QString::fromLatin1(name)); }
@@ -220,6 +221,17 @@ void TestNetworkPortE2e::shouldGiveUpAConnectionWhenClosedWhileConnecting() {
                              kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(link->state(), QAbstractSocket::UnconnectedState, kWaitMs);
     QVERIFY(!link->readAll().contains("AT"));
+}
+
+void TestNetworkPortE2e::shouldRefuseAMalformedNetworkNameAtOnce() {
+    m_config->m_comboPort->setCurrentIndex(-1);
+    m_config->m_comboPort->setEditText(QStringLiteral("rfc2217://bench-pi"));
+    Button("btnOpenPort")->click();
+    QCOMPARE(f->messages.size(), 1);
+    QVERIFY2(f->messages.first().startsWith(QStringLiteral("打开串口失败\n")), qPrintable(f->messages.first()));
+    QVERIFY2(f->messages.first().contains(QStringLiteral("rfc2217://主机:端口")), qPrintable(f->messages.first()));
+    QCOMPARE(m_config->Step(), 0);
+    QVERIFY(!f->dlg->Port().IsOpen());
 }
 
 QTEST_MAIN(TestNetworkPortE2e)

@@ -219,6 +219,31 @@ TEST(NetworkTransport, ADroppedLinkIsOneLossAndTheBytesBeforeItAreKept) {
     port.Close();
 }
 
+TEST(NetworkTransport, AFloodThroughTheTelnetFramingArrivesWholeAndInOrder) {
+    Server server(Server::Mode::Confirm);
+    CSerialPort port;
+    Owner owner(port);
+    ASSERT_TRUE(port.Open(&owner, server.Url(), 115200));
+    ASSERT_TRUE(port.StartWorker());
+    ASSERT_TRUE(WaitUntil([&] { return port.IsLinked() && server.link; }));
+    // Three mebibytes (past the link's read buffer), a 0xFF in every few
+    // bytes, sent at once.
+    QByteArray flood;
+    flood.reserve(3 << 20);
+    std::uint32_t x = 0x12345678u;
+    while (flood.size() < (3 << 20)) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        flood.append(static_cast<char>((x & 7) == 0 ? 0xFF : x & 0xFF));
+    }
+    server.Send(flood);
+    ASSERT_TRUE(WaitUntil([&] { return owner.received.size() >= flood.size(); }, 120000));
+    EXPECT_EQ(owner.received.size(), flood.size());
+    EXPECT_TRUE(owner.received == flood);
+    port.Close();
+}
+
 TEST(NetworkTransport, WrittenBytesFollowTheSerialLineRate) {
     Server server(Server::Mode::Raw);
     CSerialPort port;
