@@ -123,6 +123,16 @@ void TestNetworkPortE2e::shouldIdentifyAndSendAGifByteForByte() {
     // A saved transcript names it in its header.
     QCOMPARE(f->Model()->PortName(), url);
 
+    // An SMS from its page, as a user sends it.
+    CPageDialog* smsPage = f->ShowPage(QStringLiteral("短信"));
+    QVERIFY(smsPage);
+    smsPage->findChild<QPlainTextEdit*>(QStringLiteral("m_editContent"))->setPlainText(QStringLiteral("你好, bench"));
+    QTest::mouseClick(smsPage->findChild<QPushButton*>(QStringLiteral("m_btnSend")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->Submitted().size(), 1, kWaitMs);
+    QCOMPARE(m_sim->Submitted().first().text, QStringLiteral("你好, bench"));
+    QTRY_VERIFY_WITH_TIMEOUT(smsPage->findChild<QPushButton*>(QStringLiteral("m_btnSend"))->isEnabled(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(f->dlg->LineIdle(), kWaitMs);
+
     // A GIF whose comment is a run of 0xFF and starts with FF FE, as an
     // MMS payload does: the telnet framing must hand every byte through.
     const std::string ffs = std::string("\xFF\xFE", 2) + std::string(300, '\xFF') + std::string("\xFF\xFF\r\n\0", 5);
