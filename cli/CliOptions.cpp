@@ -2,6 +2,9 @@
 
 #include "cli/QuilletCli.h"
 #include "codec/SmsSendSequence.h"
+#include "serial/PortName.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <iterator>
@@ -33,7 +36,33 @@ QString StripNumber(const QString& number) {
     return out;
 }
 
+// A port name as given: a network name must be well formed.
+QString CheckPortName(const QString& name) {
+    PortName parsed;
+    QString problem;
+    if (!ParsePortName(name, &parsed, &problem))
+        return problem;
+    return {};
+}
+
 } // namespace
+
+QString ParsePortList(const QByteArray& text, QStringList* ports) {
+    const QList<QByteArray> lines = text.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines.at(i);
+        if (const qsizetype hash = line.indexOf('#'); hash >= 0)
+            line.truncate(hash);
+        const QString name = QString::fromUtf8(line).trimmed();
+        if (name.isEmpty())
+            continue;
+        if (const QString problem = CheckPortName(name); !problem.isEmpty())
+            return QuilletCli::tr("第 %1 行: %2").arg(i + 1).arg(problem);
+        if (!ports->contains(name))
+            *ports << name;
+    }
+    return {};
+}
 
 QString ParseCliOptions(const QStringList& args, CliOptions* out) {
     CliOptions o;
@@ -107,8 +136,25 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
         } else if (name == QLatin1String("--port")) {
             if (!needValue() || value.trimmed().isEmpty())
                 return QuilletCli::tr("--port 需要一个串口名");
+            if (const QString problem = CheckPortName(value.trimmed()); !problem.isEmpty())
+                return problem;
             if (!o.ports.contains(value.trimmed()))
                 o.ports << value.trimmed();
+        } else if (name == QLatin1String("--ports-from")) {
+            if (!needValue() || value.isEmpty())
+                return QuilletCli::tr("--ports-from 需要一个文件名");
+            QFile file(value);
+            // A bench's list is a few lines; a huge file is no list of ports.
+            if (!file.open(QIODevice::ReadOnly) || file.size() > (1 << 20))
+                return QuilletCli::tr("无法读取端口列表 %1").arg(value);
+            QStringList listed;
+            if (const QString problem = ParsePortList(file.readAll(), &listed); !problem.isEmpty())
+                return QuilletCli::tr("端口列表 %1: %2").arg(value, problem);
+            if (listed.isEmpty())
+                return QuilletCli::tr("端口列表 %1 中没有端口").arg(value);
+            for (const QString& port : listed)
+                if (!o.ports.contains(port))
+                    o.ports << port;
         } else if (name == QLatin1String("--baud")) {
             bool ok = false;
             const int baud = needValue() ? value.toInt(&ok) : 0;
@@ -225,7 +271,7 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
 }
 
 QString CliUsage() {
-    return QuilletCli::tr("用法:\n"
+    QString usage = QuilletCli::tr("用法:\n"
               "  quillet-cli --port DEV [--port DEV2 ...] [--baud N] [--json] identify\n"
               "  quillet-cli --port DEV [--port DEV2 ...] [--baud N] [--json] health\n"
               "  quillet-cli --port DEV [--baud N] [--json] sms send [--centre N] NUMBER TEXT\n"
@@ -280,4 +326,11 @@ QString CliUsage() {
               "sms read 和 sms delete 对长短信的任何一部分的序号都作用于整条短信。\n"
               "号码中的空格、- 和括号会被去掉。C/POSIX 语言环境下输出英文。\n"
               "退出码 3 也表示串口在运行中断开 (如 watch 时拔出)。\n");
+    // Network ports: a section of their own.
+    usage += QuilletCli::tr("\n"
+              "网络串口 (ser2net):\n"
+              "  --port rfc2217://主机:端口   telnet 加 RFC 2217, 由 --baud 远程设置波特率 (8N1, 无流控)\n"
+              "  --port socket://主机:端口    原始 TCP; 远端串口的波特率由 ser2net 决定, --baud 只用于估计\n"
+              "  --ports-from FILE           从文件读取串口, 每行一个, # 之后为注释\n");
+    return usage;
 }

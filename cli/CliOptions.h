@@ -36,8 +36,14 @@ struct CliOptions {
 };
 
 // Reads args (args[0] is the program; --lang already taken out). Returns an
-// empty string, or what is wrong, in words for the user.
+// empty string, or what is wrong, in words for the user. --ports-from FILE
+// reads the file (the one piece of I/O here).
 QString ParseCliOptions(const QStringList& args, CliOptions* out);
+
+// A bench's list of ports: one name per line (a device or a network port),
+// "#" to the end of a line a comment, blank lines ignored. Appends the names
+// not listed yet to *ports; returns what is wrong (with its line), or empty.
+QString ParsePortList(const QByteArray& text, QStringList* ports);
 
 // The --help text.
 QString CliUsage();

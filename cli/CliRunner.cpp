@@ -11,6 +11,7 @@
 #include "serial/LineFramer.h"
 #include "serial/OpenFailure.h"
 #include "serial/ReplyCodes.h"
+#include "serial/PortName.h"
 #include "serial/ReplyExplainer.h"
 
 #include <QDateTime>
@@ -129,11 +130,16 @@ int CliRunner::Exec() {
             Err(ModemManagerWarning());
         }
         if (!job->session->Open()) {
-            const OpenFailure failure = DiagnoseOpenFailure(port);
-            QString text = OpenFailureMessage(failure);
-            if (failure.kind == OpenFailure::Kind::Missing)
-                text += QLatin1Char('\n') + QuilletCli::tr("%1 不存在").arg(failure.device);
-            job->openError = text;
+            if (LooksLikeNetworkPort(port)) {
+                // The name itself is wrong; the system has nothing to add.
+                job->openError = QuilletCli::tr("打开串口失败") + QStringLiteral(": ") + job->session->LostReason();
+            } else {
+                const OpenFailure failure = DiagnoseOpenFailure(port);
+                QString text = OpenFailureMessage(failure);
+                if (failure.kind == OpenFailure::Kind::Missing)
+                    text += QLatin1Char('\n') + QuilletCli::tr("%1 不存在").arg(failure.device);
+                job->openError = text;
+            }
             job->done = true;
         }
         m_jobs.push_back(std::move(job));
@@ -235,7 +241,9 @@ void CliRunner::StartJob(Job& job) {
     }
     case CliOptions::Command::Watch: {
         connect(session, &PortSession::Lost, this, [this, &job] {
-            Err(QuilletCli::tr("quillet-cli: %1: 串口设备已断开").arg(job.port));
+            const QString why = job.session->LostReason();
+            Err(QuilletCli::tr("quillet-cli: %1: 串口设备已断开").arg(job.port) +
+                (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
             m_exit = std::max<int>(m_exit, kExitPort); // the port's trouble, not the module's answer
             job.done = true;
             Finish();
@@ -290,6 +298,13 @@ void CliRunner::PrintReady() {
 }
 
 void CliRunner::Report(Job& job) {
+    // A network port whose link was never made could not be opened: told
+    // as a failed open, with what the link said.
+    // (The reason is set before the loss is told: the sequence may have
+    // ended on a refused write first.)
+    if (job.openError.isEmpty() && job.session && !job.session->Linked() &&
+        !job.session->LostReason().isEmpty() && !job.interrupted)
+        job.openError = QuilletCli::tr("打开串口失败") + QStringLiteral(": ") + job.session->LostReason();
     if (job.interrupted) {
         // Only a send has something to say when cut short: what went.
         if (m_options.command == CliOptions::Command::SmsSend)
@@ -346,6 +361,9 @@ QString FailureText(const CliRunner::Job& job) {
     const QByteArray& command = job.session->EndedCommand();
     if (!command.isEmpty())
         text += QStringLiteral(" (%1)").arg(QString::fromLatin1(command));
+    // A network link that dropped says why.
+    if (!job.session->LostReason().isEmpty())
+        text += QStringLiteral(": ") + job.session->LostReason();
     if (job.session->OnlyJunkReceived())
         text += QStringLiteral("; ") +
                 QuilletCli::tr("收到了字节, 但没有一行可读: 波特率可能不对 (用 --baud 指定模块的波特率, 现在是 %1)")

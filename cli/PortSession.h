@@ -28,6 +28,9 @@ public:
     bool Open();
     void Close();
     bool IsLost() const { return m_lost; }
+    // A network port's link: whether it came up, and why it failed or ended.
+    bool Linked() const { return m_line.Port().IsLinked(); }
+    QString LostReason() const { return m_line.Port().LostReason(); }
 
     // Every exchange waits this long for its final result instead of the
     // command's own time; -1 for the command's own.

@@ -12,6 +12,7 @@
 #   scripts/fuzz.sh 600 hex_field     # the console's special-character field
 #   scripts/fuzz.sh 600 module_health # the network check's replies and reports
 #   scripts/fuzz.sh 600 transcript    # the reader of saved sessions (--replay)
+#   scripts/fuzz.sh 600 telnet_codec  # the telnet framing of network serial ports
 #   scripts/fuzz.sh 600 sms_pdu       # SMS PDUs and the store's replies
 #   scripts/fuzz.sh 600 reply_router  # the router: sessions of sends, reads, time-outs
 #   scripts/fuzz.sh 600 line_discipline # the line's rules: held commands, restarts, withdrawals
@@ -31,7 +32,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 target=${2:-gif_walker}
 dir=build-fuzz
-targets=(gif_walker id_reply picture_ctrl reply_codes ciprxget hex_field module_health transcript sms_pdu reply_router line_discipline)
+targets=(gif_walker id_reply picture_ctrl reply_codes ciprxget hex_field module_health transcript sms_pdu reply_router line_discipline telnet_codec)
 
 configure() {
   local gen=()
@@ -130,6 +131,11 @@ case "$target" in
     printf '\x00\x03\x05\x00\x04\x00\x02\x00\x0e\x03\x01\x00\x01\x00\x00\x04\x00\x0f\x00\x04\x00\x0e\x00' >"$corpus/counted-payload"
     printf '\x00\x02\x07\x00\x04\x00\x03\x00\x1e\x02\x06\x04\x00\x00\x00' >"$corpus/connect-payload"
     printf '\x00\x04\x03\x00\x00\x00\x00\x00\x08\xd0\x04\x00\x0d\x00\x04\x00\x00\x00' >"$corpus/dial-timeout"
+    ;;
+  telnet_codec)
+    # The first byte picks the split of the wire.
+    printf '\x03\xff\xfb\x03\xff\xfd\x2c\xff\xfa\x2c\x65\x00\x01\xc2\x00\xff\xf0OK\r\n' >"$corpus/ser2net-opening"
+    printf '\x01\xff\xff\xfe\x00GIF89a\xff\xff' >"$corpus/mms-payload"
     ;;
   *) echo "fuzz.sh: unknown target $target (${targets[*]}, all)" >&2; exit 2 ;;
 esac

@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk
   xvfb xauth
+  ser2net
   desktop-file-utils appstream dpkg-dev
 )
 # Extra packages for the fuzz targets and screenshots, asked for by name.

@@ -411,6 +411,7 @@ bool CMainDlg::OpenPort(const QString& name, int baud) {
     // The log says when the session on the port began.
     m_traffic->AppendNote(tr("已打开串口 %1, %2 波特").arg(name).arg(baud));
     m_strLogPort = name;
+    m_traffic->SetPortName(name);
     TellPortChanged(true);
     return true;
 }

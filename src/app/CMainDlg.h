@@ -92,6 +92,8 @@ public:
     std::uint8_t* CmdBuf() override { return m_pCmdBuf; }
     std::size_t ReplyLength() const override { return m_nReplyLength; }
     int LineRate() const override { return m_nBaud; }
+    QString PortProblem() const override { return m_line.Port().LostReason(); }
+    bool PortLinked() const override { return m_line.Port().IsLinked(); }
     bool SerialTx(std::uint32_t wParam) override { return OnSerialTx(wParam); }
     bool SerialTxFrom(const QWidget* sender, std::uint32_t wParam) override;
     void ClearLog() override { OnClearLog(); }

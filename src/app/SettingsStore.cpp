@@ -129,6 +129,16 @@ QString CurrentText(QWidget* w) {
 
 int SettingsStore::Restore(QSettings& settings) const {
     int taken = 0;
+    // The network ports opened before, into the port list first, so that the
+    // port last used can be chosen among them.
+    if (auto* config = m_window->findChild<CConfigPage*>()) {
+        const QVariant recent = settings.value(QStringLiteral("port/recent"));
+        if (recent.typeId() == QMetaType::QStringList || recent.typeId() == QMetaType::QString) {
+            config->SetRecentNetworkPorts(recent.toStringList());
+            if (!config->RecentNetworkPorts().isEmpty())
+                ++taken;
+        }
+    }
     for (const Field& f : kFields) {
         QString text;
         QWidget* w = FindField(m_window, f);
@@ -183,6 +193,13 @@ void SettingsStore::Save(QSettings& settings) const {
             settings.remove(QStringLiteral("console/recent"));
         else
             settings.setValue(QStringLiteral("console/recent"), recent);
+    }
+    if (auto* config = m_window->findChild<CConfigPage*>()) {
+        const QStringList recent = config->RecentNetworkPorts();
+        if (recent.isEmpty())
+            settings.remove(QStringLiteral("port/recent"));
+        else
+            settings.setValue(QStringLiteral("port/recent"), recent);
     }
     if (QAction* localTime = m_window->findChild<QAction*>(QStringLiteral("actionLocalTime")))
         settings.setValue(QStringLiteral("log/localTime"), localTime->isChecked());

@@ -73,6 +73,10 @@ public:
     // The zone as a file's header names it: "UTC+8", or the computer's zone
     // and its offset at the last row ("local time Europe/Berlin, UTC+01:00").
     QByteArray ZoneName() const;
+    // The port the traffic goes through (the last one opened), for a saved
+    // file's header; empty before any.
+    void SetPortName(const QString& name) { m_portName = name; }
+    const QString& PortName() const { return m_portName; }
 
     QByteArray Bytes(int row) const;
     // The row's bytes where the model keeps them: valid until the next Append.
@@ -120,6 +124,7 @@ private:
     int LocalOffsetAt(int row) const;
     std::vector<std::pair<int, int>> m_localOffsets;
     LogZone m_zone = LogZone::China;
+    QString m_portName;
 
     std::vector<Row> m_rows;
     std::vector<Block> m_blocks;

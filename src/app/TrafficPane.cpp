@@ -171,3 +171,5 @@ void TrafficPane::ClearLog() {
     m_nLogShownRow = m_logModel->rowCount(); // entries waiting came before the clearing
     m_richLog->Clear();
 }
+
+void TrafficPane::SetPortName(const QString& name) { m_logModel->SetPortName(name); }

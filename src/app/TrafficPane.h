@@ -50,6 +50,8 @@ public:
     void AppendNote(const QString& text);
     // Empties the text log; the table keeps its rows.
     void ClearLog();
+    // The port opened, named in a saved transcript's header.
+    void SetPortName(const QString& name);
 
     // The log takes the upper half of the column up to bottom, the table the
     // rest.

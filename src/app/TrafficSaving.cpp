@@ -78,12 +78,12 @@ QByteArray TrafficTextLine(const LogStamp& stamp, bool transmit, QByteArrayView 
     return line;
 }
 
-QByteArray TrafficFileHeader(TrafficFileKind kind, QByteArrayView zone) {
+QByteArray TrafficFileHeader(TrafficFileKind kind, QByteArrayView zone, QByteArrayView port) {
     switch (kind) {
     case TrafficFileKind::Text:
         return QByteArrayLiteral("Time\tDirection\tHex\tText\n");
     case TrafficFileKind::Transcript:
-        return TranscriptHeader(zone);
+        return TranscriptHeader(zone, port);
     case TrafficFileKind::RawReceived:
         break;
     }
@@ -120,7 +120,7 @@ bool TrafficSaveJob::Start(QString* error) {
         return false;
     }
     m_total = m_model->rowCount();
-    m_file.write(TrafficFileHeader(m_kind, m_model->ZoneName()));
+    m_file.write(TrafficFileHeader(m_kind, m_model->ZoneName(), m_model->PortName().toUtf8()));
     QTimer::singleShot(0, this, &TrafficSaveJob::Step);
     return true;
 }

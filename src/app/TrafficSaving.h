@@ -29,7 +29,7 @@ QByteArray TrafficTextLine(const LogStamp& stamp, bool transmit, QByteArrayView 
 // What a file of that kind starts with, and what one row adds to it.
 // A transcript's header names the zone of its times (zone: as
 // TrafficLogModel::ZoneName).
-QByteArray TrafficFileHeader(TrafficFileKind kind, QByteArrayView zone = "UTC+8");
+QByteArray TrafficFileHeader(TrafficFileKind kind, QByteArrayView zone = "UTC+8", QByteArrayView port = {});
 QByteArray TrafficFileRow(const TrafficLogModel& model, int row, TrafficFileKind kind);
 
 // Writes the rows the model holds when it starts into a file, a slice at a

@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "serial/OpenFailure.h"
 #include "serial/PortList.h"
+#include "serial/PortName.h"
 #include "serial/ReplyCodes.h"
 
 #include <QCheckBox>
@@ -47,6 +48,8 @@ void CConfigPage::OnInitDialog() {
     m_comboBaud = makeCombo("comboBaud", 22);
     // Tooltips of a typed port path would be cut otherwise.
     m_comboPort->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+    // A network port's name is longer than the box: the tooltip shows it.
+    connect(m_comboPort, &QComboBox::currentTextChanged, m_comboPort, &QWidget::setToolTip);
 
     auto makeButton = [this, &place](const QString& text, const char* name, int x) {
         auto* button = new QPushButton(text, this);
@@ -95,6 +98,14 @@ void CConfigPage::OnInitDialog() {
     place(m_chkExistent, 119, 9, 40, 10);
     m_chkExistent->resize(std::max(m_chkExistent->width(), m_chkExistent->sizeHint().width()),
                           m_chkExistent->height());
+
+    // Between the rate and the buttons: shown while a raw network port is
+    // open, whose far end keeps its own rate.
+    m_labelLineNote = new QLabel(this);
+    m_labelLineNote->setObjectName(QStringLiteral("labelLineNote"));
+    m_labelLineNote->setWordWrap(false);
+    place(m_labelLineNote, 1, 35, 160, 9);
+    m_labelLineNote->hide();
 
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("progress"));
@@ -176,6 +187,22 @@ void CConfigPage::RefillPorts(const QString& keep, bool keepTyped) {
     }
 }
 
+void CConfigPage::SetRecentNetworkPorts(const QStringList& names) {
+    m_recentNetwork.clear();
+    for (const QString& name : names) {
+        PortName parsed;
+        // Only well-formed network names come back from the settings file.
+        if (LooksLikeNetworkPort(name) && ParsePortName(name, &parsed) && !m_recentNetwork.contains(name) &&
+            m_recentNetwork.size() < 8)
+            m_recentNetwork << name.trimmed();
+    }
+    for (auto it = m_recentNetwork.crbegin(); it != m_recentNetwork.crend(); ++it)
+        if (!m_extraPorts.contains(*it))
+            m_extraPorts << *it;
+    if (m_comboPort)
+        RefillPorts(m_comboPort->currentText(), false);
+}
+
 void CConfigPage::AddPortName(const QString& name) {
     if (name.isEmpty())
         return;
@@ -220,15 +247,40 @@ void CConfigPage::OnOpenPort() {
         m_bWarnedModemManager = true; // once a run: it is advice, not an error
         platform::MessageBox(this, ModemManagerWarning());
     }
+    const bool network = LooksLikeNetworkPort(name);
     if (!host || !host->OpenPort(name, kBaudRates[position])) {
-        // The cause and its fix where the system tells them.
-        platform::MessageBox(this, host ? OpenFailureMessage(DiagnoseOpenFailure(name))
-                                        : tr("打开串口失败"));
+        // The cause and its fix where the system tells them; a network
+        // port's name says what is wrong with it.
+        QString text = tr("打开串口失败");
+        if (host && network)
+            text += QLatin1Char('\n') + host->PortProblem();
+        else if (host)
+            text = OpenFailureMessage(DiagnoseOpenFailure(name));
+        platform::MessageBox(this, text);
         return;
     }
     m_nStep = 1;
     m_strOpenPort = name;
     SetPortButtons(true);
+    if (network) {
+        // A typed network port is kept in the list, and across runs.
+        m_recentNetwork.removeAll(name);
+        m_recentNetwork.prepend(name);
+        while (m_recentNetwork.size() > 8)
+            m_recentNetwork.removeLast();
+        AddPortName(name);
+    }
+    PortName parsed;
+    if (ParsePortName(name, &parsed) && parsed.kind == PortName::Kind::Socket) {
+        // One short line fits between the rate and the buttons; the
+        // tooltip says it whole.
+        m_labelLineNote->setText(tr("socket:// 没有远程波特率: %1 只用于估计").arg(kBaudRates[position]));
+        m_labelLineNote->setToolTip(tr("socket:// 端口没有自己的波特率: 所选的 %1 只用于估计进度")
+                                        .arg(kBaudRates[position]));
+        m_labelLineNote->resize(std::max(m_labelLineNote->width(), m_labelLineNote->sizeHint().width()),
+                                m_labelLineNote->height());
+        m_labelLineNote->show();
+    }
 }
 
 void CConfigPage::OnClosePort() {
@@ -239,6 +291,7 @@ void CConfigPage::OnClosePort() {
     const bool busy = (m_nStep >= 2 && m_nStep <= 8) || IsHealthStep(m_nStep);
     m_nStep = 0;
     m_strOpenPort.clear();
+    m_labelLineNote->hide();
     IPageHost* host = Host();
     if (host)
         host->ClosePort();
@@ -260,12 +313,19 @@ void CConfigPage::OnPortLost() {
     // Closing gives the tabs back; an identification cut off is told so (a
     // network check is no initialisation to report).
     const bool identifying = m_nStep >= 2 && m_nStep <= 8;
+    // A network port's link says what ended it (refused, dropped, no name).
+    IPageHost* host = Host();
+    const QString why = host ? host->PortProblem() : QString();
+    // A network port that never came up is not one to offer again.
+    if (host && !host->PortLinked())
+        m_recentNetwork.removeAll(m_strOpenPort);
     OnClosePort();
+    const QString tail = why.isEmpty() ? QString() : QLatin1Char('\n') + why;
     if (identifying) {
-        platform::MessageBox(this, tr("串口设备已断开, 串口已关闭, 模块初始化已中断。请检查连接后重新打开串口。"));
+        platform::MessageBox(this, tr("串口设备已断开, 串口已关闭, 模块初始化已中断。请检查连接后重新打开串口。") + tail);
         return;
     }
-    platform::MessageBox(this, tr("串口设备已断开, 串口已关闭。请检查连接后重新打开串口。"));
+    platform::MessageBox(this, tr("串口设备已断开, 串口已关闭。请检查连接后重新打开串口。") + tail);
 }
 
 void CConfigPage::OnInitModule() {

@@ -29,6 +29,9 @@ public:
 
     // Adds a port name to the list (kept across refills) and selects it.
     void AddPortName(const QString& name);
+    // The network ports opened (newest first), remembered with the settings.
+    QStringList RecentNetworkPorts() const { return m_recentNetwork; }
+    void SetRecentNetworkPorts(const QStringList& names);
     // The device went away while open: one message, then the closed state.
     void OnPortLost();
 
@@ -99,6 +102,8 @@ private:
     QCheckBox* m_chkExistent = nullptr;
     QProgressBar* m_progress = nullptr;
     QStringList m_extraPorts;
+    QStringList m_recentNetwork;     // network ports opened, newest first
+    QLabel* m_labelLineNote = nullptr; // a raw network port has no rate of its own
     // The identification's commands and what they read; m_nStep follows it.
     IdentifySequence m_identify;
 

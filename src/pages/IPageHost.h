@@ -49,6 +49,11 @@ public:
     // baud rate, and close. Open is false when the device could not be had.
     virtual bool OpenPort(const QString& name, int baud) = 0;
     virtual void ClosePort() = 0;
+    // Why the port could not be opened or went away, when the port says
+    // (a network port's link); empty otherwise.
+    virtual QString PortProblem() const { return {}; }
+    // Whether the port last opened was ever there (a network link made).
+    virtual bool PortLinked() const { return true; }
     // The baud rate of the open port (0 when none is open), for estimates of
     // how long a payload takes on the line.
     virtual int LineRate() const = 0;

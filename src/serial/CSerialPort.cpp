@@ -1,11 +1,12 @@
 #include "serial/CSerialPort.h"
 
+#include "serial/PortName.h"
+#include "serial/PortTransport.h"
 #include "serial/RxAccumulator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMetaObject>
-#include <QSerialPort>
 #include <QThread>
 #include <QTimer>
 
@@ -30,8 +31,8 @@ private:
     CSerialPort* m_port;
 };
 
-// Lives on the I/O thread and owns the device there: a QSerialPort belongs to
-// the thread that created it.
+// Lives on the I/O thread and owns the device there: a QSerialPort (or a
+// QTcpSocket) belongs to the thread that created it.
 class SerialIo : public QObject {
     Q_OBJECT
 public:
@@ -40,49 +41,43 @@ public:
     Q_INVOKABLE void Drain() { m_port->DrainIo(); }
 
     bool OpenDevice(const QString& name, int baud) {
-        m_serial = new QSerialPort(this);
-        m_serial->setPortName(name);
-        // While the owner handles a chunk the device object keeps reading; a
-        // flood must not pile up without bound in memory. A mebibyte is about
-        // ninety seconds of the fastest line; past it the driver holds the rest.
-        m_serial->setReadBufferSize(static_cast<qint64>(CMD_BUF_SIZE));
-        if (!m_serial->open(QIODevice::ReadWrite)) {
+        PortName parsed;
+        QString problem;
+        if (!ParsePortName(name, &parsed, &problem)) {
+            m_port->SetLostReason(problem);
+            return false;
+        }
+        if (parsed.IsNetwork())
+            m_serial = new TcpTransport(parsed, baud, m_port->m_nConnectTimeoutMs.load(), this);
+        else
+            m_serial = new LocalTransport(parsed.device, baud, this);
+        if (!m_serial->Open()) {
             delete m_serial;
             m_serial = nullptr;
             return false;
         }
-        // Once the device is open its set-up is best effort: a pseudo-terminal
-        // refuses the modem-control lines and stays usable.
-        m_serial->setBaudRate(baud);
-        m_serial->setDataBits(QSerialPort::Data8);
-        m_serial->setParity(QSerialPort::NoParity);
-        m_serial->setStopBits(QSerialPort::OneStop);
-        m_serial->setFlowControl(QSerialPort::NoFlowControl);
-        m_serial->setRequestToSend(true);
-        m_serial->clear(QSerialPort::AllDirections);
-        m_serial->clearError();
-
         m_settle = new QTimer(this);
         m_settle->setSingleShot(true);
         // A coarse timer may fire about 5 % early and split a reply whose
         // tail is still on the way.
         m_settle->setTimerType(Qt::PreciseTimer);
         QObject::connect(m_settle, &QTimer::timeout, this, [this] { OnSettled(); });
-        QObject::connect(m_serial, &QSerialPort::readyRead, this, [this] { OnReadyRead(); });
-        QObject::connect(m_serial, &QSerialPort::errorOccurred, this,
-                         [this](QSerialPort::SerialPortError err) { OnError(err); });
-        QObject::connect(m_serial, &QSerialPort::bytesWritten, this, [this](qint64 n) {
+        m_serial->onReadyRead = [this] { OnReadyRead(); };
+        m_serial->onLost = [this](const QString& why) { OnLost(why); };
+        m_serial->onLinked = [this] { m_port->m_bLinked = true; };
+        if (!parsed.IsNetwork())
+            m_port->m_bLinked = true;
+        m_serial->onWritten = [this](qint64 n) {
             if (n > 0)
                 m_port->WorkerWritten(static_cast<std::uint64_t>(n));
-        });
+        };
         return true;
     }
 
     void Purge() {
         if (m_serial) {
             DropUnwritten();
-            m_serial->clear(QSerialPort::AllDirections);
-            m_serial->readAll(); // bytes already taken from the driver go too
+            m_serial->Purge();
         }
         m_leftover.clear();
     }
@@ -94,14 +89,14 @@ public:
                 m_settle->stop();
             return;
         }
-        if (m_serial && m_serial->bytesAvailable() > 0)
+        if (m_serial && m_serial->BytesAvailable() > 0)
             StartSettle();
     }
 
     void Enqueue(const QByteArray& data) {
-        // QSerialPort keeps what the line has not taken yet and writes it as
-        // the device accepts more: a long request is never cut short.
-        const qint64 taken = std::max<qint64>(m_serial ? m_serial->write(data) : -1, 0);
+        // The transport keeps what the line has not taken yet and writes it
+        // as the device accepts more: a long request is never cut short.
+        const qint64 taken = std::max<qint64>(m_serial ? m_serial->Write(data) : -1, 0);
         // What the device object did not take will never be written.
         if (taken < data.size())
             m_port->WorkerWritten(static_cast<std::uint64_t>(data.size() - taken));
@@ -117,9 +112,8 @@ public:
             KeepBuffered();
             // What the line has not taken yet is dropped: a real UART would
             // otherwise hold the close until it has drained (up to half a
-            // minute at a low rate).
-            m_serial->clear(QSerialPort::Output);
-            m_serial->close();
+            // minute at a low rate). A connection still being made is given up.
+            m_serial->Close();
             delete m_serial;
             m_serial = nullptr;
         }
@@ -155,7 +149,7 @@ private:
         m_bReading = true;
         ReadChunks();
         m_bReading = false;
-        if (m_serial && m_serial->bytesAvailable() > 0 && !m_settle->isActive())
+        if (m_serial && m_serial->BytesAvailable() > 0 && m_settle && !m_settle->isActive())
             StartSettle();
     }
 
@@ -165,12 +159,12 @@ private:
         for (bool first = true;; first = false) {
             // What the driver has taken in since the last read counts as
             // waiting too.
-            if (!first && m_serial->bytesAvailable() < static_cast<qint64>(RX_CHUNK_MAX)) {
-                m_serial->waitForReadyRead(0);
+            if (!first && m_serial->BytesAvailable() < static_cast<qint64>(RX_CHUNK_MAX)) {
+                m_serial->TakeIn();
                 if (!m_serial) // it went away meanwhile
                     break;
             }
-            const QByteArray chunk = m_serial->read(static_cast<qint64>(RX_CHUNK_MAX));
+            const QByteArray chunk = m_serial->Read(static_cast<qint64>(RX_CHUNK_MAX));
             if (chunk.isEmpty())
                 break;
             last = m_port->WorkerChunk(chunk);
@@ -200,9 +194,9 @@ private:
     void WaitHandled(std::uint64_t ticket) {
         m_port->SetWaitFor(ticket);
         while (!m_port->Handled(ticket)) {
-            const bool room = m_serial && m_serial->bytesAvailable() < static_cast<qint64>(CMD_BUF_SIZE);
-            pollfd fds[2] = {{m_port->m_wakeFd, POLLIN, 0},
-                             {room ? static_cast<int>(m_serial->handle()) : -1, POLLIN, 0}};
+            const int handle = m_serial ? m_serial->Handle() : -1;
+            const bool room = handle >= 0 && m_serial->BytesAvailable() < static_cast<qint64>(CMD_BUF_SIZE);
+            pollfd fds[2] = {{m_port->m_wakeFd, POLLIN, 0}, {room ? handle : -1, POLLIN, 0}};
             // Without the eventfd (never seen) the wait falls back on looking again every millisecond.
             if (::poll(fds, room ? 2 : 1, m_port->m_wakeFd >= 0 ? -1 : 1) < 0)
                 continue; // a signal
@@ -211,7 +205,7 @@ private:
                 [[maybe_unused]] const ssize_t n = ::read(m_port->m_wakeFd, &count, sizeof count);
             }
             if (room && fds[1].revents)
-                m_serial->waitForReadyRead(0); // takes in what is there; an error drops the device
+                m_serial->TakeIn(); // takes in what is there; an error drops the device
         }
         m_port->SetWaitFor(UINT64_MAX);
     }
@@ -219,7 +213,7 @@ private:
     // What the device object still holds for the line goes unwritten: the
     // progress counts it as gone.
     void DropUnwritten() {
-        const qint64 pending = m_serial->bytesToWrite();
+        const qint64 pending = m_serial->DropOutput();
         if (pending > 0)
             m_port->WorkerWritten(static_cast<std::uint64_t>(pending));
     }
@@ -227,35 +221,34 @@ private:
     // Keeps what the device object has already read, as the chunks it would
     // have become.
     void KeepBuffered() {
-        while (m_serial->bytesAvailable() > 0)
-            AppendReceived(m_leftover, m_serial->read(static_cast<qint64>(RX_CHUNK_MAX)),
-                           CMD_BUF_SIZE);
+        while (m_serial->BytesAvailable() > 0) {
+            const QByteArray part = m_serial->Read(static_cast<qint64>(RX_CHUNK_MAX));
+            if (part.isEmpty())
+                break;
+            AppendReceived(m_leftover, part, CMD_BUF_SIZE);
+        }
     }
 
-    void OnError(QSerialPort::SerialPortError err) {
-        if (err == QSerialPort::NoError || !m_serial)
+    void OnLost(const QString& why) {
+        if (!m_serial)
             return;
-        if (err != QSerialPort::ResourceError && err != QSerialPort::ReadError) {
-            // Framing, parity and unsupported control lines: cleared, ignored.
-            m_serial->clearError();
-            return;
-        }
-        // A readable device that gives no bytes, or fails outright, has gone
-        // away (a pulled USB adapter, a hung-up line). Close it here, so that
-        // its notifier cannot fire again and spin, and tell the owner once.
+        // A device that went away (a pulled USB adapter, a hung-up line, a
+        // link the server dropped or never made) is closed here, so that its
+        // notifier cannot fire again and spin, and the owner is told once.
         m_running = false;
         if (m_settle)
             m_settle->stop();
         KeepBuffered();
         DropUnwritten();
-        m_serial->close();
+        m_serial->Close();
         m_serial->deleteLater();
         m_serial = nullptr;
+        m_port->SetLostReason(why);
         m_port->WorkerLost();
     }
 
     CSerialPort* m_port;
-    QSerialPort* m_serial = nullptr;
+    PortTransport* m_serial = nullptr;
     QTimer* m_settle = nullptr;
     QElapsedTimer m_settleClock;
     QByteArray m_leftover; // read from the device, never part of a chunk
@@ -292,6 +285,7 @@ bool CSerialPort::Open(ISerialOwner* owner, const QString& name, int baud) {
         return true;
     }
 
+    SetLostReason(QString());
     auto* thread = new QThread;
     thread->setObjectName(QStringLiteral("serial-io"));
     auto* io = new SerialIo(this);
@@ -307,6 +301,9 @@ bool CSerialPort::Open(ISerialOwner* owner, const QString& name, int baud) {
     m_pThread = thread;
     m_pIo = io;
     bool opened = false;
+    // Before the device opens: a link may fail as soon as it is started.
+    m_bLost = false;
+    m_bLinked = false;
     RunOnIo([&] { opened = io->OpenDevice(name, baud); });
     if (!opened) {
         thread->quit();
@@ -318,7 +315,6 @@ bool CSerialPort::Open(ISerialOwner* owner, const QString& name, int baud) {
         m_pIo = nullptr;
         return false;
     }
-    m_bLost = false;
     {
         std::lock_guard lock(m_rxMutex);
         m_rxBuf.clear();
@@ -331,7 +327,7 @@ bool CSerialPort::Open(ISerialOwner* owner, const QString& name, int baud) {
 bool CSerialPort::StartWorker() {
     if (m_bRunning.load())
         return true;
-    if (!m_bOpen.load() || m_bLost.load())
+    if (!m_bOpen.load())
         return false;
     {
         std::lock_guard lock(m_waitMutex);
@@ -343,6 +339,10 @@ bool CSerialPort::StartWorker() {
     // Blocking is safe here: a worker that is not running never waits for
     // this thread.
     RunOnIo([io] { io->SetRunning(true); });
+    // A device lost before the worker ran (a link refused at once) is
+    // reported now, as any loss; a second report of it is dropped.
+    if (m_bLost.load())
+        Queue({true, 0, m_nGeneration.load(), {}});
     return true;
 }
 
@@ -442,6 +442,16 @@ std::uint64_t CSerialPort::BytesUnwritten() const {
 
 QByteArray CSerialPort::TakeUndelivered() {
     return std::exchange(m_undelivered, QByteArray());
+}
+
+QString CSerialPort::LostReason() const {
+    std::lock_guard lock(m_reasonMutex);
+    return m_lostReason;
+}
+
+void CSerialPort::SetLostReason(const QString& why) {
+    std::lock_guard lock(m_reasonMutex);
+    m_lostReason = why;
 }
 
 void CSerialPort::NoteSettle(qint64 ns) {

@@ -51,7 +51,17 @@ public:
 
     // Opens the device exclusively at 8N1, no flow control, RTS on. On a port
     // already open only purges both directions (name and baud are ignored).
+    // A network name (rfc2217://host:port, socket://host:port) opens at once
+    // and connects in the worker: a link that cannot be made, or is refused
+    // its settings, is reported as a lost device (OnSerialLost), with
+    // LostReason() saying why; what is written meanwhile waits for the link.
     bool Open(ISerialOwner* owner, const QString& name, int baud);
+    // Why the device went away or could not be opened, in words for the
+    // user; empty for a local device (its cause is told elsewhere). Kept
+    // until the next Open().
+    QString LostReason() const;
+    // How long a network link may take to connect and settle its settings.
+    void SetConnectTimeoutMs(int ms) { m_nConnectTimeoutMs = ms; }
     bool StartWorker();
     // Queues a request of at most CMD_BUF_SIZE bytes; it is written whole,
     // however long the line takes. Refused when not running.
@@ -74,6 +84,9 @@ public:
     std::uint64_t BytesUnwritten() const;
 
     bool IsOpen() const { return m_bOpen.load(); }
+    // The device is there: a local one once open, a network link once it
+    // is connected with its settings confirmed. Kept until the next Open().
+    bool IsLinked() const { return m_bLinked.load(); }
     bool IsRunning() const { return m_bRunning.load(); }
 
     // Most chunks the worker hands over before it waits for the owner.
@@ -115,6 +128,7 @@ private:
     void Ack(std::uint64_t ticket);
     void DeliverLost(int generation);
     void NoteSettle(qint64 ns);
+    void SetLostReason(const QString& why); // I/O thread
 
     struct Delivery {
         bool lost;
@@ -126,7 +140,11 @@ private:
     ISerialOwner* m_pOwner = nullptr;
     std::atomic<bool> m_bOpen{false};
     std::atomic<bool> m_bRunning{false};
-    std::atomic<bool> m_bLost{false};  // the device went away; Close() before reuse
+    std::atomic<bool> m_bLost{false};
+    std::atomic<bool> m_bLinked{false};  // the device went away; Close() before reuse
+    std::atomic<int> m_nConnectTimeoutMs{10000};
+    mutable std::mutex m_reasonMutex;
+    QString m_lostReason;
     std::atomic<int> m_nGeneration{0}; // bumped by StopWorker: stale deliveries are dropped
     std::atomic<std::uint64_t> m_nNotified{0};
     std::atomic<std::uint64_t> m_nPosted{0};

@@ -1,5 +1,7 @@
 #include "serial/OpenFailure.h"
 
+#include "serial/PortName.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -207,6 +209,9 @@ bool ModemManagerRunning(const SystemView& view) {
 }
 
 bool MayBeProbedByModemManager(const QString& portName) {
+    // A port on another machine is out of this one's ModemManager's reach.
+    if (LooksLikeNetworkPort(portName))
+        return false;
     const QString path = DevicePathOf(portName);
     return !path.startsWith(QStringLiteral("/dev/pts/")) && !path.startsWith(QStringLiteral("/dev/tnt"));
 }

@@ -35,10 +35,12 @@ std::optional<std::uint32_t> ParseTime(QByteArrayView t) {
 
 } // namespace
 
-QByteArray TranscriptHeader(QByteArrayView zone) {
+QByteArray TranscriptHeader(QByteArrayView zone, QByteArrayView port) {
     QByteArray header = QByteArrayLiteral("# Quillet transcript 1\n# time (HH:MM:SS:mmm, ");
     header += zone;
     header += QByteArrayLiteral(") TX|RX \"bytes\" (\\r \\n \\t \\\\ \\\" \\xHH escaped)\n");
+    if (!port.isEmpty())
+        header += QByteArrayLiteral("# port ") + QuoteBytes(port) + '\n';
     return header;
 }
 

@@ -40,8 +40,10 @@ struct TranscriptParse {
     bool Ok() const { return error.isEmpty(); }
 };
 
-// The transcript's first lines, naming the zone of its times.
-QByteArray TranscriptHeader(QByteArrayView zone = "UTC+8");
+// The transcript's first lines, naming the zone of its times and, when
+// given, the port the traffic went through (a device or a network port's
+// name, quoted as bytes are: a comment line, which readers skip).
+QByteArray TranscriptHeader(QByteArrayView zone = "UTC+8", QByteArrayView port = {});
 // One record as one line, ending in "\n".
 QByteArray FormatTranscriptRecord(const TranscriptRecord& record);
 // "..." of the bytes, escaped as above.

@@ -513,6 +513,14 @@ This software is provided &quot;as is&quot;, without any warranty, express or im
         <source>模块初始化中断: %1 (%2)</source>
         <translation>Initialisation interrupted: %1 (%2)</translation>
     </message>
+    <message>
+        <source>socket:// 端口没有自己的波特率: 所选的 %1 只用于估计进度</source>
+        <translation>A socket:// port has no baud rate of its own: the %1 chosen counts for estimates only</translation>
+    </message>
+    <message>
+        <source>socket:// 没有远程波特率: %1 只用于估计</source>
+        <translation>socket://: no remote rate, %1 for estimates only</translation>
+    </message>
 </context>
 <context>
     <name>CHealthView</name>
@@ -1991,6 +1999,44 @@ Exit code 3 also means that a port went away while in use (unplugged during watc
     <message>
         <source>已删除的部分: %1</source>
         <translation>parts deleted: %1</translation>
+    </message>
+    <message>
+        <source>打开串口失败</source>
+        <translation>Cannot open the port</translation>
+    </message>
+    <message>
+        <source>--ports-from 需要一个文件名</source>
+        <translation>--ports-from needs a file name</translation>
+    </message>
+    <message>
+        <source>无法读取端口列表 %1</source>
+        <translation>Cannot read the port list %1</translation>
+    </message>
+    <message>
+        <source>端口列表 %1: %2</source>
+        <translation>Port list %1: %2</translation>
+    </message>
+    <message>
+        <source>端口列表 %1 中没有端口</source>
+        <translation>The port list %1 names no port</translation>
+    </message>
+    <message>
+        <source>第 %1 行: %2</source>
+        <translation>line %1: %2</translation>
+    </message>
+    <message>
+        <source>
+网络串口 (ser2net):
+  --port rfc2217://主机:端口   telnet 加 RFC 2217, 由 --baud 远程设置波特率 (8N1, 无流控)
+  --port socket://主机:端口    原始 TCP; 远端串口的波特率由 ser2net 决定, --baud 只用于估计
+  --ports-from FILE           从文件读取串口, 每行一个, # 之后为注释
+</source>
+        <translation>
+Network ports (ser2net):
+  --port rfc2217://HOST:PORT   telnet with RFC 2217: --baud sets the far port&apos;s rate (8N1, no flow control)
+  --port socket://HOST:PORT    raw TCP; ser2net keeps the far port&apos;s rate, --baud counts for estimates only
+  --ports-from FILE            read the ports from a file, one a line, # starts a comment
+</translation>
     </message>
 </context>
 <context>
@@ -3695,6 +3741,87 @@ more commands:
     <message>
         <source>无信号</source>
         <translation>No signal</translation>
+    </message>
+</context>
+<context>
+    <name>PortName</name>
+    <message>
+        <source>网络串口名 %1 应写成 rfc2217://主机:端口 或 socket://主机:端口</source>
+        <translation>Write the network port %1 as rfc2217://host:port or socket://host:port</translation>
+    </message>
+    <message>
+        <source>网络串口名 %1 缺少主机名</source>
+        <translation>The network port %1 names no host</translation>
+    </message>
+    <message>
+        <source>网络串口名 %1 的主机名中有不允许的字符</source>
+        <translation>The host of the network port %1 holds a character a host name cannot have</translation>
+    </message>
+    <message>
+        <source>网络串口名 %1 的端口应是 1 到 65535 之间的数</source>
+        <translation>The port of the network port %1 must be a number from 1 to 65535</translation>
+    </message>
+</context>
+<context>
+    <name>ComPortNegotiation</name>
+    <message>
+        <source>服务器不支持 RFC 2217 (COM-PORT-OPTION): 无法设置波特率。请在 ser2net 中使用 telnet(rfc2217), 或改用 socket:// 端口</source>
+        <translation>The server does not offer RFC 2217 (COM-PORT-OPTION): the baud rate cannot be set. Use telnet(rfc2217) in ser2net, or a socket:// port</translation>
+    </message>
+    <message>
+        <source>服务器对波特率的确认无法识别</source>
+        <translation>The server&apos;s confirmation of the baud rate could not be read</translation>
+    </message>
+    <message>
+        <source>服务器拒绝了波特率 %1 (它回复 %2)</source>
+        <translation>The server refused the baud rate %1 (it answered %2)</translation>
+    </message>
+    <message>
+        <source>数据位</source>
+        <translation>data bits</translation>
+    </message>
+    <message>
+        <source>校验</source>
+        <translation>parity</translation>
+    </message>
+    <message>
+        <source>停止位</source>
+        <translation>stop bits</translation>
+    </message>
+    <message>
+        <source>流控</source>
+        <translation>flow control</translation>
+    </message>
+    <message>
+        <source>服务器拒绝了串口设置 (%1: 8N1, 无流控)</source>
+        <translation>The server refused the port settings (%1: 8N1, no flow control)</translation>
+    </message>
+</context>
+<context>
+    <name>PortTransport</name>
+    <message>
+        <source>%1 没有在 %2 秒内确认串口设置 (RFC 2217)</source>
+        <translation>%1 did not confirm the port settings within %2 s (RFC 2217)</translation>
+    </message>
+    <message>
+        <source>连接 %1 超时 (%2 秒)</source>
+        <translation>Connecting to %1 timed out (%2 s)</translation>
+    </message>
+    <message>
+        <source>%1 拒绝了连接 (那里没有程序在这个端口上提供串口)</source>
+        <translation>%1 refused the connection (nothing serves a port on it there)</translation>
+    </message>
+    <message>
+        <source>找不到主机 %1</source>
+        <translation>Host %1 not found</translation>
+    </message>
+    <message>
+        <source>%1 断开了连接</source>
+        <translation>%1 closed the connection</translation>
+    </message>
+    <message>
+        <source>与 %1 的连接出错: %2</source>
+        <translation>The connection to %1 failed: %2</translation>
     </message>
 </context>
 </TS>

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void shouldBringBackWhatWasTyped();
+    void shouldRememberTheNetworkPortsOpened();
     void shouldKeepDefaultsForABrokenFile_data();
     void shouldKeepDefaultsForABrokenFile();
 
@@ -111,6 +112,38 @@ void TestSettingsStore::shouldBringBackWhatWasTyped() {
     QCOMPARE(Snapshot(second.dlg.get()), typed);
     QCOMPARE(typed.at(7), QStringLiteral("/dev/ttyUSB0"));
     QCOMPARE(typed.at(8), QStringLiteral("9600"));
+}
+
+void TestSettingsStore::shouldRememberTheNetworkPortsOpened() {
+    const QStringList opened{QStringLiteral("rfc2217://bench-pi:7002"), QStringLiteral("socket://10.0.0.5:7001")};
+    {
+        AppFixture first;
+        auto* config = first.dlg->findChild<CConfigPage*>();
+        config->SetRecentNetworkPorts(opened);
+        auto* port = Field<QComboBox>(first.dlg.get(), "CConfigPage", "comboPort");
+        port->setCurrentIndex(port->findText(opened.at(0)));
+        QSettings settings(File(), QSettings::IniFormat);
+        SettingsStore(first.dlg.get()).Save(settings);
+    }
+    {
+        AppFixture second;
+        QSettings settings(File(), QSettings::IniFormat);
+        SettingsStore(second.dlg.get()).Restore(settings);
+        QCOMPARE(second.dlg->findChild<CConfigPage*>()->RecentNetworkPorts(), opened);
+        // In the list, and the one last used chosen again.
+        auto* port = Field<QComboBox>(second.dlg.get(), "CConfigPage", "comboPort");
+        QVERIFY(port->findText(opened.at(1)) >= 0);
+        QCOMPARE(port->currentText(), opened.at(0));
+    }
+    // What is no network port name is not taken back.
+    QSettings settings(File(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("port/recent"),
+                      QStringList{QStringLiteral("rfc2217://nohost"), QStringLiteral("/dev/ttyS9"),
+                                  QStringLiteral("socket://a:1\r\nAT"), opened.at(1)});
+    settings.sync();
+    AppFixture third;
+    SettingsStore(third.dlg.get()).Restore(settings);
+    QCOMPARE(third.dlg->findChild<CConfigPage*>()->RecentNetworkPorts(), QStringList{opened.at(1)});
 }
 
 void TestSettingsStore::shouldKeepDefaultsForABrokenFile_data() {

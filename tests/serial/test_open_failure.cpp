@@ -142,6 +142,8 @@ TEST(OpenFailurePorts, shouldLeavePseudoTerminalsOutOfTheModemManagerWarning) {
     EXPECT_TRUE(MayBeProbedByModemManager(QStringLiteral("ttyACM0")));
     EXPECT_FALSE(MayBeProbedByModemManager(QStringLiteral("/dev/pts/3")));
     EXPECT_FALSE(MayBeProbedByModemManager(QStringLiteral("pts/3")));
+    EXPECT_FALSE(MayBeProbedByModemManager(QStringLiteral("rfc2217://bench-pi:7001")));
+    EXPECT_FALSE(MayBeProbedByModemManager(QStringLiteral("socket://10.0.0.5:7002")));
     EXPECT_EQ(DevicePathOf(QStringLiteral("ttyUSB1")), QStringLiteral("/dev/ttyUSB1"));
 }
 

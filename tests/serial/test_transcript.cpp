@@ -26,6 +26,26 @@ TEST(Transcript, shouldKeepEveryByteValueThroughARoundTrip) {
     EXPECT_EQ(text.count('\n'), 2 + records.size());
 }
 
+TEST(Transcript, shouldNameThePortInTheHeaderAsACommentThatReadersSkip) {
+    const struct {
+        QByteArray port;
+        QByteArray line;
+    } cases[] = {
+        {"/dev/ttyUSB0", "# port \"/dev/ttyUSB0\"\n"},
+        {"rfc2217://bench:7001", "# port \"rfc2217://bench:7001\"\n"},
+        // A name with a line end or a quote cannot break out of its line.
+        {"socket://a:1\n16:00:00:000 TX \"ATD1;\"", "# port \"socket://a:1\\n16:00:00:000 TX \\\"ATD1;\\\"\"\n"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray header = TranscriptHeader("UTC+8", c.port);
+        EXPECT_TRUE(header.endsWith(c.line)) << header.toStdString();
+        const TranscriptParse parsed = ParseTranscript(header + FormatTranscriptRecord({0, true, "AT\r\n"}));
+        ASSERT_TRUE(parsed.Ok());
+        EXPECT_EQ(parsed.records.size(), 1);
+    }
+    EXPECT_FALSE(TranscriptHeader("UTC+8").contains("# port"));
+}
+
 TEST(Transcript, shouldReadTheDocumentedForm) {
     const QByteArray text = "# Quillet transcript 1\r\n"
                             "\r\n"
