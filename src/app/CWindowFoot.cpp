@@ -62,12 +62,19 @@ void CWindowFoot::Identified() {
     ShowModuleStatus();
 }
 
+void CWindowFoot::SetFamily(const QString& family) {
+    m_strFamily = family;
+    ShowModuleStatus();
+}
+
 void CWindowFoot::ShowModuleStatus() {
     // The reports that follow a restart do not hide that it happened, until
     // the module is identified again.
     QString text = m_strStatus;
     if (!m_strRestart.isEmpty())
         text = text.isEmpty() ? m_strRestart : tr("%1; %2").arg(m_strRestart, text);
+    if (!m_strFamily.isEmpty())
+        text = text.isEmpty() ? tr("模块: %1").arg(m_strFamily) : tr("模块: %1; %2").arg(m_strFamily, text);
     if (text.isEmpty()) {
         m_labelStatus->clear();
         m_labelStatus->setToolTip(QString());

@@ -1,5 +1,6 @@
 #include "health/ModuleHealth.h"
 
+#include "serial/ModuleReport.h"
 #include "serial/ReplyFields.h"
 
 #include <QCoreApplication>
@@ -319,7 +320,7 @@ bool ModuleHealth::ApplyReport(QByteArrayView rawLine) {
                s.operatorName != before.operatorName || s.power != before.power ||
                s.noAnswer != before.noAnswer;
     };
-    if (line == "RDY") {
+    if (IsRestartGreeting(line)) {
         // A restart: everything known before is stale, and the echo is back on.
         m_state = {};
         m_state.power = PowerReport::Restarted;

@@ -62,6 +62,8 @@ public:
     static constexpr int kStepCgatt = 14;
     static constexpr int kStepCops = 15;
     static constexpr int kStepHealthDrain = 19;
+    // Steps 2.. await the identification's commands in turn.
+    static bool IsIdentifyStep(int step) { return step >= 2 && step < 2 + IdentifySequence::kCommandsMax; }
     static bool IsHealthStep(int step) {
         return (step >= kStepHealthStart && step <= kStepCops) || step == kStepHealthDrain;
     }
@@ -94,6 +96,7 @@ private:
     QPushButton* m_btnClear = nullptr;
     QCheckBox* m_chkExistent = nullptr;
     QProgressBar* m_progress = nullptr;
+    QLabel* m_labelFamily = nullptr;
     QStringList m_extraPorts;
     // The identification's commands and what they read; m_nStep follows it.
     IdentifySequence m_identify;

@@ -3,6 +3,7 @@
 #include "pages/IPageHost.h"
 #include "platform/DialogLook.h"
 #include "platform/MessageBox.h"
+#include "serial/ModuleReport.h"
 #include "serial/ReplyCodes.h"
 
 #include <QKeyEvent>
@@ -417,7 +418,7 @@ void CPhonePage::OnRspOther() {
 
 void CPhonePage::OnModuleReport(const QByteArray& line) {
     // A module that restarted or switched off has no call any more.
-    if (line == "RDY" || line.endsWith("POWER DOWN")) {
+    if (IsRestartGreeting(line) || line.endsWith("POWER DOWN")) {
         ResetCall();
         m_bClipDone = false; // a restart forgets caller identification
         m_bDialAfterClip = false;

@@ -513,6 +513,14 @@ This software is provided &quot;as is&quot;, without any warranty, express or im
         <source>模块初始化中断: %1 (%2)</source>
         <translation>Initialisation interrupted: %1 (%2)</translation>
     </message>
+    <message>
+        <source>模块拒绝了 %1, 挂断可能无效</source>
+        <translation>The module refused %1; hanging up may not work</translation>
+    </message>
+    <message>
+        <source>模块系列</source>
+        <translation>Module family</translation>
+    </message>
 </context>
 <context>
     <name>CHealthView</name>
@@ -1287,6 +1295,22 @@ Stored at: %1 %2</translation>
         <source>命令 %1 未完成: %2</source>
         <translation>Command %1 not completed: %2</translation>
     </message>
+    <message>
+        <source>此模块 (%1) 的 UDP 须每次发送指明对方地址, 本页只支持 TCP</source>
+        <translation>This module (%1) names the peer with every UDP send; this page supports TCP only</translation>
+    </message>
+    <message>
+        <source>开启网络失败 (%1)</source>
+        <translation>Could not open the network (%1)</translation>
+    </message>
+    <message>
+        <source>连接失败 (%1)</source>
+        <translation>Connection failed (%1)</translation>
+    </message>
+    <message>
+        <source>发送失败 (%1)</source>
+        <translation>Send failed (%1)</translation>
+    </message>
 </context>
 <context>
     <name>CWindowFoot</name>
@@ -1321,6 +1345,14 @@ Stored at: %1 %2</translation>
     <message>
         <source>转到短信页</source>
         <translation>Go to SMS page</translation>
+    </message>
+    <message>
+        <source>模块: %1</source>
+        <translation>Module: %1</translation>
+    </message>
+    <message>
+        <source>模块: %1; %2</source>
+        <translation>Module: %1; %2</translation>
     </message>
 </context>
 <context>
@@ -2971,6 +3003,16 @@ commands on standard input:
   quit                   stop
 </translation>
     </message>
+    <message>
+        <source>模块型号:
+  --model sim900|sim800l|a7670|sim7600   扮演的模块 (默认 sim900): 标识, 开机代码, 命令集
+  model &lt;name&gt;           (标准输入) 换成另一型号并重启, 如同换了一块模块
+</source>
+        <translation>Models:
+  --model sim900|sim800l|a7670|sim7600   the module played (default sim900): identification, power-on codes, command set
+  model &lt;name&gt;           (standard input) change to another model and restart, as if the module were swapped
+</translation>
+    </message>
 </context>
 <context>
     <name>SmsInbox</name>
@@ -3417,6 +3459,13 @@ commands on standard input:
     <message>
         <source>此后的时间为本机时区的时间 (%1)</source>
         <translation>Times from here on are in this computer&apos;s zone (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleFamily</name>
+    <message>
+        <source>未知型号 %1, 按 SIM900 驱动</source>
+        <translation>Unknown model %1, driven as a SIM900</translation>
     </message>
 </context>
 </TS>
