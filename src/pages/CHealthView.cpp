@@ -255,6 +255,7 @@ void CHealthView::OnHealthReply() {
         m_page->m_nStep = CConfigPage::kStepCpin;
         m_page->SetProgress(0, HealthCheckSequence::kQueries);
         m_healthTimer->start(m_healthTimeoutMs);
+        m_check.SetProfile(host->Family());
         m_page->SendText(m_check.Start());
         return;
     }
@@ -334,16 +335,20 @@ void CHealthView::OnModuleReport(const QByteArray& line) {
 void CHealthView::ShowHealth() {
     const HealthState& s = m_health.State();
 
-    const int bars = SignalBars(s.rssi);
-    static_cast<SignalBarsView*>(m_signalBars)->SetBars(std::max(bars, 0), s.rssi == 99);
-    m_labelSignal->setText(HealthText::Signal(s.rssi));
+    const bool lte = s.signal.kind == SignalReading::Kind::Lte;
+    const int bars = lte ? s.signal.bars : SignalBars(s.rssi);
+    static_cast<SignalBarsView*>(m_signalBars)->SetBars(std::max(bars, 0), lte ? s.signal.noService : s.rssi == 99);
+    m_labelSignal->setText(HealthText::Signal(s));
     m_signalBars->setAccessibleDescription(bars >= 0 ? tr("%1 格, 共 5 格").arg(bars)
                                                      : m_labelSignal->text());
     m_signalBars->setToolTip(m_signalBars->accessibleDescription());
     m_labelSim->setText(HealthText::Sim(s.sim));
     m_labelReg->setText(HealthText::Registration(s.reg));
     m_labelGprs->setText(HealthText::Gprs(s.attached));
-    m_labelOperator->setText(HealthText::Operator(s));
+    // On LTE the access technology, band and RSRQ follow the operator's name.
+    const QString detail = HealthText::LteDetail(s.signal);
+    m_labelOperator->setText(detail.isEmpty() ? HealthText::Operator(s)
+                                              : tr("%1 (%2)").arg(HealthText::Operator(s), detail));
 
     const Diagnosis d = m_health.Diagnose();
     m_labelDiagnosis->setText(ModuleHealth::Sentence(d));

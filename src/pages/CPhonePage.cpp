@@ -1,5 +1,7 @@
 #include "pages/CPhonePage.h"
 
+#include <algorithm>
+
 #include "pages/IPageHost.h"
 #include "platform/DialogLook.h"
 #include "platform/MessageBox.h"
@@ -102,7 +104,8 @@ enum class CallEnd { None, NoCarrier, Busy, NoAnswer, NoDialTone };
 
 CallEnd EndOfCall(const QByteArray& reply) {
     for (const QByteArray& line : Lines(reply)) {
-        if (line == "NO CARRIER")
+        // The LTE families end a call with "VOICE CALL: END: <HHMMSS>".
+        if (line == "NO CARRIER" || line.startsWith("VOICE CALL: END"))
             return CallEnd::NoCarrier;
         if (line == "BUSY")
             return CallEnd::Busy;
@@ -405,6 +408,14 @@ void CPhonePage::OnRspOther() {
     if (const CallEnd end = EndOfCall(reply); end != CallEnd::None) {
         if (InCall())
             EndCall(static_cast<int>(end));
+        return;
+    }
+    const QList<QByteArray> lines = Lines(reply);
+    if ((m_nStep == kStepDialSent || m_nStep == kStepDialled) &&
+        std::any_of(lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith("VOICE CALL: BEGIN"); })) {
+        // The LTE families' word that the far end answered.
+        m_nStep = kStepInCall;
+        m_editNumber->setText(InCallText());
         return;
     }
     if (Rings(reply) && m_nStep == kStepIdle) {

@@ -572,6 +572,10 @@ This software is provided &quot;as is&quot;, without any warranty, express or im
         <source>%1 格, 共 5 格</source>
         <translation>%1 of 5 bars</translation>
     </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
 </context>
 <context>
     <name>CMainDlg</name>
@@ -814,6 +818,10 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
             <numerusform>%1 %n byte written, waiting for the module</numerusform>
             <numerusform>%1 %n bytes written, waiting for the module</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>此模块 (%1) 不提供彩信功能, 未发送</source>
+        <translation>This module (%1) offers no MMS; nothing was sent</translation>
     </message>
 </context>
 <context>
@@ -1432,6 +1440,10 @@ Stored at: %1 %2</translation>
         <source>无</source>
         <translation>None</translation>
     </message>
+    <message>
+        <source>%1 %2, RSRP %3 dBm, RSRQ %4 dB</source>
+        <translation>%1 %2, RSRP %3 dBm, RSRQ %4 dB</translation>
+    </message>
 </context>
 <context>
     <name>IdentifySequence</name>
@@ -1886,6 +1898,14 @@ With several ports the exit code is the highest of the ports&apos;.
     <message>
         <source>第 %1 部分已交给模块, 不知是否发出</source>
         <translation>part %1 was handed to the module; whether it went is not known</translation>
+    </message>
+    <message>
+        <source>模块系列</source>
+        <translation>Family</translation>
+    </message>
+    <message>
+        <source>接入技术</source>
+        <translation>Access</translation>
     </message>
 </context>
 <context>
