@@ -2885,6 +2885,193 @@ With several ports the exit code is the highest of the ports&apos;.
         <source>%1 回复, 但内容无法解读: %2</source>
         <translation>%1 reply, but its values cannot be read: %2</translation>
     </message>
+    <message>
+        <source>成功</source>
+        <translation>success</translation>
+    </message>
+    <message>
+        <source>数据服务未开启</source>
+        <translation>the data service is not open</translation>
+    </message>
+    <message>
+        <source>参数错误</source>
+        <translation>wrong parameter</translation>
+    </message>
+    <message>
+        <source>创建套接字失败</source>
+        <translation>could not create the socket</translation>
+    </message>
+    <message>
+        <source>绑定套接字失败</source>
+        <translation>could not bind the socket</translation>
+    </message>
+    <message>
+        <source>TCP 服务器已在监听</source>
+        <translation>the TCP server is already listening</translation>
+    </message>
+    <message>
+        <source>忙</source>
+        <translation>busy</translation>
+    </message>
+    <message>
+        <source>仍有套接字打开</source>
+        <translation>sockets are still open</translation>
+    </message>
+    <message>
+        <source>超时</source>
+        <translation>timed out</translation>
+    </message>
+    <message>
+        <source>域名解析失败</source>
+        <translation>DNS lookup failed</translation>
+    </message>
+    <message>
+        <source>数据服务已开启 (作为 AT+NETOPEN? 的回复: 数据服务未开启)</source>
+        <translation>The data service is open (as the reply to AT+NETOPEN?: the data service is not open)</translation>
+    </message>
+    <message>
+        <source>数据服务开启失败: 网络故障 (作为 AT+NETOPEN? 的回复: 数据服务已开启)</source>
+        <translation>The data service did not open: network failure (as the reply to AT+NETOPEN?: the data service is open)</translation>
+    </message>
+    <message>
+        <source>数据服务开启失败: %1</source>
+        <translation>The data service did not open: %1</translation>
+    </message>
+    <message>
+        <source>链路 %1 %2: %3</source>
+        <translation>Link %1 %2: %3</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>open</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>close</translation>
+    </message>
+    <message>
+        <source>一次最多可发送 %1 字节</source>
+        <translation>At most %1 bytes per send</translation>
+    </message>
+    <message>
+        <source>链路 %1: 连接已断开, %2 字节未发出</source>
+        <translation>Link %1: the connection is gone, %2 bytes not sent</translation>
+    </message>
+    <message>
+        <source>链路 %1: 请求发送 %2 字节, 只发出 %3 字节; 此连接不能再用, 请关闭后重建</source>
+        <translation>Link %1: %2 bytes asked, only %3 sent; the connection cannot be used any more, close it and open it again</translation>
+    </message>
+    <message>
+        <source>链路 %1: %2 字节已发出</source>
+        <translation>Link %1: %2 bytes sent</translation>
+    </message>
+    <message>
+        <source>链路 %1 已关闭: 本端关闭</source>
+        <translation>Link %1 closed: closed here</translation>
+    </message>
+    <message>
+        <source>链路 %1 已关闭: 对方关闭了连接</source>
+        <translation>Link %1 closed: the peer closed the connection</translation>
+    </message>
+    <message>
+        <source>链路 %1 已关闭: 发送超时</source>
+        <translation>Link %1 closed: a send timed out</translation>
+    </message>
+    <message>
+        <source>链路 %1 已关闭 (原因 %2)</source>
+        <translation>Link %1 closed (reason %2)</translation>
+    </message>
+    <message>
+        <source>网络意外断开: 请关闭各连接, 用 AT+NETCLOSE 后重新 AT+NETOPEN</source>
+        <translation>The network closed unexpectedly: close the links, then AT+NETCLOSE and AT+NETOPEN again</translation>
+    </message>
+    <message>
+        <source>TCP/IP 事件: %1</source>
+        <translation>TCP/IP event: %1</translation>
+    </message>
+    <message>
+        <source>数据服务已经开启</source>
+        <translation>the data service is already open</translation>
+    </message>
+    <message>
+        <source>数据服务已经关闭</source>
+        <translation>the data service is already closed</translation>
+    </message>
+    <message>
+        <source>数据服务未开启: 先用 AT+NETOPEN</source>
+        <translation>the data service is not open: use AT+NETOPEN first</translation>
+    </message>
+    <message>
+        <source>没有待读取的数据</source>
+        <translation>no data waiting</translation>
+    </message>
+    <message>
+        <source>该链路的连接已经建立</source>
+        <translation>the link is already connected</translation>
+    </message>
+    <message>
+        <source>该链路没有连接</source>
+        <translation>the link has no connection</translation>
+    </message>
+    <message>
+        <source>TCP 忙</source>
+        <translation>TCP busy</translation>
+    </message>
+    <message>
+        <source>发送超时</source>
+        <translation>sending timed out</translation>
+    </message>
+    <message>
+        <source>连接超时</source>
+        <translation>the connection timed out</translation>
+    </message>
+    <message>
+        <source>网络错误, 打开失败</source>
+        <translation>network error, could not open</translation>
+    </message>
+    <message>
+        <source>网络错误, 发送失败</source>
+        <translation>network error, could not send</translation>
+    </message>
+    <message>
+        <source>IP 错误: %1</source>
+        <translation>IP error: %1</translation>
+    </message>
+    <message>
+        <source>无服务: 模块没有找到可用的网络</source>
+        <translation>No service: the module found no network to use</translation>
+    </message>
+    <message>
+        <source>网络: %1, %2</source>
+        <translation>Network: %1, %2</translation>
+    </message>
+    <message>
+        <source>接入技术: 代码 %1</source>
+        <translation>Access technology: code %1</translation>
+    </message>
+    <message>
+        <source>接入技术: %1</source>
+        <translation>Access technology: %1</translation>
+    </message>
+    <message>
+        <source>无服务</source>
+        <translation>no service</translation>
+    </message>
+    <message>
+        <source>电话簿就绪</source>
+        <translation>Phone book ready</translation>
+    </message>
+    <message>
+        <source>数据服务关闭: %1</source>
+        <translation>Data service closed: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>网络: LTE, %1, 运营商代码 %2, %3; RSRP %4 dBm, RSRQ %5 dB, %n 格 (共 5 格)</source>
+        <translation>
+            <numerusform>Network: LTE, %1, operator code %2, %3; RSRP %4 dBm, RSRQ %5 dB, %n bar of 5</numerusform>
+            <numerusform>Network: LTE, %1, operator code %2, %3; RSRP %4 dBm, RSRQ %5 dB, %n bars of 5</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ReplyRouter</name>
