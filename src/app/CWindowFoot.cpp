@@ -73,8 +73,13 @@ void CWindowFoot::ShowModuleStatus() {
     QString text = m_strStatus;
     if (!m_strRestart.isEmpty())
         text = text.isEmpty() ? m_strRestart : tr("%1; %2").arg(m_strRestart, text);
+    if (text.isEmpty() && !m_strFamily.isEmpty()) {
+        // No report yet: the family alone, with no time of a report.
+        m_labelStatus->setText(tr("模块: %1").arg(m_strFamily));
+        return;
+    }
     if (!m_strFamily.isEmpty())
-        text = text.isEmpty() ? tr("模块: %1").arg(m_strFamily) : tr("模块: %1; %2").arg(m_strFamily, text);
+        text = tr("模块: %1; %2").arg(m_strFamily, text);
     if (text.isEmpty()) {
         m_labelStatus->clear();
         m_labelStatus->setToolTip(QString());

@@ -27,8 +27,12 @@ QString HealthText::Signal(const HealthState& state) {
 QString HealthText::LteDetail(const SignalReading& r) {
     if (r.kind != SignalReading::Kind::Lte || r.noService || r.bars < 0)
         return {};
+    // "EUTRAN-BAND3" as the band is usually named: "B3".
+    QString band = QString::fromLatin1(r.band);
+    if (band.startsWith(QLatin1String("EUTRAN-BAND")))
+        band = QLatin1Char('B') + band.mid(11);
     return tr("%1 %2, RSRP %3 dBm, RSRQ %4 dB")
-        .arg(QString::fromLatin1(r.access), QString::fromLatin1(r.band))
+        .arg(QString::fromLatin1(r.access), band)
         .arg(r.rsrpDbm, 0, 'f', r.rsrpDbm == int(r.rsrpDbm) ? 0 : 1)
         .arg(r.rsrqDb, 0, 'f', r.rsrqDb == int(r.rsrqDb) ? 0 : 1);
 }

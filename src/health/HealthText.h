@@ -17,7 +17,7 @@ public:
     // The signal as the state holds it: AT+CSQ's dBm on 2G, RSRP's on LTE
     // ("无信号" without service).
     static QString Signal(const HealthState& state);
-    // On LTE: "LTE EUTRAN-BAND3, RSRP -85 dBm, RSRQ -10.5 dB"; empty otherwise.
+    // On LTE: "LTE B3, RSRP -85 dBm, RSRQ -10.5 dB"; empty otherwise.
     static QString LteDetail(const SignalReading& reading);
     static QString Sim(SimStatus sim);
     static QString Registration(::Registration reg);

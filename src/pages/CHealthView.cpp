@@ -345,13 +345,14 @@ void CHealthView::ShowHealth() {
     m_labelSim->setText(HealthText::Sim(s.sim));
     m_labelReg->setText(HealthText::Registration(s.reg));
     m_labelGprs->setText(HealthText::Gprs(s.attached));
-    // On LTE the access technology, band and RSRQ follow the operator's name.
-    const QString detail = HealthText::LteDetail(s.signal);
-    m_labelOperator->setText(detail.isEmpty() ? HealthText::Operator(s)
-                                              : tr("%1 (%2)").arg(HealthText::Operator(s), detail));
+    m_labelOperator->setText(HealthText::Operator(s));
 
     const Diagnosis d = m_health.Diagnose();
-    m_labelDiagnosis->setText(ModuleHealth::Sentence(d));
+    // On LTE the access technology, band, RSRP and RSRQ under the sentence:
+    // the box is as wide as the page and wraps.
+    const QString detail = HealthText::LteDetail(s.signal);
+    m_labelDiagnosis->setText(detail.isEmpty() ? ModuleHealth::Sentence(d)
+                                               : ModuleHealth::Sentence(d) + QLatin1Char('\n') + detail);
     QColor colour(Qt::black);
     switch (ModuleHealth::SeverityOf(d)) {
     case Severity::Good:

@@ -572,10 +572,6 @@ This software is provided &quot;as is&quot;, without any warranty, express or im
         <source>%1 格, 共 5 格</source>
         <translation>%1 of 5 bars</translation>
     </message>
-    <message>
-        <source>%1 (%2)</source>
-        <translation>%1 (%2)</translation>
-    </message>
 </context>
 <context>
     <name>CMainDlg</name>

@@ -2,7 +2,9 @@
 // that model over a pseudo-terminal, through the real port and line:
 // identification, the network check, a TCP round trip through the
 // simulator's echo service, an SMS, MMS refused where the family has none,
-// and a module changed for another on the same port.
+// and a module changed for another on the same port. With
+// QUILLET_FAMILY_SHOTS set to a folder, each page's window is saved there
+// as <model>-<step>.png, to be looked at.
 #include "support/AppFixture.h"
 #include "support/WaitUntil.h"
 
@@ -55,6 +57,7 @@ private Q_SLOTS:
 private:
     void Start(sim::ModelId model);
     void Identify();
+    void Shot(const char* model, const char* step);
     template <class T> T* Find(QWidget* in, const char* name) { return in->findChild<T*>(QString::fromLatin1(name)); }
 
     std::unique_ptr<sim::SimulatorHost> m_sim;
@@ -97,6 +100,12 @@ void TestFamiliesE2e::Identify() {
     QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join(QLatin1Char('|'))));
 }
 
+void TestFamiliesE2e::Shot(const char* model, const char* step) {
+    const QString folder = qEnvironmentVariable("QUILLET_FAMILY_SHOTS");
+    if (!folder.isEmpty())
+        QVERIFY(f->dlg->grab().save(QStringLiteral("%1/%2-%3.png").arg(folder, QLatin1String(model), QLatin1String(step))));
+}
+
 void TestFamiliesE2e::shouldDriveEachModel_data() {
     QTest::addColumn<int>("model");
     for (std::size_t i = 0; i < std::size(kModels); ++i)
@@ -122,12 +131,15 @@ void TestFamiliesE2e::shouldDriveEachModel() {
     m_sim->ClearReceived();
     Find<QPushButton>(config, "btnCheckNetwork")->click();
     QVERIFY(WaitUntil([&] { return f->dlg->m_tab->m_bSwitchEnabled && config->Step() == 1; }, kWaitMs));
-    QCOMPARE(Find<QLabel>(config, "labelDiagnosis")->text(), ModuleHealth::Sentence(Diagnosis::Registered));
+    QCOMPARE(Find<QLabel>(config, "labelDiagnosis")->text().section(QLatin1Char('\n'), 0, 0),
+             ModuleHealth::Sentence(Diagnosis::Registered));
     QCOMPARE(m_sim->Received().contains("AT+CPSI?\r\n"), m.lte);
     QCOMPARE(m_sim->Received().contains("AT+CSQ\r\n"), !m.lte);
     // RSRP on LTE (24 on the simulator's scale: -68 dBm), AT+CSQ's dBm on 2G.
     QCOMPARE(Find<QLabel>(config, "labelSignal")->text(), m.lte ? QStringLiteral("-68 dBm") : QStringLiteral("-65 dBm"));
-    QCOMPARE(Find<QLabel>(config, "labelOperator")->text().contains(QStringLiteral("RSRQ")), m.lte);
+    QCOMPARE(Find<QLabel>(config, "labelDiagnosis")->text().contains(QStringLiteral("LTE B3, RSRP -68 dBm, RSRQ -10 dB")), m.lte);
+    const char* name = sim::Model(m.id).name;
+    Shot(name, "1-identified-checked");
 
     // A TCP round trip through the simulator's echo service, in the family's own commands.
     auto* tcp = qobject_cast<CTcpIpPage*>(f->ShowPage(QStringLiteral("TCP/IP")));
@@ -141,6 +153,7 @@ void TestFamiliesE2e::shouldDriveEachModel() {
     Find<QPlainTextEdit>(tcp, "m_editSend")->setPlainText(QStringLiteral("abc"));
     Find<QPushButton>(tcp, "m_btnSend")->click();
     QVERIFY(WaitUntil([&] { return tcp->ReceivedData() == "abc"; }, kWaitMs));
+    Shot(name, "2-tcp-echo");
     const QByteArray sent = m_sim->Received();
     QCOMPARE(sent.contains("AT+NETOPEN\r\n"), m.lte);
     QCOMPARE(sent.contains("AT+CIPOPEN=0,\"TCP\",\"127.0.0.1\","), m.lte);
@@ -162,6 +175,7 @@ void TestFamiliesE2e::shouldDriveEachModel() {
     QVERIFY(WaitUntil([&] { return m_sim->Submitted().size() == 1; }, kWaitMs));
     QCOMPARE(m_sim->Submitted().first().text, QStringLiteral("Hi"));
     QVERIFY(WaitUntil([&] { return Find<QPushButton>(sms, "m_btnSend")->isEnabled(); }, kWaitMs));
+    Shot(name, "3-sms-sent");
     QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join(QLatin1Char('|'))));
 }
 
