@@ -16,6 +16,9 @@ public:
     QByteArray OnReply(int code, const QByteArray& text) override;
     const FamilyDetection& Family() const { return m_family; }
     const QByteArray& Model() const { return m_model; }
+    const FamilyProfile* FoundFamily() const override {
+        return m_state == State::Done ? &ProfileOf(m_family.family) : nullptr;
+    }
 
 private:
     int m_answered = 0;
@@ -34,6 +37,7 @@ public:
     void OnEnded(ExchangeEnd why) override;
 
     const FamilyProbeSequence& Probe() const { return m_probe; }
+    const FamilyProfile* FoundFamily() const override { return m_probe.FoundFamily(); }
     const HealthCheckSequence& Check() const { return m_check; }
     bool Good() const { return m_check.Good(); }
 

@@ -47,6 +47,8 @@ public:
     // both have come.
     const FamilyDetection& Family() const { return m_family; }
     const FamilyProfile& Profile() const { return ProfileOf(m_family.family); }
+    // Once the revision has come.
+    const FamilyProfile* FoundFamily() const override { return m_answered > 4 ? &Profile() : nullptr; }
     // The family's own command the module refused (empty: none): the
     // identification still ends well, but what it sets is not in force.
     const QByteArray& Refused() const { return m_refused; }

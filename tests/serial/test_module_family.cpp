@@ -206,6 +206,13 @@ TEST(ModuleFamily, IdentificationStripsTheLtePrefixAndSetsTheFamilysOwnCommands)
         EXPECT_EQ(run.id.Family().family, ModuleFamily::Sim800);
         EXPECT_EQ(run.sent.size(), std::size_t(IdentifySequence::kCommands));
         EXPECT_EQ(run.id.Value(IdentifySequence::Revision), QByteArray("1418B05SIM800L24"));
+        // What the driver's line takes its response times from.
+        EXPECT_EQ(run.id.FoundFamily(), &ProfileOf(ModuleFamily::Sim800));
+    }
+    {
+        IdRun run;
+        run.Run({bare, bare, ok("SIMCOM_Ltd"), ok("SIMCOM_SIM800L")});
+        EXPECT_EQ(run.id.FoundFamily(), nullptr); // not before the revision
     }
 }
 
@@ -305,6 +312,7 @@ TEST(ModuleFamily, TheProbeFindsTheFamilyBeforeTheCheck) {
     }
     EXPECT_EQ(check.state(), ModuleSequence::State::Done);
     EXPECT_EQ(check.Probe().Family().family, ModuleFamily::A76xx);
+    EXPECT_EQ(check.FoundFamily(), &ProfileOf(ModuleFamily::A76xx));
     EXPECT_EQ(sent, (std::vector<QByteArray>{"AT+CGMM\r\n", "AT+CGMR\r\n", "AT+CPIN?\r\n", "AT+CPSI?\r\n",
                                              "AT+CEREG?\r\n", "AT+CGATT?\r\n", "AT+COPS?\r\n"}));
     EXPECT_TRUE(check.Good());
