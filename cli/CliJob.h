@@ -14,7 +14,7 @@
 #include <utility>
 
 class AtSequence;
-class HealthCheckSequence;
+class FamilyHealthCheck;
 class IdentifySequence;
 class CliStoreSequence;
 class SmsListSequence;
@@ -28,7 +28,7 @@ struct CliRunner::Job {
     ModuleHealth health;
     std::unique_ptr<ModuleSequence> seq;
     IdentifySequence* identify = nullptr;
-    HealthCheckSequence* check = nullptr;
+    FamilyHealthCheck* check = nullptr; // the family's probe, then its check
     AtSequence* at = nullptr;
     SmsListSequence* list = nullptr;
     CliStoreSequence* store = nullptr; // sms read, sms delete

@@ -4,6 +4,7 @@
 #include "cli/CliJob.h"
 #include "cli/PortSession.h"
 #include "cli/QuilletCli.h"
+#include "family/FamilyProbe.h"
 #include "health/HealthCheckSequence.h"
 #include "health/HealthText.h"
 #include "platform/Gbk.h"
@@ -231,7 +232,7 @@ void CliRunner::StartJob(Job& job) {
         break;
     }
     case CliOptions::Command::Health: {
-        job.check = job.Start<HealthCheckSequence>(job.health);
+        job.check = job.Start<FamilyHealthCheck>(job.health);
         break;
     }
     case CliOptions::Command::At: {
@@ -402,6 +403,10 @@ void CliRunner::ReportIdentify(Job& job) {
         for (const auto& f : fields)
             o[QLatin1String(f.key)] = id.Value(f.field).isEmpty() ? QJsonValue()
                                                                   : QJsonValue(platform::FromGbk(id.Value(f.field)));
+        // Known once the revision has come.
+        const bool familyRead = id.Answered() > 4;
+        o[QStringLiteral("family")] = familyRead ? QJsonValue(QString::fromLatin1(id.Profile().name)) : QJsonValue();
+        o[QStringLiteral("family_known")] = familyRead && id.Family().known;
         o[QStringLiteral("ok")] = ok;
         if (!ok) {
             o[QStringLiteral("error")] = FailureText(job);
@@ -414,14 +419,19 @@ void CliRunner::ReportIdentify(Job& job) {
     QString text = job.port;
     for (const auto& f : fields)
         text += QStringLiteral("\n  %1: %2").arg(f.label, platform::FromGbk(id.Value(f.field)));
+    if (id.Answered() > 4)
+        text += QStringLiteral("\n  %1: %2")
+                    .arg(QuilletCli::tr("模块系列"), DescribeFamily(id.Family(), id.Value(IdentifySequence::Model)));
     Out(text);
     if (!ok)
         ReportFailure(job, FailureText(job), explanation);
 }
 
 void CliRunner::ReportHealth(Job& job) {
-    const HealthCheckSequence& check = *job.check;
+    const FamilyHealthCheck& check = *job.check;
+    const FamilyProfile& family = ProfileOf(check.Probe().Family().family);
     const HealthState& s = job.health.State();
+    const bool lte = s.signal.kind == SignalReading::Kind::Lte && s.signal.bars >= 0 && !s.signal.noService;
     const Diagnosis d = job.health.Diagnose();
     const bool good = check.Good();
     m_exit = std::max<int>(m_exit, good ? kExitOk : kExitModule);
@@ -429,6 +439,15 @@ void CliRunner::ReportHealth(Job& job) {
     if (m_options.json) {
         QJsonObject o;
         o[QStringLiteral("port")] = job.port;
+        o[QStringLiteral("family")] = QString::fromLatin1(family.name);
+        o[QStringLiteral("family_known")] = check.Probe().Family().known;
+        // The LTE measures; null on 2G, where "rssi" and "dbm" say the signal.
+        o[QStringLiteral("access")] = s.signal.kind == SignalReading::Kind::Lte && !s.signal.access.isEmpty()
+                                          ? QJsonValue(QString::fromLatin1(s.signal.access))
+                                          : QJsonValue();
+        o[QStringLiteral("rsrp")] = lte ? QJsonValue(s.signal.rsrpDbm) : QJsonValue();
+        o[QStringLiteral("rsrq")] = lte ? QJsonValue(s.signal.rsrqDb) : QJsonValue();
+        o[QStringLiteral("band")] = lte ? QJsonValue(QString::fromLatin1(s.signal.band)) : QJsonValue();
         o[QStringLiteral("sim")] = SimKey(s.sim);
         o[QStringLiteral("rssi")] = s.rssi >= 0 ? QJsonValue(s.rssi) : QJsonValue();
         o[QStringLiteral("dbm")] = signalKnown ? QJsonValue(RssiToDbm(s.rssi)) : QJsonValue();
@@ -449,10 +468,15 @@ void CliRunner::ReportHealth(Job& job) {
         return;
     }
     QString text = QStringLiteral("%1: %2").arg(job.port, good ? QuilletCli::tr("良好") : QuilletCli::tr("有问题"));
-    QString signal = HealthText::Signal(s.rssi);
+    QString signal = HealthText::Signal(s);
     if (s.rssi >= 0)
         signal += QStringLiteral(" (rssi %1)").arg(s.rssi);
+    QString access = s.signal.access.isEmpty() ? HealthText::Unknown() : QString::fromLatin1(s.signal.access);
+    if (lte)
+        access = HealthText::LteDetail(s.signal);
     const QList<std::pair<QString, QString>> rows = {
+        {QuilletCli::tr("模块系列"), QString::fromLatin1(family.name)},
+        {QuilletCli::tr("接入技术"), access},
         {QuilletCli::tr("SIM 卡"), HealthText::Sim(s.sim)},
         {QuilletCli::tr("信号"), signal},
         {QuilletCli::tr("注册"), HealthText::Registration(s.reg)},
@@ -567,7 +591,7 @@ void CliRunner::ReportReading(Job& job) {
         }
         return;
     }
-    const SignalReading& r = *seq.Reading();
+    const SignalSample& r = *seq.Reading();
     auto value = [](const std::optional<int>& v) { return v ? QJsonValue(*v) : QJsonValue(); };
     if (m_options.json) {
         QJsonObject o;

@@ -153,6 +153,9 @@ void PortSession::OnLineEvents(const std::vector<RouterEvent>& events) {
         }
         m_lastReply = e.bytes;
         const QByteArray next = m_seq->OnReply(e.code, e.bytes);
+        // The family found: its response times from the next command on.
+        if (const FamilyProfile* family = m_seq->FoundFamily())
+            m_line.SetProfile(family);
         if (!next.isEmpty())
             Send(next);
     }

@@ -5,6 +5,8 @@
 #                                port is selected in the window
 #   scripts/run.sh /dev/ttyUSB0  this port, preselected (a real module)
 #   scripts/run.sh --sim         the simulator, even with adapters present
+#   scripts/run.sh --model a7670 the simulator playing that model (sim900, sim800l,
+#                                a7670, sim7600); with --sim or alone
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,8 +21,20 @@ dir=build/release
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$dir" -j"$(nproc)" --target quillet quillet-sim
 
-port="${1:-}"
+model=sim900
+args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --model) model="${2:?--model needs sim900, sim800l, a7670 or sim7600}"; shift 2 ;;
+    --model=*) model="${1#--model=}"; shift ;;
+    *) args+=("$1"); shift ;;
+  esac
+done
+port="${args[0]:-}"
 use_sim=0
+if [ "$model" != sim900 ] && [ -z "$port" ]; then
+  use_sim=1
+fi
 if [ "$port" = "--sim" ]; then
   port=""; use_sim=1
 elif [ -z "$port" ] && ! compgen -G "/dev/ttyUSB*" >/dev/null && ! compgen -G "/dev/ttyACM*" >/dev/null; then
@@ -30,7 +44,7 @@ fi
 if [ "$use_sim" = 1 ]; then
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  "$dir/sim/quillet-sim" --no-stdin --echo-port 7007 --inbox-demo >"$fifo" &
+  "$dir/sim/quillet-sim" --no-stdin --echo-port 7007 --inbox-demo --model "$model" >"$fifo" &
   sim_pid=$!
   trap 'kill $sim_pid 2>/dev/null; rm -f "$fifo"' EXIT
   exec 3<"$fifo"

@@ -124,6 +124,11 @@ void Sim900Engine::RegisterCommand(const QByteArray& name, Handler handler)
     m_handlers.insert(name.toUpper(), std::move(handler));
 }
 
+void Sim900Engine::RegisterLteCommand(const QByteArray& name, Handler handler)
+{
+    m_lteHandlers.insert(name.toUpper(), std::move(handler));
+}
+
 void Sim900Engine::Input(const QByteArray& bytes, std::int64_t nowMs)
 {
     // Events due strictly before these bytes arrived go out first, so that a
@@ -191,7 +196,7 @@ void Sim900Engine::SendUrc(const QByteArray& text)
 void Sim900Engine::PowerOn()
 {
     m_echo = true;
-    for (const char* code : {"RDY", "+CFUN: 1", "+CPIN: READY", "Call Ready"})
+    for (const QByteArray& code : Model().greeting)
         SendUrc(code);
 }
 
@@ -293,8 +298,14 @@ void Sim900Engine::RunLine()
     if (fault && fault->kind == Fault::Silent) return;
 
     m_reply.clear();
-    const auto handler = m_handlers.constFind(cmd.name);
-    if (overflow || cmd.name.isEmpty() || handler == m_handlers.constEnd() || (fault && fault->kind == Fault::Error))
+    const SimModel& model = Model();
+    auto handler = m_handlers.constFind(cmd.name);
+    if (model.Lte()) {
+        const auto own = m_lteHandlers.constFind(cmd.name);
+        if (own != m_lteHandlers.constEnd()) handler = own;
+    }
+    const bool missing = handler == m_handlers.constEnd() || model.Refuses(cmd.name);
+    if (overflow || cmd.name.isEmpty() || missing || (fault && fault->kind == Fault::Error))
         ReplyError();
     else
         handler.value()(*this, cmd);
@@ -337,9 +348,9 @@ void Sim900Engine::RegisterBasics()
             e.ReplyOk();
         });
     };
-    info("AT+CGMI", [](Sim900Engine&) { return QByteArrayLiteral("SIMCOM_Ltd"); });
-    info("AT+CGMM", [](Sim900Engine&) { return QByteArrayLiteral("SIMCOM_SIM900"); });
-    info("AT+CGMR", [](Sim900Engine&) { return QByteArrayLiteral("Revision:1137B03SIM900M64_ST_MMS"); });
+    info("AT+CGMI", [](Sim900Engine& e) { return e.Model().cgmi; });
+    info("AT+CGMM", [](Sim900Engine& e) { return e.Model().cgmm; });
+    info("AT+CGMR", [](Sim900Engine& e) { return e.Model().cgmr; });
     info("AT+CGSN", [](Sim900Engine& e) { return e.m_options.imei; });
     info("AT+CIMI", [](Sim900Engine& e) -> std::optional<QByteArray> {
         if (!e.m_options.simPresent) return std::nullopt;

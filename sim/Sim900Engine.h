@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SimInfo.h"
+#include "SimModel.h"
 #include "SimRadio.h"
 #include "SmsPdu.h"
 
@@ -36,6 +37,7 @@ struct EngineOptions {
     std::function<QDateTime()> clock; // time stamps of received messages; empty: now at UTC+8
     RadioOptions radio;               // SIM, signal and network (SimRadio.h)
     InfoOptions info;                 // error reports, clock, supply, USSD (SimInfo.h)
+    ModelId model = ModelId::Sim900;  // the module played (SimModel.h)
     // Messages already in the SIM's store at power-up (no +CMTI for them).
     struct SeedSms {
         QString from;
@@ -122,6 +124,9 @@ public:
     // The module restarts: echo is on again, and it greets with its
     // power-on codes.
     void PowerOn();
+    // The module played from now on; the next PowerOn greets as it does.
+    void SetModel(ModelId id) { m_options.model = id; }
+    const SimModel& Model() const { return sim::Model(m_options.model); }
 
     // Stores an incoming message and announces it with +CMTI. Returns its
     // index, or -1 when the storage is full or the message cannot be built.
@@ -167,6 +172,9 @@ public:
 
     // --- for command handlers ---
     void RegisterCommand(const QByteArray& name, Handler handler);
+    // A command of the LTE models' set that shares its name with one of the
+    // SIM900's (AT+CIPSEND=<link>,<len>): taken when the model speaks it.
+    void RegisterLteCommand(const QByteArray& name, Handler handler);
     // Appends to the reply of the command being handled; it leaves after the
     // reply delay (or split, when a fault asks for it).
     void Reply(const QByteArray& bytes) { m_reply.append(bytes); }
@@ -226,6 +234,7 @@ private:
     QByteArray m_reply; // collects the current command's reply
     DataSink m_sink;
     QHash<QByteArray, Handler> m_handlers;
+    QHash<QByteArray, Handler> m_lteHandlers;
     QHash<QByteArray, Fault> m_faults; // key: upper-case command
 
     // SMS state

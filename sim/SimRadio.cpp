@@ -30,6 +30,35 @@ QByteArray CregReply(const Sim900Engine& e)
     return line;
 }
 
+// The LTE signal the module measures, from the same 0..31 level the 2G
+// models report: RSRP -140 dBm up in 3 dB steps, RSRQ -10 dB, RSSI as AT+CSQ's.
+struct LteSignal {
+    int rsrp = 0;
+    int rsrq = -10;
+    int rssi = 0;
+};
+LteSignal LteSignalOf(const RadioOptions& r)
+{
+    LteSignal s;
+    s.rsrp = -140 + 3 * r.rssi;
+    s.rssi = -113 + 2 * r.rssi;
+    return s;
+}
+
+// "+CPSI: LTE,Online,<MCC>-<MNC>,0x<TAC>,<cell>,<pci>,EUTRAN-BAND<n>,<earfcn>,<dlbw>,<ulbw>,<RSRQ>,<RSRP>,<RSSI>,<RSSNR>"
+QByteArray CpsiReply(const Sim900Engine& e)
+{
+    const RadioOptions& r = e.Options().radio;
+    if (!Registered(RadioRegistration(e)) || r.rssi == 99) return "+CPSI: NO SERVICE,Online";
+    const LteSignal s = LteSignalOf(r);
+    const bool tenths = e.Model().cpsiTenths;
+    auto n = [](int v) { return QByteArray::number(v); };
+    const QByteArray rsrq = tenths ? n(s.rsrq * 10) : n(2 * s.rsrq + 40);
+    const QByteArray rsrp = tenths ? n(s.rsrp * 10) : n(s.rsrp + 140);
+    const QByteArray rssi = tenths ? n(s.rssi * 10) : n(s.rssi + 110);
+    return "+CPSI: LTE,Online,460-00,0x1806,27551374,428,EUTRAN-BAND3,1825,5,5," + rsrq + "," + rsrp + "," + rssi + ",10";
+}
+
 } // namespace
 
 SimCard RadioSim(const Sim900Engine& engine)
@@ -63,6 +92,24 @@ void InstallRadio(Sim900Engine& engine)
         Radio(e).sim = SimCard::Ready;
         e.ReplyOk();
         AnnounceRegistration(e, before, true);
+    });
+
+    // The LTE models' own radio reports (the 2G models refuse them).
+    engine.RegisterCommand("AT+CPSI", [](Sim900Engine& e, const AtCommand& c) {
+        if (c.args != "?") return e.ReplyError();
+        e.ReplyLine(CpsiReply(e));
+        e.ReplyOk();
+    });
+    engine.RegisterCommand("AT+CEREG", [](Sim900Engine& e, const AtCommand& c) {
+        if (c.args != "?") return e.ReplyError();
+        e.ReplyLine("+CEREG: 0," + QByteArray::number(RadioRegistration(e)));
+        e.ReplyOk();
+    });
+    engine.RegisterCommand("AT+CNSMOD", [](Sim900Engine& e, const AtCommand& c) {
+        if (c.args != "?") return e.ReplyError();
+        // <stat> 8: LTE; 0: no service.
+        e.ReplyLine(Registered(RadioRegistration(e)) ? QByteArrayLiteral("+CNSMOD: 0,8") : QByteArrayLiteral("+CNSMOD: 0,0"));
+        e.ReplyOk();
     });
 
     engine.RegisterCommand("AT+CSQ", [](Sim900Engine& e, const AtCommand& c) {

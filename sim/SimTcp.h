@@ -30,6 +30,7 @@ public:
 class SimTcp : public std::enable_shared_from_this<SimTcp> {
 public:
     static constexpr int kMaxSend = 1460;
+    static constexpr int kMaxLteSend = 1500; // AT+CIPSEND=<link>,<len> on the LTE models
 
     // Registers the commands on the engine. The engine's handlers hold the
     // returned object; `log` receives the simulator's remarks (why a connect
@@ -61,6 +62,10 @@ private:
     enum class State { Initial, Start, GprsAct, Connecting, Connected, Closed, PdpDeact };
 
     void Register();
+    // The LTE models' AT+NETOPEN set, on the same link.
+    void RegisterLte();
+    enum { kConnected, kConnectFailed, kPeerClosed, kNotice, kNetLost };
+    QByteArray Word(int which) const;
     void Say(const QString& text) const;
     // Unsolicited output at `at` or later, after what is already due then.
     void Emit(const QByteArray& bytes, std::int64_t at = 0);
@@ -77,6 +82,8 @@ private:
     bool m_manualRx = false;
     bool m_noticeOut = false; // "+CIPRXGET:1" sent and no fetch since
     int m_link = 0;
+    int m_lteLink = 0;     // the link number AT+CIPOPEN chose
+    bool m_netOpen = false; // AT+NETOPEN ran
     std::int64_t m_okDueAt = 0; // when CIPSTART's OK goes out: its result must follow it
     QByteArray m_rx;            // peer data not yet fetched
     QByteArray m_payload;       // the send being typed

@@ -37,6 +37,10 @@ void SimVoice::Register()
     m_engine.RegisterCommand("ATH", [](Sim900Engine& e, const AtCommand& c) {
         if (!c.args.isEmpty() && c.args != "0") return e.ReplyError();
         SimVoice& v = e.Voice();
+        // The LTE models hang up a voice call with ATH only after AT+CVHU=0.
+        if (e.Model().voiceCallCodes && v.m_cvhu != 0 && v.m_state != CallState::Idle) return e.ReplyOk();
+        if (e.Model().voiceCallCodes && v.m_state == CallState::Active)
+            e.Schedule(e.Options().replyDelayMs + 1, Sim900Engine::Frame(QByteArrayLiteral("VOICE CALL: END: 000000")));
         v.m_state = CallState::Idle;
         ++v.m_call; // whatever the far end had planned is void
         e.ReplyOk();
@@ -48,6 +52,19 @@ void SimVoice::Register()
         if (v.m_state != CallState::Ringing) return e.ReplyLine(QByteArrayLiteral("NO CARRIER"));
         v.m_state = CallState::Active;
         ++v.m_call; // no more RINGs
+        e.ReplyOk();
+        if (e.Model().voiceCallCodes) e.Reply(Sim900Engine::Frame(QByteArrayLiteral("VOICE CALL: BEGIN")));
+    });
+
+    m_engine.RegisterCommand("AT+CVHU", [](Sim900Engine& e, const AtCommand& c) {
+        SimVoice& v = e.Voice();
+        if (c.args == "?") {
+            e.ReplyLine("+CVHU: " + QByteArray::number(v.m_cvhu));
+        } else if (c.args == "=0" || c.args == "=1") {
+            v.m_cvhu = c.args == "=1" ? 1 : 0;
+        } else {
+            return e.ReplyError();
+        }
         e.ReplyOk();
     });
 
@@ -121,6 +138,7 @@ bool SimVoice::FarEndAnswers()
     if (m_state != CallState::Dialling) return false;
     m_state = CallState::Active;
     ++m_call; // a pending outcome no longer applies
+    if (m_engine.Model().voiceCallCodes) m_engine.Schedule(0, Sim900Engine::Frame(QByteArrayLiteral("VOICE CALL: BEGIN")));
     if (m_options.hangUpAfterMs >= 0)
         ScheduleFor(m_call, m_options.hangUpAfterMs, &SimVoice::FarEndEndsAnsweredCall);
     return true;
@@ -137,6 +155,8 @@ bool SimVoice::FarEndHangUp()
 
 void SimVoice::EndCall(const QByteArray& code)
 {
+    if (m_engine.Model().voiceCallCodes && m_state == CallState::Active)
+        m_engine.Schedule(0, Sim900Engine::Frame(QByteArrayLiteral("VOICE CALL: END: 000000")));
     m_state = CallState::Idle;
     ++m_call;
     // Unsolicited, outside any command's reply.

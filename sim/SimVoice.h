@@ -75,6 +75,7 @@ private:
     VoiceOptions m_options;
     CallState m_state = CallState::Idle;
     bool m_clip = false;
+    int m_cvhu = 1; // AT+CVHU: 1 (the default) leaves a voice call to ATH on the LTE models
     QByteArray m_number;
     // Each call gets a new number; timed steps of an ended call find a
     // different one and do nothing.

@@ -273,6 +273,14 @@ void SimulatorHost::SendUrc(const QByteArray& text)
     WithEngine([&](Sim900Engine& e) { e.SendUrc(text); });
 }
 
+void SimulatorHost::SetModel(ModelId id)
+{
+    WithEngine([id](Sim900Engine& e) {
+        e.SetModel(id);
+        e.PowerOn();
+    });
+}
+
 void SimulatorHost::PowerOn()
 {
     WithEngine([](Sim900Engine& e) { e.PowerOn(); });

@@ -64,6 +64,9 @@ public:
     // "\r\n<text>\r\n", and the power-on greeting (echo on again).
     void SendUrc(const QByteArray& text);
     void PowerOn();
+    // Another model on the same port, as if the module were changed: it
+    // restarts and greets as that model does.
+    void SetModel(ModelId id);
     // The device goes away: the pseudo-terminal is closed and its path
     // disappears. Returns once done. Final: the host cannot be restarted.
     void Vanish();

@@ -108,7 +108,13 @@ const char* const kUsageMore = QT_TRANSLATE_NOOP("SimUsage",
     "其他命令:\n"
     "  garble on|off          线路如同波特率不对 (on) 或恢复正常 (off)\n");
 
-std::string g_usage = std::string(kUsage) + kUsageMore;
+// The modules played: a text of its own beside the usage above.
+const char* const kUsageModel = QT_TRANSLATE_NOOP("SimUsage",
+    "模块型号:\n"
+    "  --model sim900|sim800l|a7670|sim7600   扮演的模块 (默认 sim900): 标识, 开机代码, 命令集\n"
+    "  model <name>           (标准输入) 换成另一型号并重启, 如同换了一块模块\n");
+
+std::string g_usage = std::string(kUsage) + kUsageMore + kUsageModel;
 const char* Usage() { return g_usage.c_str(); }
 
 std::mutex g_outMutex;
@@ -404,6 +410,16 @@ bool Handle(sim::SimulatorHost& host, const std::string& raw)
         Complain("usage: garble on|off");
         return true;
     }
+    if (verb == QStringLiteral("model")) {
+        const auto id = sim::ModelNamed(restBytes.trimmed());
+        if (!id) {
+            Complain(std::string("usage: model ") + sim::ModelNames());
+            return true;
+        }
+        host.SetModel(*id);
+        Say(std::string("model: ") + sim::Model(*id).name);
+        return true;
+    }
     if (verb == QStringLiteral("baud")) {
         int baud = 0;
         if (ToInt(restBytes.constData(), baud)) {
@@ -443,8 +459,10 @@ int main(int argc, char** argv)
         if (platform::LoadUiCatalogue(platform::ChooseUiLanguage(platform::CurrentLocaleEnvironment(), forced),
                                       translator)) {
             const QString help = translator.translate("SimUsage", kUsage) + translator.translate("SimUsage", kUsageMore);
+            const QString model = translator.translate("SimUsage", kUsageModel);
             if (!help.isEmpty())
-                g_usage = help.toLocal8Bit().toStdString();
+                g_usage = help.toLocal8Bit().toStdString() +
+                          (model.isEmpty() ? std::string(kUsageModel) : model.toLocal8Bit().toStdString());
         }
     }
     for (int i = 1; i < argc; ++i) {
@@ -548,6 +566,14 @@ int main(int argc, char** argv)
             }
             options.radio.operatorName = name;
             ++i;
+        } else if (arg == "--model") {
+            const auto id = i + 1 < argc ? sim::ModelNamed(QByteArrayView(argv[i + 1])) : std::nullopt;
+            if (!id) {
+                std::fprintf(stderr, "--model needs %s\n%s", sim::ModelNames(), Usage());
+                return 2;
+            }
+            options.model = *id;
+            ++i;
         } else if (arg == "--replay" && i + 1 < argc) {
             replayFile = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--help" || arg == "-h") {
@@ -610,6 +636,7 @@ int main(int argc, char** argv)
     for (const QByteArray& urc : urcs)
         host.SendUrc(urc);
     Say("MMS folder: " + options.mms.saveDir.toStdString());
+    Say(std::string("model: ") + sim::Model(options.model).name);
     auto net = std::make_unique<sim::SimNet>(host, [](const QString& text) { Say(text.toStdString()); });
     g_net = net.get();
     if (echoPort >= 0) {

@@ -17,7 +17,7 @@ int main(int argc, char* argv[]) {
     SignalHistory history;
     const QDateTime t0 = QDateTime::currentDateTime();
     for (int i = 0; i < chartbench::kReadings; ++i) {
-        SignalReading r = SignalReading::FromCsq(t0.addSecs(2 * i), 0);
+        SignalSample r = SignalSample::FromCsq(t0.addSecs(2 * i), 0);
         r.dbm = chartbench::Level(i);
         r.bars = 3;
         history.Add(r);

@@ -340,6 +340,13 @@ void CMainDlg::SetModuleReady(int ready) {
         m_foot->Identified();
 }
 
+void CMainDlg::SetFamily(const FamilyDetection& family, const QString& description) {
+    m_family = family;
+    // The line's response times and the owners of the family's own codes.
+    m_line.SetProfile(&ProfileOf(family.family));
+    m_foot->SetFamily(description);
+}
+
 void CMainDlg::UpdateCallNotice() {
     const bool hidden = !IsPageShown(m_pagePhone);
     if (hidden && m_pagePhone->IsRinging())

@@ -82,11 +82,14 @@ public:
     CPageTabCtrl* m_tab = nullptr;
     std::uint8_t* m_pCmdBuf = nullptr; // CMD_BUF_SIZE bytes, zero-filled
     int m_bModuleReady = 0;
+    FamilyDetection m_family; // of the module identified last
     std::size_t m_nReplyLength = 0; // bytes of the last reply copied into m_pCmdBuf
     int m_nBaud = 0;                // the open port's rate, 0 while closed
     QString m_strLogPort; // the port open, as the log named it
 
     // IPageHost
+    const FamilyProfile& Family() const override { return ProfileOf(m_family.family); }
+    void SetFamily(const FamilyDetection& family, const QString& description) override;
     int ModuleReady() const override { return m_bModuleReady; }
     void SetModuleReady(int ready) override;
     std::uint8_t* CmdBuf() override { return m_pCmdBuf; }

@@ -74,12 +74,24 @@ void CWindowFoot::Identified() {
     ShowModuleStatus();
 }
 
+void CWindowFoot::SetFamily(const QString& family) {
+    m_strFamily = family;
+    ShowModuleStatus();
+}
+
 void CWindowFoot::ShowModuleStatus() {
     // The reports that follow a restart do not hide that it happened, until
     // the module is identified again.
     QString text = m_strStatus;
     if (!m_strRestart.isEmpty())
         text = text.isEmpty() ? m_strRestart : tr("%1; %2").arg(m_strRestart, text);
+    if (text.isEmpty() && !m_strFamily.isEmpty()) {
+        // No report yet: the family alone, with no time of a report.
+        m_labelStatus->setText(tr("模块: %1").arg(m_strFamily));
+        return;
+    }
+    if (!m_strFamily.isEmpty())
+        text = tr("模块: %1; %2").arg(m_strFamily, text);
     if (text.isEmpty()) {
         m_labelStatus->clear();
         m_labelStatus->setToolTip(QString());

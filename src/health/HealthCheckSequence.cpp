@@ -15,13 +15,38 @@ QByteArray HealthCheckSequence::Command(int index) {
     return QByteArray(kCommands[index]);
 }
 
+HealthQuery HealthCheckSequence::QueryOf(int index) const {
+    if (m_profile->signal != SignalMeasure::Csq) {
+        // LTE: RSRP and RSRQ from AT+CPSI?, the EPS registration from AT+CEREG?.
+        if (index == 1)
+            return m_profile->signal == SignalMeasure::CpsiTenths ? HealthQuery::CpsiTenths : HealthQuery::CpsiRaw;
+        if (index == 2)
+            return HealthQuery::Cereg;
+    }
+    return kQueryOf[index];
+}
+
+QByteArray HealthCheckSequence::CommandOf(int index) const {
+    if (index < 0 || index >= kQueries)
+        return {};
+    switch (QueryOf(index)) {
+    case HealthQuery::CpsiRaw:
+    case HealthQuery::CpsiTenths:
+        return QByteArrayLiteral("AT+CPSI?\r\n");
+    case HealthQuery::Cereg:
+        return QByteArrayLiteral("AT+CEREG?\r\n");
+    default:
+        return Command(index);
+    }
+}
+
 QByteArray HealthCheckSequence::Start() {
     // Whatever was framed before belongs to an earlier exchange.
     Reset();
     m_answered = 0;
     m_error.clear();
     m_state = State::Running;
-    return Command(0);
+    return CommandOf(0);
 }
 
 QByteArray HealthCheckSequence::OnReply(int /*code*/, const QByteArray& text) {
@@ -37,10 +62,10 @@ QByteArray HealthCheckSequence::OnReply(int /*code*/, const QByteArray& text) {
         return {};
     }
     // One query is out at a time: its reply is the first that ends.
-    m_health.ApplyReply(kQueryOf[m_answered], replies.front());
+    m_health.ApplyReply(QueryOf(m_answered), replies.front());
     ++m_answered;
     if (m_answered < kQueries)
-        return Command(m_answered);
+        return CommandOf(m_answered);
     m_health.CheckCompleted();
     m_state = State::Done;
     return {};
@@ -67,8 +92,10 @@ void HealthCheckSequence::Reset() {
 }
 
 bool HealthCheckSequence::Good() const {
-    const int rssi = m_health.State().rssi;
-    return m_state == State::Done && rssi >= 0 && rssi <= 31 && IsGood(m_health.Diagnose());
+    const HealthState& s = m_health.State();
+    const bool measured = (s.rssi >= 0 && s.rssi <= 31) ||
+                          (s.signal.kind == SignalReading::Kind::Lte && s.signal.bars >= 0 && !s.signal.noService);
+    return m_state == State::Done && measured && IsGood(m_health.Diagnose());
 }
 
 bool HealthCheckSequence::IsGood(Diagnosis diagnosis) {

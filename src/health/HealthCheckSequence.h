@@ -1,5 +1,6 @@
 #pragma once
 
+#include "family/ModuleFamily.h"
 #include "health/ModuleHealth.h"
 #include "serial/ModuleSequence.h"
 
@@ -16,7 +17,10 @@ public:
     static constexpr int kQueries = 5;
 
     // health: where the replies go; it outlives the sequence.
-    explicit HealthCheckSequence(ModuleHealth& health) : m_health(health) {}
+    // profile: the family's measures (AT+CPSI? and AT+CEREG? on LTE in place
+    // of AT+CSQ and AT+CREG?); it outlives the sequence.
+    explicit HealthCheckSequence(ModuleHealth& health, const FamilyProfile& profile = ProfileOf(ModuleFamily::Sim900))
+        : m_health(health), m_profile(&profile) {}
 
     QByteArray Start() override;
     QByteArray OnReply(int code, const QByteArray& text) override;
@@ -34,7 +38,10 @@ public:
     // Queries answered so far, 0..kQueries; the one awaited while running
     // is Command(Answered()).
     int Answered() const { return m_answered; }
-    static QByteArray Command(int index);
+    // The family of the module checked from the next Start().
+    void SetProfile(const FamilyProfile& profile) { m_profile = &profile; }
+    static QByteArray Command(int index); // the SIM900's
+    QByteArray CommandOf(int index) const; // the family's
 
     // "Good" for a script: the SIM is ready, the module is registered (home
     // or roaming) and has a signal. A weak signal and GPRS not attached
@@ -44,7 +51,10 @@ public:
     bool Good() const;
 
 private:
+    HealthQuery QueryOf(int index) const;
+
     ModuleHealth& m_health;
+    const FamilyProfile* m_profile;
     ModuleReplyReader m_reader;
     int m_answered = 0;
     bool m_late = false;

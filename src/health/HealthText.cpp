@@ -12,6 +12,31 @@ QString HealthText::Signal(int rssi) {
     return Unknown();
 }
 
+QString HealthText::Signal(const HealthState& state) {
+    const SignalReading& r = state.signal;
+    if (r.kind != SignalReading::Kind::Lte)
+        return Signal(state.rssi);
+    if (r.noService)
+        return tr("无信号");
+    if (r.bars < 0)
+        return Unknown();
+    // RSRP: the detail names it (the label is as narrow as a 2G reading's).
+    return tr("%1 dBm").arg(qRound(r.rsrpDbm));
+}
+
+QString HealthText::LteDetail(const SignalReading& r) {
+    if (r.kind != SignalReading::Kind::Lte || r.noService || r.bars < 0)
+        return {};
+    // "EUTRAN-BAND3" as the band is usually named: "B3".
+    QString band = QString::fromLatin1(r.band);
+    if (band.startsWith(QLatin1String("EUTRAN-BAND")))
+        band = QLatin1Char('B') + band.mid(11);
+    return tr("%1 %2, RSRP %3 dBm, RSRQ %4 dB")
+        .arg(QString::fromLatin1(r.access), band)
+        .arg(r.rsrpDbm, 0, 'f', r.rsrpDbm == int(r.rsrpDbm) ? 0 : 1)
+        .arg(r.rsrqDb, 0, 'f', r.rsrqDb == int(r.rsrqDb) ? 0 : 1);
+}
+
 QString HealthText::Sim(SimStatus sim) {
     switch (sim) {
     case SimStatus::Ready:
@@ -64,7 +89,7 @@ QString HealthText::Operator(const HealthState& state) {
     return platform::FromGbk(state.operatorName);
 }
 
-QStringList HealthText::AllSignal() { return {Unknown(), Signal(99), Signal(0)}; }
+QStringList HealthText::AllSignal() { return {Unknown(), Signal(99), Signal(0), tr("%1 dBm").arg(-140)}; }
 
 QStringList HealthText::AllSim() {
     QStringList all;

@@ -14,6 +14,11 @@ public:
     static QString Unknown();
     // "-65 dBm", "无信号", or unknown.
     static QString Signal(int rssi);
+    // The signal as the state holds it: AT+CSQ's dBm on 2G, RSRP's on LTE
+    // ("无信号" without service).
+    static QString Signal(const HealthState& state);
+    // On LTE: "LTE B3, RSRP -85 dBm, RSRQ -10.5 dB"; empty otherwise.
+    static QString LteDetail(const SignalReading& reading);
     static QString Sim(SimStatus sim);
     static QString Registration(::Registration reg);
     // attached: -1 unknown, 0 detached, 1 attached.

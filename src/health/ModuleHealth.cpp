@@ -1,5 +1,6 @@
 #include "health/ModuleHealth.h"
 
+#include "serial/ModuleReport.h"
 #include "serial/ReplyFields.h"
 
 #include <QCoreApplication>
@@ -179,11 +180,14 @@ std::optional<RegistrationInfo> ParseRegistration(QByteArrayView line, QByteArra
         stat = *second;
         quotedFrom = 2;
     }
-    const std::size_t rest = fields->size() - quotedFrom;
+    std::size_t rest = fields->size() - quotedFrom;
+    // A trailing access technology (27.007's <AcT>, as +CEREG sends it).
+    if (rest == 3 && Number(fields->back()))
+        rest = 2;
     if (rest != 0 && rest != 2)
         return std::nullopt;
     RegistrationInfo info;
-    for (std::size_t i = quotedFrom; i < fields->size(); ++i) {
+    for (std::size_t i = quotedFrom; i < quotedFrom + rest; ++i) {
         const auto hex = Quoted((*fields)[i]);
         if (!hex)
             return std::nullopt;
@@ -257,6 +261,56 @@ int SignalBars(int rssi) {
 
 int RssiToDbm(int rssi) { return -113 + 2 * rssi; }
 
+int LteBars(double rsrpDbm) {
+    if (rsrpDbm >= -85)
+        return 5;
+    if (rsrpDbm >= -95)
+        return 4;
+    if (rsrpDbm >= -105)
+        return 3;
+    if (rsrpDbm >= -115)
+        return 2;
+    if (rsrpDbm >= -125)
+        return 1;
+    return 0;
+}
+
+std::optional<SignalReading> ParseCpsi(QByteArrayView line, bool tenths) {
+    const auto value = ValueOf(line, "+CPSI:");
+    if (!value)
+        return std::nullopt;
+    const QList<QByteArray> f = value->toByteArray().split(',');
+    SignalReading r;
+    r.kind = SignalReading::Kind::Lte;
+    const QByteArray mode = f.front().trimmed();
+    if (mode == "NO SERVICE") {
+        r.noService = true;
+        r.bars = 0;
+        return r;
+    }
+    if (mode != "LTE") {
+        // GSM, WCDMA …: the access technology, no LTE measure.
+        r.access = mode.left(16);
+        return r;
+    }
+    if (f.size() < 14)
+        return std::nullopt;
+    bool okQ = false;
+    bool okP = false;
+    const int rsrq = f[10].trimmed().toInt(&okQ);
+    const int rsrp = f[11].trimmed().toInt(&okP);
+    if (!okQ || !okP)
+        return std::nullopt;
+    r.access = mode;
+    r.band = f[6].trimmed().left(24);
+    r.rsrpDbm = tenths ? rsrp / 10.0 : rsrp - 140.0;
+    r.rsrqDb = tenths ? rsrq / 10.0 : (rsrq - 40) / 2.0;
+    if (r.rsrpDbm < -160 || r.rsrpDbm > -20 || r.rsrqDb < -40 || r.rsrqDb > 5)
+        return std::nullopt; // not a measure a module reports
+    r.bars = LteBars(r.rsrpDbm);
+    return r;
+}
+
 // --- state ---
 
 void ModuleHealth::ApplyReply(HealthQuery query, const ModuleReply& reply) {
@@ -279,11 +333,31 @@ void ModuleHealth::ApplyReply(HealthQuery query, const ModuleReply& reply) {
     case HealthQuery::Csq: {
         const auto q = ok ? lastOf(ParseCsq) : std::nullopt;
         m_state.rssi = q ? q->rssi : -1;
+        m_state.signal = {};
+        if (q) {
+            m_state.signal.kind = SignalReading::Kind::Gsm;
+            m_state.signal.access = "GSM";
+            m_state.signal.bars = SignalBars(q->rssi);
+            m_state.signal.dbm = q->rssi <= 31 ? RssiToDbm(q->rssi) : 0;
+        }
+        break;
+    }
+    case HealthQuery::CpsiRaw:
+    case HealthQuery::CpsiTenths: {
+        const bool tenths = query == HealthQuery::CpsiTenths;
+        const auto r = ok ? lastOf([tenths](QByteArrayView l) { return ParseCpsi(l, tenths); }) : std::nullopt;
+        m_state.signal = r.value_or(SignalReading());
+        m_state.rssi = -1; // AT+CSQ's scale is no measure of an LTE signal
         break;
     }
     case HealthQuery::Creg:
         m_state.reg = ok ? lastOf(ParseCreg).value_or(Registration::Unknown) : Registration::Unknown;
         break;
+    case HealthQuery::Cereg: {
+        const auto info = ok ? lastOf([](QByteArrayView l) { return ParseRegistration(l, "+CEREG:"); }) : std::nullopt;
+        m_state.reg = info ? info->reg : Registration::Unknown;
+        break;
+    }
     case HealthQuery::Cgatt: {
         const auto a = ok ? lastOf(ParseCgatt) : std::nullopt;
         m_state.attached = a ? (*a ? 1 : 0) : -1;
@@ -319,7 +393,7 @@ bool ModuleHealth::ApplyReport(QByteArrayView rawLine) {
                s.operatorName != before.operatorName || s.power != before.power ||
                s.noAnswer != before.noAnswer;
     };
-    if (line == "RDY") {
+    if (IsRestartGreeting(line)) {
         // A restart: everything known before is stale, and the echo is back on.
         m_state = {};
         m_state.power = PowerReport::Restarted;
@@ -403,7 +477,8 @@ Diagnosis ModuleHealth::Diagnose(const HealthState& s) {
     case SimStatus::Ready:
         break;
     }
-    if (s.rssi == 99)
+    const bool lte = s.signal.kind == SignalReading::Kind::Lte;
+    if (s.rssi == 99 || (lte && s.signal.noService))
         return Diagnosis::NoSignal;
     switch (s.reg) {
     case Registration::Denied:
@@ -416,13 +491,13 @@ Diagnosis ModuleHealth::Diagnose(const HealthState& s) {
         // A SIM that has just become ready: the module looks for the network next.
         if (s.sim == SimStatus::Ready)
             return Diagnosis::Searching;
-        return s.rssi < 0 && s.attached < 0 && !s.operatorKnown ? Diagnosis::NotChecked
+        return s.rssi < 0 && !lte && s.attached < 0 && !s.operatorKnown ? Diagnosis::NotChecked
                                                                 : Diagnosis::Unknown;
     case Registration::Home:
     case Registration::Roaming:
         break;
     }
-    const int bars = SignalBars(s.rssi);
+    const int bars = lte ? s.signal.bars : SignalBars(s.rssi);
     if (bars >= 0 && bars <= kWeakBars)
         return Diagnosis::WeakSignal;
     if (s.attached == 0)

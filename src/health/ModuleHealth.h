@@ -56,6 +56,21 @@ struct SignalQuality {
     int ber = 99;  // 0..7, 99 not known
 };
 
+// One reading of the signal, as the module's family measures it: AT+CSQ's
+// level in dBm on 2G, AT+CPSI?'s RSRP and RSRQ on LTE. What the health view,
+// its chart and quillet-cli show.
+struct SignalReading {
+    enum class Kind { None, Gsm, Lte };
+    Kind kind = Kind::None;
+    int dbm = 0;          // Gsm: from AT+CSQ's rssi
+    double rsrpDbm = 0;   // Lte
+    double rsrqDb = 0;    // Lte
+    bool noService = false; // Lte: "+CPSI: NO SERVICE,…"
+    QByteArray access;    // "GSM", "LTE": AT+CPSI?'s system mode
+    QByteArray band;      // "EUTRAN-BAND3"
+    int bars = -1;        // 0..5; -1 unknown
+};
+
 struct OperatorInfo {
     int mode = 0;
     QByteArray name; // empty when no operator is selected ("+COPS: 0")
@@ -80,13 +95,20 @@ struct RegistrationInfo {
 std::optional<RegistrationInfo> ParseRegistration(QByteArrayView line, QByteArrayView tag);
 std::optional<bool> ParseCgatt(QByteArrayView line);
 std::optional<OperatorInfo> ParseCops(QByteArrayView line);
+// "+CPSI: LTE,Online,…,<RSRQ>,<RSRP>,<RSSI>,<RSSNR>" (or "+CPSI: NO SERVICE,…");
+// tenths: the SIM7600's units (tenths of dB and dBm), else the A76xx's raw
+// values (RSRP v - 140 dBm, RSRQ (v - 40) / 2 dB). GSM lines give the access
+// technology alone.
+std::optional<SignalReading> ParseCpsi(QByteArrayView line, bool tenths);
+// Bars 0..5 from RSRP: -85 dBm and up full, 10 dB a bar, below -125 none.
+int LteBars(double rsrpDbm);
 
 // Signal bars 0..5 for rssi 0..31; -1 for 99 (no signal) and out of range.
 int SignalBars(int rssi);
 // -113 dBm + 2 dBm per step, for rssi 0..31.
 int RssiToDbm(int rssi);
 
-enum class HealthQuery { Cpin, Csq, Creg, Cgatt, Cops };
+enum class HealthQuery { Cpin, Csq, Creg, Cgatt, Cops, CpsiRaw, CpsiTenths, Cereg };
 
 enum class Diagnosis {
     NotChecked,
@@ -116,6 +138,7 @@ enum class Severity { None, Good, Wait, Problem };
 struct HealthState {
     SimStatus sim = SimStatus::Unknown;
     int rssi = -1; // -1 not known, 99 no signal, else 0..31
+    SignalReading signal; // the last reading, whichever the family measures
     Registration reg = Registration::Unknown;
     int attached = -1; // -1 not known, 0 detached, 1 attached
     bool operatorKnown = false;

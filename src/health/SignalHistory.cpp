@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-SignalReading SignalReading::FromCsq(const QDateTime& time, int rssi) {
-    SignalReading r;
+SignalSample SignalSample::FromCsq(const QDateTime& time, int rssi) {
+    SignalSample r;
     r.time = time;
     r.rssi = rssi;
     r.bars = SignalBars(rssi);
@@ -13,7 +13,7 @@ SignalReading SignalReading::FromCsq(const QDateTime& time, int rssi) {
     return r;
 }
 
-void SignalHistory::Add(const SignalReading& reading) {
+void SignalHistory::Add(const SignalSample& reading) {
     if (!m_readings.empty() && reading.time < m_readings.back().time)
         m_readings.clear(); // the clock went back: the old times no longer line up
     m_readings.push_back(reading);
@@ -25,7 +25,7 @@ void SignalHistory::Add(const SignalReading& reading) {
 std::optional<SignalStats> SignalHistory::Stats() const {
     SignalStats s;
     long long sum = 0;
-    for (const SignalReading& r : m_readings) {
+    for (const SignalSample& r : m_readings) {
         const std::optional<int> level = r.Level();
         if (!level)
             continue;
@@ -43,10 +43,10 @@ std::optional<SignalStats> SignalHistory::Stats() const {
     s.mean = static_cast<double>(sum) / s.count;
     // The latest level, and the first of the minute before it.
     auto latest = std::find_if(m_readings.rbegin(), m_readings.rend(),
-                               [](const SignalReading& r) { return r.Level().has_value(); });
+                               [](const SignalSample& r) { return r.Level().has_value(); });
     s.latest = *latest->Level();
     const QDateTime from = latest->time.addMSecs(-kTrendMs);
-    for (const SignalReading& r : m_readings) {
+    for (const SignalSample& r : m_readings) {
         if (r.time < from || !r.Level())
             continue;
         if (&r != &*latest)
@@ -80,7 +80,7 @@ QString IsoTimeWithZone(const QDateTime& time) {
 
 QByteArray SignalCsvHeader() { return QByteArrayLiteral("time,dbm,bars,rssi,rsrp,rsrq\r\n"); }
 
-QByteArray SignalCsvRow(const SignalReading& r) {
+QByteArray SignalCsvRow(const SignalSample& r) {
     auto field = [](const std::optional<int>& v) { return v ? QByteArray::number(*v) : QByteArray(); };
     QByteArray row = IsoTimeWithZone(r.time).toLatin1();
     row += ',' + field(r.dbm);
@@ -92,9 +92,9 @@ QByteArray SignalCsvRow(const SignalReading& r) {
     return row;
 }
 
-QByteArray SignalCsv(const std::deque<SignalReading>& readings) {
+QByteArray SignalCsv(const std::deque<SignalSample>& readings) {
     QByteArray out = SignalCsvHeader();
-    for (const SignalReading& r : readings)
+    for (const SignalSample& r : readings)
         out += SignalCsvRow(r);
     return out;
 }
@@ -161,7 +161,7 @@ QByteArray SignalReadSequence::OnReply(int /*code*/, const QByteArray& text) {
         Fail(SignalText::NoReading());
         return {};
     }
-    m_reading = SignalReading::FromCsq(QDateTime::currentDateTime(), q->rssi);
+    m_reading = SignalSample::FromCsq(QDateTime::currentDateTime(), q->rssi);
     m_state = State::Done;
     return {};
 }

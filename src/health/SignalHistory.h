@@ -18,7 +18,7 @@
 // last minute). A reading carries the 2G values (AT+CSQ) and, where the
 // module measures LTE, RSRP and RSRQ; the level drawn and counted is RSRP
 // when present, dBm otherwise. No widgets, no I/O.
-struct SignalReading {
+struct SignalSample {
     QDateTime time;          // when the reply came, with its zone
     int rssi = 99;           // AT+CSQ 0..31, 99 no signal
     std::optional<int> dbm;  // from rssi; none without a signal
@@ -29,7 +29,7 @@ struct SignalReading {
     // What the chart draws and the statistics count.
     std::optional<int> Level() const { return rsrp ? rsrp : dbm; }
     bool IsLte() const { return rsrp.has_value(); }
-    static SignalReading FromCsq(const QDateTime& time, int rssi);
+    static SignalSample FromCsq(const QDateTime& time, int rssi);
 };
 
 struct SignalStats {
@@ -57,9 +57,9 @@ public:
 
     // Adds a reading and forgets those older than the window before it. A
     // reading older than the latest one (the clock went back) starts afresh.
-    void Add(const SignalReading& reading);
+    void Add(const SignalSample& reading);
     void Clear() { m_readings.clear(); }
-    const std::deque<SignalReading>& Readings() const { return m_readings; }
+    const std::deque<SignalSample>& Readings() const { return m_readings; }
     bool IsEmpty() const { return m_readings.empty(); }
     // Empty when no reading in the window has a level.
     std::optional<SignalStats> Stats() const;
@@ -67,7 +67,7 @@ public:
     bool IsLte() const { return !m_readings.empty() && m_readings.back().IsLte(); }
 
 private:
-    std::deque<SignalReading> m_readings;
+    std::deque<SignalSample> m_readings;
 };
 
 // The bands of each bar count, weakest first: for AT+CSQ in dBm as
@@ -81,8 +81,8 @@ QString IsoTimeWithZone(const QDateTime& time);
 // The readings as RFC 4180 CSV (CRLF line ends): time in ISO 8601 with its
 // zone, dBm, bars, rssi, rsrp, rsrq; a value not known is an empty field.
 QByteArray SignalCsvHeader();
-QByteArray SignalCsvRow(const SignalReading& reading);
-QByteArray SignalCsv(const std::deque<SignalReading>& readings);
+QByteArray SignalCsvRow(const SignalSample& reading);
+QByteArray SignalCsv(const std::deque<SignalSample>& readings);
 
 // The words a reader hears and the labels show.
 class SignalText {
@@ -113,9 +113,9 @@ public:
     void Reset() { m_reader.Reset(); }
 
     // The reading of the last reply that ended in OK with a +CSQ line.
-    const std::optional<SignalReading>& Reading() const { return m_reading; }
+    const std::optional<SignalSample>& Reading() const { return m_reading; }
 
 private:
     ModuleReplyReader m_reader;
-    std::optional<SignalReading> m_reading;
+    std::optional<SignalSample> m_reading;
 };

@@ -6,6 +6,7 @@
 #include "platform/DialogLook.h"
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
+#include "platform/ValueLabel.h"
 #include "serial/OpenFailure.h"
 #include "serial/PortList.h"
 #include "serial/PortName.h"
@@ -81,7 +82,7 @@ void CConfigPage::OnInitDialog() {
     const auto left = Qt::AlignLeft;
     AddLabel(tr("串口号:"), 20, 10, 29, 8, right, m_comboPort);
     AddLabel(tr("波特率:"), 20, 26, 29, 8, right, m_comboBaud);
-    AddLabel(tr("模块型号(AT+CGMM):"), 24, 88, 73, 8, left, m_editModel);
+    QLabel* modelCaption = AddLabel(tr("模块型号(AT+CGMM):"), 24, 88, 73, 8, left, m_editModel);
     AddLabel(tr("制造商名称(AT+CGMI):"), 24, 62, 81, 8, left, m_editMaker);
     AddLabel(tr("软件版本号(AT+CGMR)"), 24, 114, 77, 8, left, m_editRevision);
     AddLabel(tr("产品序列号IMEI(AT+CGSN):"), 24, 140, 97, 8, left, m_editImei);
@@ -91,6 +92,18 @@ void CConfigPage::OnInitDialog() {
     for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
         if (label->alignment() & Qt::AlignLeft)
             label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+    // The family found at identification (or an unknown model driven as a
+    // SIM900), on the model's caption row after the caption.
+    m_labelFamily = new QLabel(this);
+    m_labelFamily->setObjectName(QStringLiteral("labelFamily"));
+    m_labelFamily->setTextFormat(Qt::PlainText);
+    platform::SetValueCaption(m_labelFamily, tr("模块系列"));
+    place(m_labelFamily, 100, 88, 60, 8);
+    {
+        const int x = std::max(m_labelFamily->x(), modelCaption->geometry().right() + 5);
+        const int boxRight = m_editModel->geometry().right();
+        m_labelFamily->setGeometry(x, m_labelFamily->y(), std::max(boxRight - x, 10), m_labelFamily->height());
+    }
 
     m_chkExistent = new QCheckBox(QStringLiteral("Existent"), this);
     m_chkExistent->setObjectName(QStringLiteral("chkExistent"));
@@ -114,6 +127,7 @@ void CConfigPage::OnInitDialog() {
     m_progress->setValue(m_progress->minimum());
     m_progress->reset();
     place(m_progress, 26, 193, 80, 14);
+
 
     for (const char* text : {"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"})
         m_comboBaud->addItem(QString::fromLatin1(text));
@@ -288,7 +302,7 @@ void CConfigPage::OnClosePort() {
         return;
     // An identification or a network check under way can never finish
     // now: the tabs come back and the progress clears.
-    const bool busy = (m_nStep >= 2 && m_nStep <= 8) || IsHealthStep(m_nStep);
+    const bool busy = IsIdentifyStep(m_nStep) || IsHealthStep(m_nStep);
     m_nStep = 0;
     m_strOpenPort.clear();
     m_labelLineNote->hide();
@@ -312,7 +326,7 @@ void CConfigPage::OnPortLost() {
         return;
     // Closing gives the tabs back; an identification cut off is told so (a
     // network check is no initialisation to report).
-    const bool identifying = m_nStep >= 2 && m_nStep <= 8;
+    const bool identifying = IsIdentifyStep(m_nStep);
     // A network port's link says what ended it (refused, dropped, no name).
     IPageHost* host = Host();
     const QString why = host ? host->PortProblem() : QString();
@@ -369,12 +383,12 @@ void CConfigPage::OnRspOk() {
         SendText(m_identify.Start());
         return;
     }
-    if (m_nStep < 2 || m_nStep > 8 || !m_identify.Running())
+    if (!IsIdentifyStep(m_nStep) || !m_identify.Running())
         return;
     const QByteArray next = m_identify.OnReply(WM_RSP_OK, ReplyText());
     const int answered = m_identify.Answered();
     m_nStep = m_identify.Running() ? 2 + answered : 1;
-    SetProgress(answered, IdentifySequence::kCommands);
+    SetProgress(answered, m_identify.Total());
     const int field = IdentifySequence::FieldOf(answered - 1);
     if (field >= 0) {
         QLineEdit* const boxes[IdentifySequence::kFields] = {m_editMaker, m_editModel, m_editRevision,
@@ -383,12 +397,21 @@ void CConfigPage::OnRspOk() {
     }
     if (field == IdentifySequence::Model)
         host->SetModuleReady(1);
+    if (field == IdentifySequence::Revision) {
+        // The family is known: its own commands follow, with its times.
+        const FamilyDetection& family = m_identify.Family();
+        const QString text = DescribeFamily(family, m_identify.Value(IdentifySequence::Model));
+        m_labelFamily->setText(text);
+        host->SetFamily(family, text);
+    }
     if (!next.isEmpty()) {
         SendText(next);
         return;
     }
     if (m_identify.state() == ModuleSequence::State::Done) {
         host->EnableSwitching(1);
+        if (!m_identify.Refused().isEmpty())
+            Tell(tr("模块拒绝了 %1, 挂断可能无效").arg(QString::fromLatin1(m_identify.Refused())));
         // A restart has been dealt with; a check of its own waits a whole
         // interval, so that the identification ends with its own commands.
         m_healthView->OnIdentified();
@@ -402,8 +425,22 @@ void CConfigPage::OnRspError() {
     }
     // The sequence names what could not be read.
     QString text = tr("初始化模块不成功");
-    if (m_nStep >= 2 && m_nStep <= 8 && m_identify.Running()) {
-        m_identify.OnReply(WM_RSP_ERROR, ReplyText());
+    if (IsIdentifyStep(m_nStep) && m_identify.Running()) {
+        const QByteArray next = m_identify.OnReply(WM_RSP_ERROR, ReplyText());
+        if (m_identify.Running() || m_identify.state() == ModuleSequence::State::Done) {
+            // A family setting the module refused: the identification goes on.
+            m_nStep = m_identify.Running() ? 2 + m_identify.Answered() : 1;
+            SetProgress(m_identify.Answered(), m_identify.Total());
+            if (!next.isEmpty()) {
+                SendText(next);
+                return;
+            }
+            if (IPageHost* host = Host())
+                host->EnableSwitching(1);
+            Tell(tr("模块拒绝了 %1, 挂断可能无效").arg(QString::fromLatin1(m_identify.Refused())));
+            m_healthView->OnIdentified();
+            return;
+        }
         text = m_identify.Error();
     }
     platform::MessageBox(this, text);
@@ -422,7 +459,7 @@ void CConfigPage::OnExchangeEnded(ExchangeEnd why, const QByteArray& command) {
         m_healthView->OnExchangeEnded(why);
         return;
     }
-    if (m_nStep < 2 || m_nStep > 8)
+    if (!IsIdentifyStep(m_nStep))
         return;
     m_identify.OnEnded(why);
     // The identification never stays locked: the tabs come back and the

@@ -67,6 +67,8 @@ public:
     static constexpr int kStepHealthDrain = 19;
     // Antenna mode's signal reading is out (CSignalView).
     static constexpr int kStepSignal = 16;
+    // Steps 2.. await the identification's commands in turn.
+    static bool IsIdentifyStep(int step) { return step >= 2 && step < 2 + IdentifySequence::kCommandsMax; }
     static bool IsHealthStep(int step) {
         return (step >= kStepHealthStart && step <= kStepCops) || step == kStepHealthDrain ||
                step == kStepSignal;
@@ -101,6 +103,7 @@ private:
     QPushButton* m_btnClear = nullptr;
     QCheckBox* m_chkExistent = nullptr;
     QProgressBar* m_progress = nullptr;
+    QLabel* m_labelFamily = nullptr;
     QStringList m_extraPorts;
     QStringList m_recentNetwork;     // network ports opened, newest first
     QLabel* m_labelLineNote = nullptr; // a raw network port has no rate of its own

@@ -280,6 +280,7 @@ void CHealthView::OnHealthReply() {
         m_page->m_nStep = CConfigPage::kStepCpin;
         m_page->SetProgress(0, HealthCheckSequence::kQueries);
         m_healthTimer->start(m_healthTimeoutMs);
+        m_check.SetProfile(host->Family());
         m_page->SendText(m_check.Start());
         return;
     }
@@ -314,7 +315,7 @@ void CHealthView::OnHealthReply() {
     ShowHealth();
     // Each check's reading joins the signal over time.
     if (const int rssi = m_health.State().rssi; rssi >= 0)
-        m_signal->AddReading(SignalReading::FromCsq(QDateTime::currentDateTime(), rssi));
+        m_signal->AddReading(SignalSample::FromCsq(QDateTime::currentDateTime(), rssi));
     ArmRefresh(m_refreshMs);
 }
 
@@ -362,9 +363,10 @@ void CHealthView::OnModuleReport(const QByteArray& line) {
 void CHealthView::ShowHealth() {
     const HealthState& s = m_health.State();
 
-    const int bars = SignalBars(s.rssi);
-    static_cast<SignalBarsView*>(m_signalBars)->SetBars(std::max(bars, 0), s.rssi == 99);
-    m_labelSignal->setText(HealthText::Signal(s.rssi));
+    const bool lte = s.signal.kind == SignalReading::Kind::Lte;
+    const int bars = lte ? s.signal.bars : SignalBars(s.rssi);
+    static_cast<SignalBarsView*>(m_signalBars)->SetBars(std::max(bars, 0), lte ? s.signal.noService : s.rssi == 99);
+    m_labelSignal->setText(HealthText::Signal(s));
     m_signalBars->setAccessibleDescription(bars >= 0 ? tr("%1 格, 共 5 格").arg(bars)
                                                      : m_labelSignal->text());
     m_signalBars->setToolTip(m_signalBars->accessibleDescription());
@@ -374,7 +376,11 @@ void CHealthView::ShowHealth() {
     m_labelOperator->setText(HealthText::Operator(s));
 
     const Diagnosis d = m_health.Diagnose();
-    m_labelDiagnosis->setText(ModuleHealth::Sentence(d));
+    // On LTE the access technology, band, RSRP and RSRQ under the sentence:
+    // the box is as wide as the page and wraps.
+    const QString detail = HealthText::LteDetail(s.signal);
+    m_labelDiagnosis->setText(detail.isEmpty() ? ModuleHealth::Sentence(d)
+                                               : ModuleHealth::Sentence(d) + QLatin1Char('\n') + detail);
     QColor colour(Qt::black);
     switch (ModuleHealth::SeverityOf(d)) {
     case Severity::Good:

@@ -232,6 +232,12 @@ void CMmsPage::OnSend() {
         platform::MessageBox(this, tr("模块尚未被初始化"));
         return;
     }
+    if (!host->Family().mms) {
+        // The LTE families' AT manuals have no MMS commands: nothing to send.
+        platform::MessageBox(this, tr("此模块 (%1) 不提供彩信功能, 未发送")
+                                       .arg(QString::fromLatin1(host->Family().name)));
+        return;
+    }
     if (!m_bLineBaudSet && host->LineRate() > 0)
         m_nLineBaud = host->LineRate();
     if (m_editRecipient->text().isEmpty()) {

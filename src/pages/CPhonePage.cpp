@@ -1,8 +1,11 @@
 #include "pages/CPhonePage.h"
 
+#include <algorithm>
+
 #include "pages/IPageHost.h"
 #include "platform/DialogLook.h"
 #include "platform/MessageBox.h"
+#include "serial/ModuleReport.h"
 #include "serial/ReplyCodes.h"
 
 #include <QKeyEvent>
@@ -101,7 +104,8 @@ enum class CallEnd { None, NoCarrier, Busy, NoAnswer, NoDialTone };
 
 CallEnd EndOfCall(const QByteArray& reply) {
     for (const QByteArray& line : Lines(reply)) {
-        if (line == "NO CARRIER")
+        // The LTE families end a call with "VOICE CALL: END: <HHMMSS>".
+        if (line == "NO CARRIER" || line.startsWith("VOICE CALL: END"))
             return CallEnd::NoCarrier;
         if (line == "BUSY")
             return CallEnd::Busy;
@@ -406,6 +410,14 @@ void CPhonePage::OnRspOther() {
             EndCall(static_cast<int>(end));
         return;
     }
+    const QList<QByteArray> lines = Lines(reply);
+    if ((m_nStep == kStepDialSent || m_nStep == kStepDialled) &&
+        std::any_of(lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith("VOICE CALL: BEGIN"); })) {
+        // The LTE families' word that the far end answered.
+        m_nStep = kStepInCall;
+        m_editNumber->setText(InCallText());
+        return;
+    }
     if (Rings(reply) && m_nStep == kStepIdle) {
         // RING repeats; the number comes with +CLIP when the module reports it.
         const QString number = CallerNumber(reply);
@@ -417,7 +429,7 @@ void CPhonePage::OnRspOther() {
 
 void CPhonePage::OnModuleReport(const QByteArray& line) {
     // A module that restarted or switched off has no call any more.
-    if (line == "RDY" || line.endsWith("POWER DOWN")) {
+    if (IsRestartGreeting(line) || line.endsWith("POWER DOWN")) {
         ResetCall();
         m_bClipDone = false; // a restart forgets caller identification
         m_bDialAfterClip = false;

@@ -130,7 +130,7 @@ void CSignalChart::paintEvent(QPaintEvent*) {
     QPainterPath line;
     bool drawing = false;
     QPointF last;
-    for (const SignalReading& r : readings) {
+    for (const SignalSample& r : readings) {
         const std::optional<int> level = r.Level();
         if (!level) {
             // No signal: a red tick on the floor, and the line breaks.

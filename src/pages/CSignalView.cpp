@@ -142,7 +142,7 @@ void CSignalView::OnExchangeEnded() {
     EndReading();
 }
 
-void CSignalView::AddReading(const SignalReading& reading) {
+void CSignalView::AddReading(const SignalSample& reading) {
     m_history.Add(reading);
     ShowReadings();
 }

@@ -39,7 +39,7 @@ public:
     void SetIntervalMs(int ms);
 
     // A reading from anywhere (a network check, the mode's own query).
-    void AddReading(const SignalReading& reading);
+    void AddReading(const SignalSample& reading);
     const SignalHistory& History() const { return m_history; }
     bool IsOn() const;
 

@@ -1,10 +1,12 @@
 #include "pages/CTcpIpPage.h"
 
+#include "family/ModuleFamily.h"
 #include "pages/CIpAddressEdit.h"
 #include "pages/IPageHost.h"
 #include "platform/DialogLook.h"
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
+#include "serial/ModuleReport.h"
 #include "serial/ReplyCodes.h"
 
 #include <QCheckBox>
@@ -23,21 +25,33 @@
 
 namespace {
 
-// Steps of the link. The bring-up runs 0, 1, 5, 6, 7, 8 and ends in 2.
-// Idle has a value of its own with no case: an OK that reaches the page
-// between sequences (a notice, a reply to the console) must start nothing.
+// Steps of the link. The bring-up runs 0, then the family's bring-up
+// commands as kStepBringUp + their index, (on the LTE families the wait for
+// "+NETOPEN: 0") and ends in 2. Idle has a value of its own with no case: an
+// OK that reaches the page between sequences (a notice, a reply to the
+// console) must start nothing.
 constexpr int kStepBegin = 0;
 constexpr int kStepIdle = 9;
-constexpr int kStepAt = 1;
 constexpr int kStepOpen = 2;
 constexpr int kStepConnected = 3;
 constexpr int kStepShut = 4;
-constexpr int kStepMux = 5;
-constexpr int kStepRxGet = 6;
-constexpr int kStepQrClose = 7;
-constexpr int kStepMode = 8;
+constexpr int kStepNetOpening = 5;
+constexpr int kStepClosingNet = 6;
+constexpr int kStepBringUp = 10;
 
-const QByteArray kFetch = QByteArrayLiteral("AT+CIPRXGET=2,1460\r\n");
+// "+NETOPEN: 0", "+CIPOPEN: 0,0": the last number, the result (0 success).
+int LastNumber(const QByteArray& line) {
+    const qsizetype colon = line.indexOf(':');
+    bool ok = false;
+    const int n = line.mid(colon + 1).split(',').last().trimmed().toInt(&ok);
+    return ok ? n : -1;
+}
+
+// "+CIPSEND: <link>,<req>,<cnf>": whether every byte asked was taken.
+bool SendConfirmed(const QByteArray& line) {
+    const QList<QByteArray> f = line.mid(line.indexOf(':') + 1).split(',');
+    return f.size() == 3 && f[1].trimmed() == f[2].trimmed() && f[2].trimmed().toInt() > 0;
+}
 
 // Hex byte pairs, blanks and line breaks allowed between them.
 std::optional<QByteArray> ParseHex(const QString& text) {
@@ -159,13 +173,21 @@ void CTcpIpPage::OnOpenNetwork() {
         return;
     }
     ToIdleLink();
+    m_bringUp = host->Family().TcpBringUp();
     m_nStep = kStepBegin;
     StepOnOk();
 }
 
 void CTcpIpPage::OnCloseNetwork() {
     ToIdleLink();
-    Transmit(QByteArrayLiteral("AT+CIPSHUT\r\n"));
+    m_nStep = kStepClosingNet;
+    Transmit(Profile().TcpShut());
+}
+
+const FamilyProfile& CTcpIpPage::Profile() const {
+    if (const IPageHost* host = Host())
+        return host->Family();
+    return ProfileOf(ModuleFamily::Sim900);
 }
 
 void CTcpIpPage::OnConnect() {
@@ -194,16 +216,20 @@ void CTcpIpPage::OnConnect() {
         return;
     }
     m_bUdp = protocol == QStringLiteral("UDP");
-    Transmit(QStringLiteral("AT+CIPSTART=\"%1\", \"%2\", %3\r\n")
-                 .arg(protocol, m_ipTarget->Text(), port)
-                 .toLatin1());
+    if (m_bUdp && Profile().tcp == TcpDialect::NetOpen) {
+        // Their UDP sockets name the peer with every send: not this page's form.
+        platform::MessageBox(this, tr("此模块 (%1) 的 UDP 须每次发送指明对方地址, 本页只支持 TCP")
+                                       .arg(QString::fromLatin1(Profile().name)));
+        return;
+    }
+    Transmit(Profile().TcpConnect(protocol.toLatin1(), m_ipTarget->Text().toLatin1(), portNumber));
 }
 
 void CTcpIpPage::OnCloseConnection() {
     m_nStep = kStepOpen;
     m_sendQueue.clear();
     m_fetchWanted = false;
-    Transmit(QByteArrayLiteral("AT+CIPCLOSE=0\r\n"));
+    Transmit(Profile().TcpClose());
 }
 
 void CTcpIpPage::OnSend() {
@@ -268,7 +294,8 @@ void CTcpIpPage::OnSend() {
         }
         Piece piece;
         piece.bytes = bytes.mid(at, take);
-        piece.fixedLength = piece.bytes.contains('\x1A') || piece.bytes.contains('\x1B');
+        piece.fixedLength = Profile().TcpSendAlwaysCounted() || piece.bytes.contains('\x1A') ||
+                            piece.bytes.contains('\x1B');
         m_sendQueue.push_back(std::move(piece));
     }
     Pump();
@@ -299,7 +326,8 @@ void CTcpIpPage::Pump() {
         return;
     if (m_shutOwed) {
         m_shutOwed = false;
-        if (!Transmit(QByteArrayLiteral("AT+CIPSHUT\r\n")))
+        m_nStep = kStepClosingNet;
+        if (!Transmit(Profile().TcpShut()))
             SetButtons(0, 1, 0, 0, 0);
         return;
     }
@@ -309,7 +337,7 @@ void CTcpIpPage::Pump() {
     if (m_fetchWanted && (!canSend || !m_lastWasFetch)) {
         m_fetchWanted = false;
         m_lastWasFetch = true;
-        m_fetching = Transmit(kFetch);
+        m_fetching = Transmit(Profile().TcpFetch(kSendMax));
         return;
     }
     if (!canSend)
@@ -317,9 +345,8 @@ void CTcpIpPage::Pump() {
     m_current = std::move(m_sendQueue.front());
     m_sendQueue.pop_front();
     m_lastWasFetch = false;
-    const QByteArray command = m_current.fixedLength
-                                   ? "AT+CIPSEND=" + QByteArray::number(m_current.bytes.size()) + "\r\n"
-                                   : QByteArrayLiteral("AT+CIPSEND\r\n");
+    const QByteArray command =
+        Profile().TcpSend(static_cast<int>(m_current.bytes.size()), m_current.fixedLength);
     if (Transmit(command))
         m_sendState = SendState::WaitPrompt;
     else
@@ -335,7 +362,7 @@ void CTcpIpPage::OnPageShown() {
 
 void CTcpIpPage::OnModuleReport(const QByteArray& line) {
     // A restarted or switched-off module has no IP stack and no link.
-    if (line != "RDY" && !line.endsWith("POWER DOWN"))
+    if (!IsRestartGreeting(line) && !line.endsWith("POWER DOWN"))
         return;
     ToIdleLink();
     m_shutOwed = false;
@@ -391,6 +418,7 @@ void CTcpIpPage::ToIdleLink() {
     m_sendState = SendState::Idle;
     m_fetching = false;
     m_fetchWanted = false;
+    m_ipError.clear();
 }
 
 void CTcpIpPage::OnReply() {
@@ -433,7 +461,16 @@ void CTcpIpPage::HandleEvent(const CipEvent& event) {
 
 void CTcpIpPage::HandleLine(const QByteArray& line) {
     const QByteArray text = line.trimmed();
-    if (text == "OK") {
+    if (text.startsWith("+IP ERROR:")) {
+        m_ipError = text.mid(10).trimmed(); // the ERROR that follows says what failed
+        return;
+    }
+    if (text == "OK" && m_sendState == SendState::WaitSendOk && Profile().TcpSendAlwaysCounted()) {
+        // The LTE families take the payload with OK; "+CIPSEND:" confirms it later.
+        m_sendState = SendState::Idle;
+        SetButtons(0, 0, 0, 1, 1);
+        Pump();
+    } else if (text == "OK") {
         StepOnOk();
     } else if (text == "ERROR" || text.startsWith("+CME ERROR")) {
         OnRspError();
@@ -455,8 +492,43 @@ void CTcpIpPage::HandleLine(const QByteArray& line) {
         m_sendQueue.clear();
         Tell(tr("发送失败"));
         Pump();
-    } else if (text == "CLOSE OK" || text == "NO CARRIER" || text == "CLOSED") {
-        const bool byPeer = text == "CLOSED" && m_nStep == kStepConnected;
+    } else if (text.startsWith("+NETOPEN:")) {
+        if (m_nStep != kStepNetOpening)
+            return;
+        if (LastNumber(text) == 0) {
+            m_nStep = kStepOpen;
+            SetButtons(0, 1, 1, -1, 0);
+        } else {
+            m_nStep = kStepIdle;
+            SetButtons(1, 1, 0, 0, 0);
+            Tell(tr("开启网络失败 (%1)").arg(QString::fromLatin1(text)));
+        }
+    } else if (text.startsWith("+CIPOPEN:")) {
+        if (m_nStep != kStepOpen)
+            return;
+        if (LastNumber(text) == 0) {
+            m_nStep = kStepConnected;
+            SetButtons(0, 0, 0, 1, 1);
+        } else {
+            SetButtons(0, 1, 1, 0, 0);
+            Tell(tr("连接失败 (%1)").arg(QString::fromLatin1(text)));
+        }
+    } else if (text.startsWith("+CIPSEND:")) {
+        if (!SendConfirmed(text)) {
+            m_sendQueue.clear();
+            Tell(tr("发送失败 (%1)").arg(QString::fromLatin1(text)));
+        }
+    } else if (text.startsWith("+NETCLOSE:")) {
+        m_nStep = kStepShut;
+        ToIdleLink();
+        SetButtons(1, 0, 0, 0, 0);
+    } else if (text == "CLOSE OK" || text == "NO CARRIER" || text == "CLOSED" || text.startsWith("+CIPCLOSE:") ||
+               text.startsWith("+IPCLOSE:")) {
+        // "+IPCLOSE: <link>,<reason>": 1 the peer closed, 2 a send timed out.
+        const bool peerCode = text == "CLOSED" || (text.startsWith("+IPCLOSE:") && LastNumber(text) != 0);
+        if (text.startsWith("+CIPCLOSE:") && m_nStep == kStepClosingNet)
+            return; // one per socket as the data service stops; "+NETCLOSE:" ends it
+        const bool byPeer = peerCode && m_nStep == kStepConnected;
         m_nStep = kStepOpen;
         ToIdleLink();
         SetButtons(0, 1, 1, 0, 0);
@@ -466,7 +538,7 @@ void CTcpIpPage::HandleLine(const QByteArray& line) {
         m_nStep = kStepShut;
         ToIdleLink();
         SetButtons(1, 0, 0, 0, 0);
-    } else if (text == "+PDP: DEACT") {
+    } else if (text == "+PDP: DEACT" || text.startsWith("+CIPEVENT:")) {
         // The context is gone; the module takes no new link until its IP
         // stack has been shut, so shut it and let the user open it again.
         ToIdleLink();
@@ -482,8 +554,8 @@ void CTcpIpPage::HandleLine(const QByteArray& line) {
 }
 
 void CTcpIpPage::StepOnOk() {
-    auto next = [this](const char* command, int step) {
-        if (Transmit(QByteArray(command))) {
+    auto next = [this](const QByteArray& command, int step) {
+        if (Transmit(command)) {
             m_nStep = step;
         } else {
             m_nStep = kStepIdle;
@@ -492,23 +564,8 @@ void CTcpIpPage::StepOnOk() {
     };
     switch (m_nStep) {
     case kStepBegin:
-        next("AT\r\n", kStepAt);
-        break;
-    case kStepAt:
-        next("AT+CIPMUX=0\r\n", kStepMux);
-        break;
-    case kStepMux:
-        next("AT+CIPRXGET=1\r\n", kStepRxGet);
-        break;
-    case kStepRxGet:
-        next("AT+CIPQRCLOSE=1\r\n", kStepQrClose);
-        break;
-    case kStepQrClose:
-        next("AT+CIPMODE=0\r\n", kStepMode);
-        break;
-    case kStepMode:
-        m_nStep = kStepOpen;
-        SetButtons(0, 1, 1, -1, 0);
+        if (!m_bringUp.empty())
+            next(m_bringUp.front(), kStepBringUp);
         break;
     case kStepConnected:
         SetButtons(0, 1, 0, -1, 1);
@@ -517,12 +574,39 @@ void CTcpIpPage::StepOnOk() {
         m_nStep = kStepIdle;
         SetButtons(1, 0, 0, -1, 0);
         break;
-    default: // kStepOpen: the OK ahead of a connection's result
+    default: {
+        // The family's bring-up; kStepOpen: the OK ahead of a connection's result.
+        const int index = m_nStep - kStepBringUp;
+        if (index < 0 || index >= static_cast<int>(m_bringUp.size()))
+            break;
+        if (index + 1 < static_cast<int>(m_bringUp.size())) {
+            next(m_bringUp[static_cast<std::size_t>(index + 1)], m_nStep + 1);
+        } else if (Profile().TcpOpenResultFollows()) {
+            m_nStep = kStepNetOpening;
+        } else {
+            m_nStep = kStepOpen;
+            SetButtons(0, 1, 1, -1, 0);
+        }
         break;
+    }
     }
 }
 
 void CTcpIpPage::OnRspError() {
+    const QByteArray ipError = std::exchange(m_ipError, QByteArray());
+    if (m_fetching && ipError.startsWith("No data")) {
+        // The LTE families answer a fetch of nothing with an error.
+        m_fetching = false;
+        Pump();
+        return;
+    }
+    if (ipError.contains("already opened") && m_nStep >= kStepBringUp &&
+        m_nStep - kStepBringUp + 1 == static_cast<int>(m_bringUp.size())) {
+        // The data service is up from before: the link can be opened.
+        m_nStep = kStepOpen;
+        SetButtons(0, 1, 1, -1, 0);
+        return;
+    }
     // A send or fetch the module refused is over; nothing more comes for it.
     ToIdleLink();
     SetButtons(0, 1, 0, 0, 0);

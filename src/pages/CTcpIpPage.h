@@ -8,6 +8,8 @@
 #include <deque>
 #include <vector>
 
+struct FamilyProfile;
+
 class CIpAddressEdit;
 class QCheckBox;
 class QComboBox;
@@ -74,6 +76,8 @@ private:
     // Starts the next fetch or send piece when the module is free for one.
     void Pump();
     bool Transmit(const QByteArray& text);
+    // The commands of the family on the line.
+    const FamilyProfile& Profile() const;
     // -1 leaves a button as it is.
     void SetButtons(int openNet, int closeNet, int connect, int closeConn, int send);
 
@@ -106,6 +110,9 @@ private:
     bool m_lastWasFetch = false;
     bool m_shutOwed = false;  // the IP stack must be shut once the line is free
     bool m_bUdp = false;        // the link asked for last is UDP
+
+    std::vector<QByteArray> m_bringUp; // the family's, for the bring-up under way
+    QByteArray m_ipError;              // "+IP ERROR: <text>" ahead of an ERROR
 
     QByteArray m_rxRaw;
     QByteArray m_rxPending; // a GBK lead byte whose second byte has not come yet

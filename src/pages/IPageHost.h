@@ -1,5 +1,7 @@
 #pragma once
 
+#include "family/ModuleFamily.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -37,6 +39,16 @@ public:
     virtual bool SerialTxFrom(const QWidget* sender, std::uint32_t wParam) {
         (void)sender;
         return SerialTx(wParam);
+    }
+
+    // The family of the module identified last (a SIM900 until one is): the
+    // pages take their commands and awaited replies from its profile.
+    virtual const FamilyProfile& Family() const { return ProfileOf(ModuleFamily::Sim900); }
+    // The identification found the family; description names it for the
+    // status line (and says when an unknown model is driven as a SIM900).
+    virtual void SetFamily(const FamilyDetection& family, const QString& description) {
+        (void)family;
+        (void)description;
     }
 
     // WM_CLEAR_LOG: empties the text log.

@@ -45,6 +45,13 @@ bool CipRxGetReader::IsDataNotice(QByteArrayView line) {
         return false;
     ++i;
     SkipBlanks(line, i);
+    if (i == line.size())
+        return true;
+    // "+CIPRXGET: 1,<link>" where links are numbered.
+    int link = 0;
+    if (!Expect(line, i, ',') || !ReadNumber(line, i, link))
+        return false;
+    SkipBlanks(line, i);
     return i == line.size();
 }
 
@@ -60,6 +67,18 @@ std::optional<CipFetchHeader> CipRxGetReader::ParseFetchHeader(QByteArrayView li
     if (!Expect(line, i, ',') || !ReadNumber(line, i, h.count) || !Expect(line, i, ',') ||
         !ReadNumber(line, i, h.left))
         return std::nullopt;
+    // "+CIPRXGET: 2,<link>,<read>,<rest>" where links are numbered.
+    const qsizetype afterTwo = i;
+    SkipBlanks(line, i);
+    if (i < line.size() && line[i] == ',') {
+        CipFetchHeader linked;
+        if (!Expect(line, i, ',') || !ReadNumber(line, i, linked.left))
+            return std::nullopt;
+        linked.count = h.left;
+        h = linked;
+    } else {
+        i = afterTwo;
+    }
     SkipBlanks(line, i);
     if (i != line.size() || h.count > kFetchMax)
         return std::nullopt;

@@ -51,9 +51,10 @@ public:
     // Data bytes still expected from the current fetch reply.
     int DataPending() const { return m_framer.DataPending(); }
 
-    // "+CIPRXGET:1" (or "+CIPRXGET: 1"): data waits in the module.
+    // "+CIPRXGET:1" (or "+CIPRXGET: 1", "+CIPRXGET: 1,<link>"): data waits in the module.
     static bool IsDataNotice(QByteArrayView line);
-    // "+CIPRXGET:2,<n>,<left>", a blank allowed after the colon and commas.
+    // "+CIPRXGET:2,<n>,<left>" or "+CIPRXGET: 2,<link>,<n>,<left>", a blank
+    // allowed after the colon and commas.
     static std::optional<CipFetchHeader> ParseFetchHeader(QByteArrayView line);
 
 private:

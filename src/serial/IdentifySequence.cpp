@@ -6,9 +6,21 @@
 namespace {
 constexpr const char* kCommands[IdentifySequence::kCommands] = {
     "AT\r\n", "ATE0\r\n", "AT+CGMI\r\n", "AT+CGMM\r\n", "AT+CGMR\r\n", "AT+CGSN\r\n", "AT+CIMI\r\n"};
-// The revision is the only reply with a label before its value.
+// The revision is the only reply with a label before its value: "Revision:"
+// on the 2G families, "+CGMR:" on the LTE ones.
 constexpr const char* kPrefixes[IdentifySequence::kFields] = {"", "", "Revision:", "", ""};
+constexpr const char* kLtePrefix = "+CGMR:";
 } // namespace
+
+int IdentifySequence::Total() const {
+    return kCommands + static_cast<int>(Profile().afterIdentify.size());
+}
+
+QByteArray IdentifySequence::CommandOf(int index) const {
+    if (index >= kCommands && index < Total())
+        return Profile().afterIdentify[static_cast<std::size_t>(index - kCommands)];
+    return Command(index);
+}
 
 QByteArray IdentifySequence::Command(int index) {
     if (index < 0 || index >= kCommands)
@@ -19,6 +31,9 @@ QByteArray IdentifySequence::Command(int index) {
 QByteArray IdentifySequence::Start() {
     m_answered = 0;
     m_values = {};
+    m_family = {};
+    m_revisionPrefixed = false;
+    m_refused.clear();
     m_error.clear();
     m_state = State::Running;
     return Command(0);
@@ -27,6 +42,11 @@ QByteArray IdentifySequence::Start() {
 QByteArray IdentifySequence::OnReply(int code, const QByteArray& text) {
     if (!Running())
         return {};
+    if (code == WM_RSP_ERROR && m_answered >= kCommands) {
+        // A family setting refused: the module is identified all the same.
+        m_refused = CommandOf(m_answered).trimmed();
+        return Next();
+    }
     if (code == WM_RSP_ERROR) {
         switch (m_answered) {
         case 2:
@@ -53,12 +73,24 @@ QByteArray IdentifySequence::OnReply(int code, const QByteArray& text) {
     if (code != WM_RSP_OK)
         return {};
     const int field = FieldOf(m_answered);
-    if (field >= 0)
+    if (field == Revision) {
         m_values[field] = ParseIdReply(text, QByteArrayView(kPrefixes[field]));
+        if (m_values[field].isEmpty()) {
+            m_values[field] = ParseIdReply(text, kLtePrefix);
+            m_revisionPrefixed = !m_values[field].isEmpty();
+        }
+        m_family = DetectFamily(m_values[Model], m_values[Revision], m_revisionPrefixed);
+    } else if (field >= 0 && field < kFields) {
+        m_values[field] = ParseIdReply(text, QByteArrayView(kPrefixes[field]));
+    }
+    return Next();
+}
+
+QByteArray IdentifySequence::Next() {
     ++m_answered;
-    if (m_answered == kCommands) {
+    if (m_answered >= Total()) {
         m_state = State::Done;
         return {};
     }
-    return Command(m_answered);
+    return CommandOf(m_answered);
 }

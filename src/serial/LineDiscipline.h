@@ -70,6 +70,8 @@ public:
     }
     void SetTimeoutCap(int ms) { m_router.SetTimeoutCap(ms); }
     void SetTimeoutOverride(int ms) { m_router.SetTimeoutOverride(ms); }
+    // The family of the module on the line: response times and code owners.
+    void SetProfile(const FamilyProfile* profile) { m_router.SetProfile(profile); }
     const ReplyRouter& Router() const { return m_router; }
 
     // Bytes without a line end that still go out at once: the escape from

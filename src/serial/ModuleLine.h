@@ -63,6 +63,7 @@ public:
 
     void SetTimeoutCap(int ms) { m_line.SetTimeoutCap(ms); }
     void SetTimeoutOverride(int ms) { m_line.SetTimeoutOverride(ms); }
+    void SetProfile(const FamilyProfile* profile) { m_line.SetProfile(profile); }
 
     // The bytes read before the last Close() that no read delivered.
     QByteArray TakeUndelivered() { return m_port.TakeUndelivered(); }

@@ -5,7 +5,9 @@
 std::optional<ModuleReport> ReadModuleReport(QByteArrayView line) {
     ModuleReport r;
     r.line = line.toByteArray();
-    if (line == "RDY")
+    // Every family's greeting, whatever family was identified last: the
+    // module on the port may have been changed for another.
+    if (IsRestartGreeting(line))
         r.kind = ModuleReport::Restart;
     else if (line.endsWith("POWER DOWN") &&
              (line == "NORMAL POWER DOWN" || line.startsWith("UNDER-VOLTAGE") || line.startsWith("OVER-VOLTAGE")))
@@ -16,7 +18,7 @@ std::optional<ModuleReport> ReadModuleReport(QByteArrayView line) {
         r.kind = ModuleReport::SimState;
     else if (line.startsWith("+CFUN:"))
         r.kind = ModuleReport::Function;
-    else if (line == "Call Ready" || line == "SMS Ready")
+    else if (line == "Call Ready" || line == "SMS Ready" || line == "SMS DONE" || line == "PB DONE")
         r.kind = ModuleReport::Ready;
     else if (line.startsWith("+CREG:") || line.startsWith("+CGREG:"))
         r.kind = ModuleReport::Registration;

@@ -10,12 +10,12 @@
 // a restart, power and voltage, the SIM, the network registration.
 struct ModuleReport {
     enum Kind {
-        Restart,        // "RDY"
+        Restart,        // "RDY", "*ATREADY: 1" (A76xx)
         PowerDown,      // "NORMAL POWER DOWN", "UNDER-VOLTAGE POWER DOWN" ...
         VoltageWarning, // "UNDER-VOLTAGE WARNNING", "OVER-VOLTAGE WARNNING"
         SimState,       // "+CPIN: <state>"
         Function,       // "+CFUN: <mode>"
-        Ready,          // "Call Ready", "SMS Ready"
+        Ready,          // "Call Ready", "SMS Ready", "SMS DONE", "PB DONE" (LTE)
         Registration,   // "+CREG: <stat>…", "+CGREG: <stat>…"
     };
     Kind kind = Restart;
@@ -25,6 +25,9 @@ struct ModuleReport {
     // and nothing it was asked before will be answered.
     bool EndsIdentification() const { return kind == Restart || kind == PowerDown; }
 };
+
+// A restart's greeting on any family: "RDY", "*ATREADY: 1".
+inline bool IsRestartGreeting(QByteArrayView line) { return line == "RDY" || line.startsWith("*ATREADY:"); }
 
 // The report a line is, read from that line alone.
 std::optional<ModuleReport> ReadModuleReport(QByteArrayView line);

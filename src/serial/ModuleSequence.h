@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+struct FamilyProfile;
+
 // A run of commands to the module, one exchange at a time, with no widgets:
 // the window's pages and the command-line client drive the same sequence, so
 // both send the same bytes in the same order and read the replies alike.
@@ -33,6 +35,11 @@ public:
         m_state = State::Failed;
         m_error = DescribeExchangeEnd(why);
     }
+
+    // The family of the module, once the sequence has found it (null until
+    // then, and for sequences that do not look): the driver's line then
+    // takes that family's response times.
+    virtual const FamilyProfile* FoundFamily() const { return nullptr; }
 
     State state() const { return m_state; }
     bool Running() const { return m_state == State::Running; }

@@ -600,6 +600,180 @@ QString ExplainCusd(QByteArrayView line) {
     return ReplyExplainer::tr("USSD 回复: \"%1\" (%2)").arg(UssdText(*str, *dcs), state);
 }
 
+// The LTE families' socket results: "<err>" of +NETOPEN, +CIPOPEN, +CIPCLOSE
+// and +NETCLOSE (the A76xx and SIM7600 TCP/IP manuals).
+QString SocketError(int err) {
+    switch (err) {
+    case 0:
+        return ReplyExplainer::tr("成功");
+    case 1:
+        return ReplyExplainer::tr("网络故障");
+    case 2:
+        return ReplyExplainer::tr("数据服务未开启");
+    case 3:
+        return ReplyExplainer::tr("参数错误");
+    case 4:
+        return ReplyExplainer::tr("不支持此操作");
+    case 5:
+        return ReplyExplainer::tr("创建套接字失败");
+    case 6:
+        return ReplyExplainer::tr("绑定套接字失败");
+    case 7:
+        return ReplyExplainer::tr("TCP 服务器已在监听");
+    case 8:
+        return ReplyExplainer::tr("忙");
+    case 9:
+        return ReplyExplainer::tr("仍有套接字打开");
+    case 10:
+        return ReplyExplainer::tr("超时");
+    case 11:
+        return ReplyExplainer::tr("域名解析失败");
+    default:
+        return ReplyExplainer::tr("未知错误 %1").arg(err);
+    }
+}
+
+// The numbers after a tag's colon, blanks allowed; empty when any is not one.
+std::vector<int> Numbers(QByteArrayView line, QByteArrayView tag) {
+    const auto value = ValueOf(line, tag);
+    if (!value)
+        return {};
+    std::vector<int> out;
+    for (const QByteArray& f : value->toByteArray().split(',')) {
+        bool ok = false;
+        const int n = f.trimmed().toInt(&ok);
+        if (!ok)
+            return {};
+        out.push_back(n);
+    }
+    return out;
+}
+
+QString ExplainNetOpen(QByteArrayView line) {
+    const std::vector<int> n = Numbers(line, "+NETOPEN:");
+    if (n.size() != 1)
+        return {};
+    // The same line answers AT+NETOPEN? with the service's state.
+    if (n[0] == 0)
+        return ReplyExplainer::tr("数据服务已开启 (作为 AT+NETOPEN? 的回复: 数据服务未开启)");
+    if (n[0] == 1)
+        return ReplyExplainer::tr("数据服务开启失败: 网络故障 (作为 AT+NETOPEN? 的回复: 数据服务已开启)");
+    return ReplyExplainer::tr("数据服务开启失败: %1").arg(SocketError(n[0]));
+}
+
+QString ExplainSocketResult(QByteArrayView line, QByteArrayView tag, const char* what) {
+    const std::vector<int> n = Numbers(line, tag);
+    if (n.size() != 2)
+        return {};
+    return ReplyExplainer::tr("链路 %1 %2: %3").arg(n[0]).arg(ReplyExplainer::tr(what), SocketError(n[1]));
+}
+
+QString ExplainCipSend(QByteArrayView line) {
+    const std::vector<int> n = Numbers(line, "+CIPSEND:");
+    if (n.size() == 1)
+        return ReplyExplainer::tr("一次最多可发送 %1 字节").arg(n[0]);
+    if (n.size() != 3)
+        return {};
+    if (n[2] == -1)
+        return ReplyExplainer::tr("链路 %1: 连接已断开, %2 字节未发出").arg(n[0]).arg(n[1]);
+    if (n[2] != n[1])
+        return ReplyExplainer::tr("链路 %1: 请求发送 %2 字节, 只发出 %3 字节; 此连接不能再用, 请关闭后重建")
+            .arg(n[0]).arg(n[1]).arg(n[2]);
+    return ReplyExplainer::tr("链路 %1: %2 字节已发出").arg(n[0]).arg(n[1]);
+}
+
+QString ExplainIpClose(QByteArrayView line) {
+    const std::vector<int> n = Numbers(line, "+IPCLOSE:");
+    if (n.size() != 2)
+        return {};
+    switch (n[1]) {
+    case 0:
+        return ReplyExplainer::tr("链路 %1 已关闭: 本端关闭").arg(n[0]);
+    case 1:
+        return ReplyExplainer::tr("链路 %1 已关闭: 对方关闭了连接").arg(n[0]);
+    case 2:
+        return ReplyExplainer::tr("链路 %1 已关闭: 发送超时").arg(n[0]);
+    default:
+        return ReplyExplainer::tr("链路 %1 已关闭 (原因 %2)").arg(n[0]).arg(n[1]);
+    }
+}
+
+QString ExplainCipEvent(QByteArrayView line) {
+    const auto value = ValueOf(line, "+CIPEVENT:");
+    if (!value)
+        return {};
+    if (TrimBlanks(*value) == "NETWORK CLOSED UNEXPECTEDLY")
+        return ReplyExplainer::tr("网络意外断开: 请关闭各连接, 用 AT+NETCLOSE 后重新 AT+NETOPEN");
+    return ReplyExplainer::tr("TCP/IP 事件: %1").arg(Text(*value));
+}
+
+QString ExplainIpError(QByteArrayView line) {
+    const auto value = ValueOf(line, "+IP ERROR:");
+    if (!value)
+        return {};
+    const QByteArrayView text = TrimBlanks(*value);
+    static const struct {
+        const char* text;
+        const char* words;
+    } kTexts[] = {
+        {"Network is already opened", QT_TRANSLATE_NOOP("ReplyExplainer", "数据服务已经开启")},
+        {"Network is already closed", QT_TRANSLATE_NOOP("ReplyExplainer", "数据服务已经关闭")},
+        {"Network not opened", QT_TRANSLATE_NOOP("ReplyExplainer", "数据服务未开启: 先用 AT+NETOPEN")},
+        {"No data", QT_TRANSLATE_NOOP("ReplyExplainer", "没有待读取的数据")},
+        {"Connection is already created", QT_TRANSLATE_NOOP("ReplyExplainer", "该链路的连接已经建立")},
+        {"Connection is not created", QT_TRANSLATE_NOOP("ReplyExplainer", "该链路没有连接")},
+        {"Invalid parameter", QT_TRANSLATE_NOOP("ReplyExplainer", "参数无效")},
+        {"Operation not supported", QT_TRANSLATE_NOOP("ReplyExplainer", "不支持此操作")},
+        {"DNS query failed", QT_TRANSLATE_NOOP("ReplyExplainer", "域名解析失败")},
+        {"TCP busy", QT_TRANSLATE_NOOP("ReplyExplainer", "TCP 忙")},
+        {"Sending time out", QT_TRANSLATE_NOOP("ReplyExplainer", "发送超时")},
+        {"Connection time out", QT_TRANSLATE_NOOP("ReplyExplainer", "连接超时")},
+        {"Open failure for network error", QT_TRANSLATE_NOOP("ReplyExplainer", "网络错误, 打开失败")},
+        {"Sending failure for network error", QT_TRANSLATE_NOOP("ReplyExplainer", "网络错误, 发送失败")},
+    };
+    for (const auto& t : kTexts)
+        if (text.compare(QByteArrayView(t.text), Qt::CaseInsensitive) == 0)
+            return ReplyExplainer::tr("IP 错误: %1").arg(Tr(t.words));
+    return ReplyExplainer::tr("IP 错误: %1").arg(Text(text));
+}
+
+// "+CPSI: <mode>,<status>,…": the serving cell. LTE measures come raw on the
+// A76xx (RSRP 0..97 above -140 dBm) and in tenths on the SIM7600 (negative):
+// the sign tells them apart.
+QString ExplainCpsi(QByteArrayView line) {
+    const auto value = ValueOf(line, "+CPSI:");
+    if (!value)
+        return {};
+    const QList<QByteArray> f = value->toByteArray().split(',');
+    const QByteArray mode = f.front().trimmed();
+    if (mode == "NO SERVICE")
+        return ReplyExplainer::tr("无服务: 模块没有找到可用的网络");
+    const QString status = f.size() > 1 ? QString::fromLatin1(f[1].trimmed()) : QString();
+    if (mode != "LTE" || f.size() < 14)
+        return ReplyExplainer::tr("网络: %1, %2").arg(Text(mode), status);
+    const bool tenths = f[11].trimmed().startsWith('-');
+    const auto reading = ParseCpsi(line, tenths);
+    if (!reading)
+        return {};
+    return ReplyExplainer::tr("网络: LTE, %1, 运营商代码 %2, %3; RSRP %4 dBm, RSRQ %5 dB, %n 格 (共 5 格)", nullptr,
+                              reading->bars)
+        .arg(status, QString::fromLatin1(f[2].trimmed()), QString::fromLatin1(reading->band))
+        .arg(reading->rsrpDbm, 0, 'f', 1)
+        .arg(reading->rsrqDb, 0, 'f', 1);
+}
+
+QString ExplainCnsmod(QByteArrayView line) {
+    const std::vector<int> n = Numbers(line, "+CNSMOD:");
+    if (n.size() != 2)
+        return {};
+    static const char* const kModes[] = {
+        QT_TRANSLATE_NOOP("ReplyExplainer", "无服务"), "GSM", "GPRS", "EGPRS (EDGE)", "WCDMA",
+        "HSDPA", "HSUPA", "HSPA", "LTE"};
+    if (n[1] < 0 || n[1] > 8)
+        return ReplyExplainer::tr("接入技术: 代码 %1").arg(n[1]);
+    return ReplyExplainer::tr("接入技术: %1").arg(n[1] == 0 ? Tr(kModes[0]) : QString::fromLatin1(kModes[n[1]]));
+}
+
 constexpr Words kResults[] = {
     {"OK", QT_TRANSLATE_NOOP("ReplyExplainer", "成功: 命令已执行")},
     {"ERROR", QT_TRANSLATE_NOOP("ReplyExplainer", "失败: 命令有误或当前不能执行; 用 AT+CMEE=2 可让模块说明原因")},
@@ -649,8 +823,12 @@ QList<int> ReplyExplainer::CmsCodes() {
 
 QString ReplyExplainer::ModuleReportText(QByteArrayView line) {
     line = TrimBlanks(line);
-    if (line == "RDY")
+    if (line == "RDY" || line.startsWith("*ATREADY:"))
         return tr("模块已重启, 请重新初始化");
+    if (line == "SMS DONE")
+        return tr("短信功能就绪");
+    if (line == "PB DONE")
+        return tr("电话簿就绪");
     if (line == "Call Ready")
         return tr("通话功能就绪");
     if (line == "SMS Ready")
@@ -711,6 +889,20 @@ QString ReplyExplainer::ExplainLine(QByteArrayView raw) {
         {"+CMTI:", ExplainCmti},
         {"+CLIP:", ExplainClip},
         {"+CUSD:", ExplainCusd},
+        {"+CEREG:", [](QByteArrayView l) { return ExplainRegistration(l, "+CEREG:", false); }},
+        {"+CPSI:", ExplainCpsi},
+        {"+CNSMOD:", ExplainCnsmod},
+        {"+NETOPEN:", ExplainNetOpen},
+        {"+CIPOPEN:", [](QByteArrayView l) { return ExplainSocketResult(l, "+CIPOPEN:", QT_TRANSLATE_NOOP("ReplyExplainer", "打开")); }},
+        {"+CIPCLOSE:", [](QByteArrayView l) { return ExplainSocketResult(l, "+CIPCLOSE:", QT_TRANSLATE_NOOP("ReplyExplainer", "关闭")); }},
+        {"+NETCLOSE:", [](QByteArrayView l) {
+             const std::vector<int> n = Numbers(l, "+NETCLOSE:");
+             return n.size() == 1 ? ReplyExplainer::tr("数据服务关闭: %1").arg(SocketError(n[0])) : QString();
+         }},
+        {"+CIPSEND:", ExplainCipSend},
+        {"+IPCLOSE:", ExplainIpClose},
+        {"+CIPEVENT:", ExplainCipEvent},
+        {"+IP ERROR:", ExplainIpError},
     };
     for (const Info& i : kInfo) {
         const auto value = ValueOf(line, i.tag);

@@ -2,6 +2,8 @@
 
 #include "serial/ReplyCodes.h"
 
+#include "family/ModuleFamily.h"
+
 #include <QCoreApplication>
 #include <QList>
 
@@ -131,6 +133,17 @@ Command ReadCommand(QByteArrayView bytes) {
 
 } // namespace
 
+int ReplyRouter::TimeoutMs(QByteArrayView command, bool payload, const FamilyProfile* profile) {
+    const int ms = TimeoutMs(command, payload);
+    if (!profile || payload)
+        return ms;
+    const Command c = ReadCommand(command);
+    if (const auto own = profile->TimeoutOf(c.tag))
+        return *own;
+    // The family's manual replaces only the time where the SIM900's names none.
+    return ms == kUnnamedMs ? profile->defaultMs : ms;
+}
+
 int ReplyRouter::TimeoutMs(QByteArrayView command, bool payload) {
     const Command c = ReadCommand(command);
     const QByteArray& t = c.tag;
@@ -172,13 +185,13 @@ int ReplyRouter::TimeoutMs(QByteArrayView command, bool payload) {
         return 120'000;
     if (t == "+CMMSINIT" || t == "+CMMSTERM" || t == "+CIFSR" || t == "+CLIP" || t == "+CUSD")
         return 20'000;
-    return 10'000;
+    return kUnnamedMs;
 }
 
 int ReplyRouter::Timeout(const Exchange& x, bool payload, int lineMs) const {
     // A long reply's own time is counted as it comes (Route): this is the
     // most the module may take to start answering.
-    int ms = m_timeoutOverride >= 0 ? m_timeoutOverride : TimeoutMs(x.command, payload);
+    int ms = m_timeoutOverride >= 0 ? m_timeoutOverride : TimeoutMs(x.command, payload, m_profile);
     if (m_timeoutCap > 0)
         ms = std::min(ms, m_timeoutCap);
     return ms + std::max(lineMs, 0);
@@ -345,6 +358,19 @@ void ReplyRouter::Final(const FramedUnit& u, qint64 now, std::vector<RouterEvent
             m_lateHttp = {x.sender, true, now + kLateStartMs};
         if ((x.tag == "+FTPGET" || x.tag == "+FTPPUT") && x.set)
             m_lateFtp = {x.sender, true, now + kLateStartMs};
+        if (m_profile && !x.query) {
+            for (const FamilyCode& row : m_profile->codes) {
+                if (row.afterOkOf.isEmpty() || row.afterOkOf != x.tag)
+                    continue;
+                auto it = std::find_if(m_lateFamily.begin(), m_lateFamily.end(),
+                                       [&](const auto& l) { return l.first == x.tag; });
+                const Late late{x.sender, true, now + row.lateMs};
+                if (it == m_lateFamily.end())
+                    m_lateFamily.emplace_back(x.tag, late);
+                else
+                    it->second = late;
+            }
+        }
     }
     UpdatePrompt();
     if (x.withdrawn)
@@ -389,7 +415,7 @@ std::vector<RouterEvent> ReplyRouter::Route(QByteArrayView chunk, qint64 nowMs, 
     const bool gap = nowMs - m_lastRxMs > gapMs;
     m_lastRxMs = nowMs;
     if (m_framer.DataPending() > 0 && gap &&
-        (chunk.startsWith("\r\nRDY\r\n") || chunk.startsWith("\r\nNORMAL POWER DOWN") ||
+        (chunk.startsWith("\r\nRDY\r\n") || chunk.startsWith("\r\n*ATREADY:") || chunk.startsWith("\r\nNORMAL POWER DOWN") ||
          chunk.startsWith("\r\nUNDER-VOLTAGE POWER DOWN") || chunk.startsWith("\r\nOVER-VOLTAGE POWER DOWN"))) {
         if (auto held = m_framer.Flush()) {
             FramedUnit& f = *held;
@@ -566,6 +592,24 @@ void ReplyRouter::RouteLine(FramedUnit& u, qint64 now, bool callOwnsEnds, std::v
         Emit(late ? late->owner : Party::Console, lineCode, u.bytes, out);
         return;
     }
+    if (const FamilyCode* row = m_profile && !answers ? m_profile->CodeOf(line) : nullptr) {
+        if (x && !row->endsLink && (row->afterOkOf.isEmpty() || x->tag == row->afterOkOf)) {
+            // An information line of the exchange open ("+IP ERROR: No data",
+            // a UDP "+CIPOPEN:" ahead of its OK).
+            Hold(u.bytes, out);
+            return;
+        }
+        Party owner = row->owner;
+        for (auto& [lateTag, late] : m_lateFamily) {
+            if (lateTag == row->afterOkOf && !row->afterOkOf.isEmpty()) {
+                if (Late* l = LateFor(late, now))
+                    owner = l->owner;
+                break;
+            }
+        }
+        Emit(owner, lineCode, u.bytes, out);
+        return;
+    }
     if (IsDataNotice(line)) {
         // "AT+CIPRXGET?" is answered with the same text as the notice.
         if (answers && x->query)
@@ -676,6 +720,7 @@ std::vector<RouterEvent> ReplyRouter::EndAll(ExchangeEnd why) {
 void ReplyRouter::ForgetLate() {
     m_lateCall = m_lateStart = m_lateStatus = m_lateUssd = m_lateHttp = m_lateFtp = Late();
     m_stale = Stale();
+    m_lateFamily.clear();
     m_nextLineFollows = false;
 }
 

@@ -8,7 +8,10 @@
 #include <QString>
 
 #include <deque>
+#include <utility>
 #include <vector>
+
+struct FamilyProfile;
 
 // Who sends commands and who hears what the module sends.
 enum class Party {
@@ -71,6 +74,8 @@ public:
     // manual's most for AT+CIPSTART's connection result).
     static constexpr int kLateStartMs = 160'000;
     static constexpr int kLateStatusMs = 2'000;
+    // Where the manual names no time: the module answers such commands at once.
+    static constexpr int kUnnamedMs = 10'000;
 
     // Once bytes of a reply have come, the exchange stays open while more
     // keep coming: at least this long after the last of them.
@@ -120,11 +125,18 @@ public:
     // Every command waits this long for its first reply instead of its own
     // time (a script's choice); -1 for the command's own.
     void SetTimeoutOverride(int ms) { m_timeoutOverride = ms; }
+    // The family of the module on the line (null: the SIM900's): its
+    // response times and its own codes' owners. The profile outlives the
+    // router (ProfileOf's tables).
+    void SetProfile(const FamilyProfile* profile) { m_profile = profile; }
+    const FamilyProfile* Profile() const { return m_profile; }
 
     // The time the module may take to answer a command, from the module's
     // AT manual where it names one; payload: for the result after the
     // payload a prompt or CONNECT asked for.
     static int TimeoutMs(QByteArrayView command, bool payload);
+    // The same for a family (null: the SIM900's table).
+    static int TimeoutMs(QByteArrayView command, bool payload, const FamilyProfile* profile);
 
 private:
     struct Exchange {
@@ -183,6 +195,9 @@ private:
     Late m_lateHttp;   // AT+HTTPACTION=…: "+HTTPACTION:" comes after the OK
     Late m_lateFtp;    // AT+FTPGET/FTPPUT: "+FTPGET: 1,…" comes after the OK
     Stale m_stale;
+    // The family's results that come after their command's OK, by tag.
+    std::vector<std::pair<QByteArray, Late>> m_lateFamily;
+    const FamilyProfile* m_profile = nullptr;
     Party m_nextLineOwner = Party::Shown; // "+CMT:" and "+CDS:": their PDU line follows
     bool m_nextLineFollows = false;
     Party m_lastOwner = Party::Shown; // where the last unit went (its LF may follow)

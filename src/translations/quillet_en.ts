@@ -521,6 +521,14 @@ This software is provided &quot;as is&quot;, without any warranty, express or im
         <source>socket:// 没有远程波特率: %1 只用于估计</source>
         <translation>socket://: no remote rate, %1 for estimates only</translation>
     </message>
+    <message>
+        <source>模块拒绝了 %1, 挂断可能无效</source>
+        <translation>The module refused %1; hanging up may not work</translation>
+    </message>
+    <message>
+        <source>模块系列</source>
+        <translation>Module family</translation>
+    </message>
 </context>
 <context>
     <name>CHealthView</name>
@@ -822,6 +830,10 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
             <numerusform>%1 %n byte written, waiting for the module</numerusform>
             <numerusform>%1 %n bytes written, waiting for the module</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>此模块 (%1) 不提供彩信功能, 未发送</source>
+        <translation>This module (%1) offers no MMS; nothing was sent</translation>
     </message>
 </context>
 <context>
@@ -1330,6 +1342,22 @@ Stored at: %1 %2</translation>
         <source>命令 %1 未完成: %2</source>
         <translation>Command %1 not completed: %2</translation>
     </message>
+    <message>
+        <source>此模块 (%1) 的 UDP 须每次发送指明对方地址, 本页只支持 TCP</source>
+        <translation>This module (%1) names the peer with every UDP send; this page supports TCP only</translation>
+    </message>
+    <message>
+        <source>开启网络失败 (%1)</source>
+        <translation>Could not open the network (%1)</translation>
+    </message>
+    <message>
+        <source>连接失败 (%1)</source>
+        <translation>Connection failed (%1)</translation>
+    </message>
+    <message>
+        <source>发送失败 (%1)</source>
+        <translation>Send failed (%1)</translation>
+    </message>
 </context>
 <context>
     <name>CWindowFoot</name>
@@ -1364,6 +1392,14 @@ Stored at: %1 %2</translation>
     <message>
         <source>转到短信页</source>
         <translation>Go to SMS page</translation>
+    </message>
+    <message>
+        <source>模块: %1</source>
+        <translation>Module: %1</translation>
+    </message>
+    <message>
+        <source>模块: %1; %2</source>
+        <translation>Module: %1; %2</translation>
     </message>
 </context>
 <context>
@@ -1442,6 +1478,10 @@ Stored at: %1 %2</translation>
     <message>
         <source>无</source>
         <translation>None</translation>
+    </message>
+    <message>
+        <source>%1 %2, RSRP %3 dBm, RSRQ %4 dB</source>
+        <translation>%1 %2, RSRP %3 dBm, RSRQ %4 dB</translation>
     </message>
 </context>
 <context>
@@ -2037,6 +2077,14 @@ Network ports (ser2net):
   --port socket://HOST:PORT    raw TCP; ser2net keeps the far port&apos;s rate, --baud counts for estimates only
   --ports-from FILE            read the ports from a file, one a line, # starts a comment
 </translation>
+    </message>
+    <message>
+        <source>模块系列</source>
+        <translation>Family</translation>
+    </message>
+    <message>
+        <source>接入技术</source>
+        <translation>Access</translation>
     </message>
 </context>
 <context>
@@ -3016,6 +3064,193 @@ Network ports (ser2net):
         <source>%1 回复, 但内容无法解读: %2</source>
         <translation>%1 reply, but its values cannot be read: %2</translation>
     </message>
+    <message>
+        <source>成功</source>
+        <translation>success</translation>
+    </message>
+    <message>
+        <source>数据服务未开启</source>
+        <translation>the data service is not open</translation>
+    </message>
+    <message>
+        <source>参数错误</source>
+        <translation>wrong parameter</translation>
+    </message>
+    <message>
+        <source>创建套接字失败</source>
+        <translation>could not create the socket</translation>
+    </message>
+    <message>
+        <source>绑定套接字失败</source>
+        <translation>could not bind the socket</translation>
+    </message>
+    <message>
+        <source>TCP 服务器已在监听</source>
+        <translation>the TCP server is already listening</translation>
+    </message>
+    <message>
+        <source>忙</source>
+        <translation>busy</translation>
+    </message>
+    <message>
+        <source>仍有套接字打开</source>
+        <translation>sockets are still open</translation>
+    </message>
+    <message>
+        <source>超时</source>
+        <translation>timed out</translation>
+    </message>
+    <message>
+        <source>域名解析失败</source>
+        <translation>DNS lookup failed</translation>
+    </message>
+    <message>
+        <source>数据服务已开启 (作为 AT+NETOPEN? 的回复: 数据服务未开启)</source>
+        <translation>The data service is open (as the reply to AT+NETOPEN?: the data service is not open)</translation>
+    </message>
+    <message>
+        <source>数据服务开启失败: 网络故障 (作为 AT+NETOPEN? 的回复: 数据服务已开启)</source>
+        <translation>The data service did not open: network failure (as the reply to AT+NETOPEN?: the data service is open)</translation>
+    </message>
+    <message>
+        <source>数据服务开启失败: %1</source>
+        <translation>The data service did not open: %1</translation>
+    </message>
+    <message>
+        <source>链路 %1 %2: %3</source>
+        <translation>Link %1 %2: %3</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>open</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>close</translation>
+    </message>
+    <message>
+        <source>一次最多可发送 %1 字节</source>
+        <translation>At most %1 bytes per send</translation>
+    </message>
+    <message>
+        <source>链路 %1: 连接已断开, %2 字节未发出</source>
+        <translation>Link %1: the connection is gone, %2 bytes not sent</translation>
+    </message>
+    <message>
+        <source>链路 %1: 请求发送 %2 字节, 只发出 %3 字节; 此连接不能再用, 请关闭后重建</source>
+        <translation>Link %1: %2 bytes asked, only %3 sent; the connection cannot be used any more, close it and open it again</translation>
+    </message>
+    <message>
+        <source>链路 %1: %2 字节已发出</source>
+        <translation>Link %1: %2 bytes sent</translation>
+    </message>
+    <message>
+        <source>链路 %1 已关闭: 本端关闭</source>
+        <translation>Link %1 closed: closed here</translation>
+    </message>
+    <message>
+        <source>链路 %1 已关闭: 对方关闭了连接</source>
+        <translation>Link %1 closed: the peer closed the connection</translation>
+    </message>
+    <message>
+        <source>链路 %1 已关闭: 发送超时</source>
+        <translation>Link %1 closed: a send timed out</translation>
+    </message>
+    <message>
+        <source>链路 %1 已关闭 (原因 %2)</source>
+        <translation>Link %1 closed (reason %2)</translation>
+    </message>
+    <message>
+        <source>网络意外断开: 请关闭各连接, 用 AT+NETCLOSE 后重新 AT+NETOPEN</source>
+        <translation>The network closed unexpectedly: close the links, then AT+NETCLOSE and AT+NETOPEN again</translation>
+    </message>
+    <message>
+        <source>TCP/IP 事件: %1</source>
+        <translation>TCP/IP event: %1</translation>
+    </message>
+    <message>
+        <source>数据服务已经开启</source>
+        <translation>the data service is already open</translation>
+    </message>
+    <message>
+        <source>数据服务已经关闭</source>
+        <translation>the data service is already closed</translation>
+    </message>
+    <message>
+        <source>数据服务未开启: 先用 AT+NETOPEN</source>
+        <translation>the data service is not open: use AT+NETOPEN first</translation>
+    </message>
+    <message>
+        <source>没有待读取的数据</source>
+        <translation>no data waiting</translation>
+    </message>
+    <message>
+        <source>该链路的连接已经建立</source>
+        <translation>the link is already connected</translation>
+    </message>
+    <message>
+        <source>该链路没有连接</source>
+        <translation>the link has no connection</translation>
+    </message>
+    <message>
+        <source>TCP 忙</source>
+        <translation>TCP busy</translation>
+    </message>
+    <message>
+        <source>发送超时</source>
+        <translation>sending timed out</translation>
+    </message>
+    <message>
+        <source>连接超时</source>
+        <translation>the connection timed out</translation>
+    </message>
+    <message>
+        <source>网络错误, 打开失败</source>
+        <translation>network error, could not open</translation>
+    </message>
+    <message>
+        <source>网络错误, 发送失败</source>
+        <translation>network error, could not send</translation>
+    </message>
+    <message>
+        <source>IP 错误: %1</source>
+        <translation>IP error: %1</translation>
+    </message>
+    <message>
+        <source>无服务: 模块没有找到可用的网络</source>
+        <translation>No service: the module found no network to use</translation>
+    </message>
+    <message>
+        <source>网络: %1, %2</source>
+        <translation>Network: %1, %2</translation>
+    </message>
+    <message>
+        <source>接入技术: 代码 %1</source>
+        <translation>Access technology: code %1</translation>
+    </message>
+    <message>
+        <source>接入技术: %1</source>
+        <translation>Access technology: %1</translation>
+    </message>
+    <message>
+        <source>无服务</source>
+        <translation>no service</translation>
+    </message>
+    <message>
+        <source>电话簿就绪</source>
+        <translation>Phone book ready</translation>
+    </message>
+    <message>
+        <source>数据服务关闭: %1</source>
+        <translation>Data service closed: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>网络: LTE, %1, 运营商代码 %2, %3; RSRP %4 dBm, RSRQ %5 dB, %n 格 (共 5 格)</source>
+        <translation>
+            <numerusform>Network: LTE, %1, operator code %2, %3; RSRP %4 dBm, RSRQ %5 dB, %n bar of 5</numerusform>
+            <numerusform>Network: LTE, %1, operator code %2, %3; RSRP %4 dBm, RSRQ %5 dB, %n bars of 5</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ReplyRouter</name>
@@ -3176,6 +3411,16 @@ commands on standard input:
   --garbled         the line as at a wrong baud rate: every byte either way turns to junk
 more commands:
   garble on|off          the line as at a wrong baud rate (on), or right again (off)
+</translation>
+    </message>
+    <message>
+        <source>模块型号:
+  --model sim900|sim800l|a7670|sim7600   扮演的模块 (默认 sim900): 标识, 开机代码, 命令集
+  model &lt;name&gt;           (标准输入) 换成另一型号并重启, 如同换了一块模块
+</source>
+        <translation>Models:
+  --model sim900|sim800l|a7670|sim7600   the module played (default sim900): identification, power-on codes, command set
+  model &lt;name&gt;           (standard input) change to another model and restart, as if the module were swapped
 </translation>
     </message>
 </context>
@@ -3822,6 +4067,13 @@ more commands:
     <message>
         <source>与 %1 的连接出错: %2</source>
         <translation>The connection to %1 failed: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleFamily</name>
+    <message>
+        <source>未知型号 %1, 按 SIM900 驱动</source>
+        <translation>Unknown model %1, driven as a SIM900</translation>
     </message>
 </context>
 </TS>

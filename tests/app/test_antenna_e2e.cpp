@@ -242,8 +242,8 @@ void TestAntennaE2e::shouldTellAReaderTheLatestValueAndTrend() {
     QCOMPARE(a->text(QAccessible::Name), QStringLiteral("信号曲线"));
     QCOMPARE(a->text(QAccessible::Description), QStringLiteral("无读数"));
     const QDateTime t0(QDate(2027, 1, 3), QTime(12, 0), QTimeZone(8 * 3600));
-    history.Add(SignalReading::FromCsq(t0, 18));
-    history.Add(SignalReading::FromCsq(t0.addSecs(40), 21));
+    history.Add(SignalSample::FromCsq(t0, 18));
+    history.Add(SignalSample::FromCsq(t0.addSecs(40), 21));
     chart.Changed();
     QCOMPARE(a->text(QAccessible::Description),
              QStringLiteral("-71 dBm, 最近一分钟上升 6 dB; 最近10分钟 最低 -77 / 平均 -74.0 / 最高 -71 dBm"));

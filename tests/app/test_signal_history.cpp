@@ -32,7 +32,7 @@ TEST_P(SignalStatsTest, ShouldCountTheWindowAndTheLastMinute) {
     const StatsCase& c = GetParam();
     SignalHistory h;
     for (std::size_t i = 0; i < c.rssi.size(); ++i)
-        h.Add(SignalReading::FromCsq(kStart.addSecs(static_cast<qint64>(i) * c.stepS), c.rssi[i]));
+        h.Add(SignalSample::FromCsq(kStart.addSecs(static_cast<qint64>(i) * c.stepS), c.rssi[i]));
     const std::optional<SignalStats> s = h.Stats();
     ASSERT_EQ(s.has_value(), c.known);
     if (!c.known)
@@ -67,10 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SignalHistoryTest, ShouldCountRsrpWhenTheReadingIsLte) {
     SignalHistory h;
-    SignalReading a = SignalReading::FromCsq(kStart, 20);
+    SignalSample a = SignalSample::FromCsq(kStart, 20);
     a.rsrp = -100;
     a.rsrq = -12;
-    SignalReading b = a;
+    SignalSample b = a;
     b.time = kStart.addSecs(2);
     b.rsrp = -94;
     h.Add(a);
@@ -82,8 +82,8 @@ TEST(SignalHistoryTest, ShouldCountRsrpWhenTheReadingIsLte) {
 
 TEST(SignalHistoryTest, ShouldStartAfreshWhenTheClockGoesBack) {
     SignalHistory h;
-    h.Add(SignalReading::FromCsq(kStart, 10));
-    h.Add(SignalReading::FromCsq(kStart.addSecs(-5), 20));
+    h.Add(SignalSample::FromCsq(kStart, 10));
+    h.Add(SignalSample::FromCsq(kStart.addSecs(-5), 20));
     ASSERT_EQ(h.Readings().size(), 1u);
     EXPECT_EQ(h.Stats()->latest, -73);
 }
@@ -91,11 +91,11 @@ TEST(SignalHistoryTest, ShouldStartAfreshWhenTheClockGoesBack) {
 TEST(SignalHistoryTest, ShouldSayTheLatestValueAndTheTrend) {
     SignalHistory h;
     EXPECT_EQ(SignalText::Spoken(h), QStringLiteral("无读数"));
-    h.Add(SignalReading::FromCsq(kStart, 18));
-    h.Add(SignalReading::FromCsq(kStart.addSecs(30), 21));
+    h.Add(SignalSample::FromCsq(kStart, 18));
+    h.Add(SignalSample::FromCsq(kStart.addSecs(30), 21));
     EXPECT_EQ(SignalText::Spoken(h), QStringLiteral("-71 dBm, 最近一分钟上升 6 dB"));
     EXPECT_EQ(SignalText::Range(h), QStringLiteral("最低 -77 / 平均 -74.0 / 最高 -71 dBm"));
-    h.Add(SignalReading::FromCsq(kStart.addSecs(32), 99));
+    h.Add(SignalSample::FromCsq(kStart.addSecs(32), 99));
     EXPECT_EQ(SignalText::Spoken(h), QStringLiteral("无信号 (上次 -71 dBm, 最近一分钟上升 6 dB)"));
 }
 
@@ -119,10 +119,10 @@ TEST(SignalBandsTest, ShouldAgreeWithTheBarsShown) {
 }
 
 TEST(SignalCsvTest, ShouldWriteOneRowPerReadingWithEmptyFieldsForWhatIsNotKnown) {
-    std::deque<SignalReading> readings;
-    readings.push_back(SignalReading::FromCsq(kStart, 21));
-    readings.push_back(SignalReading::FromCsq(kStart.addMSecs(2500), 99));
-    SignalReading lte = SignalReading::FromCsq(kStart.addSecs(4), 20);
+    std::deque<SignalSample> readings;
+    readings.push_back(SignalSample::FromCsq(kStart, 21));
+    readings.push_back(SignalSample::FromCsq(kStart.addMSecs(2500), 99));
+    SignalSample lte = SignalSample::FromCsq(kStart.addSecs(4), 20);
     lte.rsrp = -97;
     lte.rsrq = -11;
     readings.push_back(lte);

@@ -110,6 +110,7 @@ private Q_SLOTS:
     void shouldIdentifyTheModule_data();
     void shouldIdentifyTheModule();
     void shouldCheckTwoModulesAtOnceAndFailForTheOneWithoutSignal();
+    void shouldNameTheFamilyAndMeasureLteOnThreeModelsAtOnce();
     void shouldNameAPortThatCannotBeOpened();
     void shouldSendACommandAndExplainItsReply_data();
     void shouldSendACommandAndExplainItsReply();
@@ -276,6 +277,48 @@ void TestCliE2e::shouldCheckTwoModulesAtOnceAndFailForTheOneWithoutSignal() {
     QVERIFY2(h.out.contains(healthy.path + QStringLiteral(": 良好")), qPrintable(h.out));
     QVERIFY2(h.out.contains(deaf.path + QStringLiteral(": 有问题")), qPrintable(h.out));
     QVERIFY2(h.out.contains(QStringLiteral("无信号: 请检查天线")), qPrintable(h.out));
+}
+
+void TestCliE2e::shouldNameTheFamilyAndMeasureLteOnThreeModelsAtOnce() {
+    Sim sim800;
+    Sim a7670;
+    Sim sim7600;
+    QVERIFY(sim800.Start({QStringLiteral("--model"), QStringLiteral("sim800l")}));
+    QVERIFY(a7670.Start({QStringLiteral("--model"), QStringLiteral("a7670")}));
+    QVERIFY(sim7600.Start({QStringLiteral("--model"), QStringLiteral("sim7600")}));
+    const QStringList ports{QStringLiteral("--port"), sim800.path, QStringLiteral("--port"), a7670.path,
+                            QStringLiteral("--port"), sim7600.path};
+    const CliResult id = RunCli(QStringList{QStringLiteral("--json")} + ports + QStringList{QStringLiteral("identify")});
+    QCOMPARE(id.exit, 0);
+    QList<QJsonObject> objects = id.Objects();
+    QCOMPARE(objects.size(), 3);
+    QCOMPARE(objects[0][QStringLiteral("family")].toString(), QStringLiteral("SIM800"));
+    QCOMPARE(objects[1][QStringLiteral("family")].toString(), QStringLiteral("A76xx"));
+    QCOMPARE(objects[1][QStringLiteral("revision")].toString(), QStringLiteral("A011B07A7670M7_F"));
+    QCOMPARE(objects[2][QStringLiteral("family")].toString(), QStringLiteral("SIM7600"));
+    const CliResult text = RunCli(ports + QStringList{QStringLiteral("identify")});
+    QVERIFY2(text.out.contains(QStringLiteral("模块系列: A76xx")), qPrintable(text.out));
+
+    const CliResult health = RunCli(QStringList{QStringLiteral("--json")} + ports + QStringList{QStringLiteral("health")});
+    QCOMPARE(health.exit, 0);
+    objects = health.Objects();
+    QCOMPARE(objects.size(), 3);
+    // 2G: the new signal fields are null; LTE: RSRP and RSRQ, no AT+CSQ level.
+    QVERIFY(objects[0][QStringLiteral("rsrp")].isNull());
+    QVERIFY(objects[0][QStringLiteral("rsrq")].isNull());
+    QVERIFY(objects[0][QStringLiteral("access")].isNull());
+    QCOMPARE(objects[0][QStringLiteral("dbm")].toInt(), -65);
+    for (int i : {1, 2}) {
+        const QJsonObject& o = objects[i];
+        QCOMPARE(o[QStringLiteral("access")].toString(), QStringLiteral("LTE"));
+        QCOMPARE(o[QStringLiteral("rsrp")].toDouble(), -68.0);
+        QCOMPARE(o[QStringLiteral("rsrq")].toDouble(), -10.0);
+        QVERIFY(o[QStringLiteral("rssi")].isNull());
+        QCOMPARE(o[QStringLiteral("diagnosis")].toString(), QStringLiteral("registered"));
+        QCOMPARE(o[QStringLiteral("good")].toBool(), true);
+    }
+    const CliResult words = RunCli(ports + QStringList{QStringLiteral("health")});
+    QVERIFY2(words.out.contains(QStringLiteral("RSRP -68 dBm, RSRQ -10 dB")), qPrintable(words.out));
 }
 
 void TestCliE2e::shouldNameAPortThatCannotBeOpened() {

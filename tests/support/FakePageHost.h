@@ -61,6 +61,15 @@ public:
     bool pageShown = true;
     bool lineIdle = true;
 
+    // The family the pages are told is on the line.
+    ModuleFamily family = ModuleFamily::Sim900;
+    QString familyDescription;
+    const FamilyProfile& Family() const override { return ProfileOf(family); }
+    void SetFamily(const FamilyDetection& detection, const QString& description) override {
+        family = detection.family;
+        familyDescription = description;
+    }
+
     int ModuleReady() const override { return moduleReady; }
     void SetModuleReady(int ready) override { moduleReady = ready; }
     std::uint8_t* CmdBuf() override { return m_buf.data(); }

@@ -158,7 +158,8 @@ TEST(CipRxGetReader, ResetAfterAFetchCutShortReadsLaterRepliesAsLines) {
 TEST(CipRxGetReader, DataNoticeForms) {
     const std::vector<std::pair<QByteArray, bool>> cases = {
         {"+CIPRXGET:1", true},   {"+CIPRXGET: 1", true},  {"+CIPRXGET:1 ", true},
-        {"+CIPRXGET:12", false}, {"+CIPRXGET:1,0", false}, {"+CIPRXGET:2,1,0", false},
+        {"+CIPRXGET:12", false}, {"+CIPRXGET:1,0", true},  {"+CIPRXGET: 1, 3", true},
+        {"+CIPRXGET: 1,x", false}, {"+CIPRXGET: 1,", false}, {"+CIPRXGET:2,1,0", false},
         {"AT+CIPRXGET=1", false}, {"+CIPRXGET:", false},  {"", false},
     };
     for (const auto& [line, notice] : cases)
