@@ -599,11 +599,18 @@ void CliRunner::ReportReading(Job& job) {
         o[QStringLiteral("time")] = time;
         o[QStringLiteral("dbm")] = value(r.dbm);
         o[QStringLiteral("bars")] = r.bars >= 0 ? QJsonValue(r.bars) : QJsonValue();
-        o[QStringLiteral("rssi")] = r.rssi;
+        o[QStringLiteral("rssi")] = r.rssi >= 0 ? QJsonValue(r.rssi) : QJsonValue();
         o[QStringLiteral("rsrp")] = value(r.rsrp);
         o[QStringLiteral("rsrq")] = value(r.rsrq);
         o[QStringLiteral("ok")] = true;
         OutJson(o);
+        return;
+    }
+    if (r.IsLte() || r.rssi < 0) {
+        // LTE: RSRP and RSRQ, or no service.
+        const QString level = r.rsrp ? QuilletCli::tr("RSRP %1 dBm  RSRQ %2 dB  %3/5 格").arg(*r.rsrp).arg(*r.rsrq).arg(r.bars)
+                                     : QuilletCli::tr("无 LTE 信号");
+        Out(QStringLiteral("%1  %2").arg(time, level));
         return;
     }
     const QString level = r.dbm ? QuilletCli::tr("%1 dBm  %2/5 格").arg(*r.dbm).arg(r.bars) : HealthText::Signal(r.rssi);

@@ -12,9 +12,18 @@ QByteArray FamilyProbeSequence::Start() {
     return QByteArrayLiteral("AT+CGMM\r\n");
 }
 
-QByteArray FamilyProbeSequence::OnReply(int code, const QByteArray& text) {
+namespace {
+// A module just powered on echoes what it is sent ("AT+CGMM\r" before
+// its answer), and this probe runs before anything turns the echo off.
+QByteArray WithoutEcho(const QByteArray& text, QByteArrayView command) {
+    return text.startsWith(command) ? text.mid(command.size()) : text;
+}
+} // namespace
+
+QByteArray FamilyProbeSequence::OnReply(int code, const QByteArray& reply) {
     if (!Running() || (code != WM_RSP_OK && code != WM_RSP_ERROR))
         return {};
+    const QByteArray text = WithoutEcho(reply, m_answered == 0 ? "AT+CGMM" : "AT+CGMR");
     // A refused query says nothing of the family: an unknown one, a SIM900.
     if (m_answered == 0) {
         m_model = code == WM_RSP_OK ? ParseIdReply(text) : QByteArray();

@@ -13,6 +13,18 @@ SignalSample SignalSample::FromCsq(const QDateTime& time, int rssi) {
     return r;
 }
 
+SignalSample SignalSample::FromLte(const QDateTime& time, const SignalReading& lte) {
+    SignalSample r;
+    r.time = time;
+    r.rssi = -1;
+    if (lte.kind != SignalReading::Kind::Lte || lte.noService || lte.bars < 0 || lte.access != "LTE")
+        return r;
+    r.bars = lte.bars;
+    r.rsrp = static_cast<int>(std::lround(lte.rsrpDbm));
+    r.rsrq = static_cast<int>(std::lround(lte.rsrqDb));
+    return r;
+}
+
 void SignalHistory::Add(const SignalSample& reading) {
     if (!m_readings.empty() && reading.time < m_readings.back().time)
         m_readings.clear(); // the clock went back: the old times no longer line up
@@ -85,7 +97,7 @@ QByteArray SignalCsvRow(const SignalSample& r) {
     QByteArray row = IsoTimeWithZone(r.time).toLatin1();
     row += ',' + field(r.dbm);
     row += ',' + (r.bars >= 0 ? QByteArray::number(r.bars) : QByteArray());
-    row += ',' + QByteArray::number(r.rssi);
+    row += ',' + (r.rssi >= 0 ? QByteArray::number(r.rssi) : QByteArray());
     row += ',' + field(r.rsrp);
     row += ',' + field(r.rsrq);
     row += "\r\n";
@@ -135,38 +147,72 @@ QString SignalText::Range(const SignalHistory& history) {
         .arg(Unit(history.IsLte()));
 }
 
-QByteArray SignalReadSequence::Command() { return QByteArrayLiteral("AT+CSQ\r\n"); }
+QByteArray SignalReadSequence::Command(SignalMeasure measure) {
+    return measure == SignalMeasure::Csq ? QByteArrayLiteral("AT+CSQ\r\n") : QByteArrayLiteral("AT+CPSI?\r\n");
+}
 
 QByteArray SignalReadSequence::Start() {
     m_reader.Reset();
     m_reading.reset();
+    m_lte.reset();
     m_error.clear();
     m_state = State::Running;
-    return Command();
+    if (!m_measure) {
+        m_probing = true;
+        return m_probe.Start();
+    }
+    return ReadNow();
 }
 
-QByteArray SignalReadSequence::OnReply(int /*code*/, const QByteArray& text) {
+QByteArray SignalReadSequence::ReadNow() {
+    m_probing = false;
+    return Command(*m_measure);
+}
+
+QByteArray SignalReadSequence::OnReply(int code, const QByteArray& text) {
     if (!Running())
         return {};
+    if (m_probing) {
+        const QByteArray next = m_probe.OnReply(code, text);
+        if (m_probe.state() != State::Done)
+            return next;
+        m_found = &ProfileOf(m_probe.Family().family);
+        m_measure = m_found->signal;
+        return ReadNow();
+    }
     std::vector<ModuleReply> replies;
     m_reader.Feed(text, replies);
     if (replies.empty())
         return {};
     const ModuleReply& reply = replies.front();
-    std::optional<SignalQuality> q;
-    // The answer is the last +CSQ line: a report can come before it.
-    for (auto it = reply.lines.crbegin(); !q && it != reply.lines.crend(); ++it)
-        q = ParseCsq(*it);
-    if (reply.result != ModuleReply::Ok || !q) {
-        Fail(SignalText::NoReading());
-        return {};
+    const QDateTime now = QDateTime::currentDateTime();
+    // The answer is the last such line: a report can come before it.
+    if (*m_measure == SignalMeasure::Csq) {
+        std::optional<SignalQuality> q;
+        for (auto it = reply.lines.crbegin(); !q && it != reply.lines.crend(); ++it)
+            q = ParseCsq(*it);
+        if (reply.result != ModuleReply::Ok || !q) {
+            Fail(SignalText::NoReading());
+            return {};
+        }
+        m_reading = SignalSample::FromCsq(now, q->rssi);
+    } else {
+        const bool tenths = *m_measure == SignalMeasure::CpsiTenths;
+        for (auto it = reply.lines.crbegin(); !m_lte && it != reply.lines.crend(); ++it)
+            m_lte = ParseCpsi(*it, tenths);
+        if (reply.result != ModuleReply::Ok || !m_lte) {
+            m_lte.reset();
+            Fail(SignalText::NoReading());
+            return {};
+        }
+        m_reading = SignalSample::FromLte(now, *m_lte);
     }
-    m_reading = SignalSample::FromCsq(QDateTime::currentDateTime(), q->rssi);
     m_state = State::Done;
     return {};
 }
 
 void SignalReadSequence::OnEnded(ExchangeEnd why) {
+    m_probing = false;
     m_reader.Reset();
     ModuleSequence::OnEnded(why);
 }

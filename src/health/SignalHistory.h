@@ -1,5 +1,7 @@
 #pragma once
 
+#include "family/FamilyProbe.h"
+#include "family/ModuleFamily.h"
 #include "health/ModuleHealth.h"
 #include "serial/ModuleSequence.h"
 
@@ -20,7 +22,7 @@
 // when present, dBm otherwise. No widgets, no I/O.
 struct SignalSample {
     QDateTime time;          // when the reply came, with its zone
-    int rssi = 99;           // AT+CSQ 0..31, 99 no signal
+    int rssi = 99;           // AT+CSQ 0..31, 99 no signal; -1 not read (LTE)
     std::optional<int> dbm;  // from rssi; none without a signal
     int bars = -1;           // 0..5; -1 without a signal
     std::optional<int> rsrp; // dBm, LTE only
@@ -30,6 +32,9 @@ struct SignalSample {
     std::optional<int> Level() const { return rsrp ? rsrp : dbm; }
     bool IsLte() const { return rsrp.has_value(); }
     static SignalSample FromCsq(const QDateTime& time, int rssi);
+    // From an LTE measure (AT+CPSI?): RSRP and RSRQ rounded, no rssi; no
+    // service or another access technology: no level.
+    static SignalSample FromLte(const QDateTime& time, const SignalReading& lte);
 };
 
 struct SignalStats {
@@ -99,12 +104,16 @@ public:
     static QString Unit(bool rsrp);
 };
 
-// One signal reading from the module: AT+CSQ on 2G. The command is named in
-// one place, so a module family that measures otherwise (AT+CPSI? on LTE)
-// changes it here. Replies are framed by lines across reads.
+// One signal reading from the module, as its family measures it: AT+CSQ
+// on 2G, AT+CPSI? on LTE. Told no measure, the first reading asks the
+// module for its family first (AT+CGMM, AT+CGMR), as a script that did not
+// identify the module needs. Replies are framed by lines across reads.
 class SignalReadSequence : public ModuleSequence {
 public:
-    static QByteArray Command();
+    // The command for a measure.
+    static QByteArray Command(SignalMeasure measure = SignalMeasure::Csq);
+    void SetMeasure(SignalMeasure measure) { m_measure = measure; }
+    const std::optional<SignalMeasure>& Measure() const { return m_measure; }
 
     QByteArray Start() override;
     QByteArray OnReply(int code, const QByteArray& text) override;
@@ -114,8 +123,18 @@ public:
 
     // The reading of the last reply that ended in OK with a +CSQ line.
     const std::optional<SignalSample>& Reading() const { return m_reading; }
+    // The whole LTE measure behind the last reading (access, band …).
+    const std::optional<SignalReading>& LteReading() const { return m_lte; }
+    const FamilyProfile* FoundFamily() const override { return m_found; }
 
 private:
+    QByteArray ReadNow();
+
     ModuleReplyReader m_reader;
+    std::optional<SignalMeasure> m_measure;
+    FamilyProbeSequence m_probe;
+    bool m_probing = false;
+    const FamilyProfile* m_found = nullptr;
     std::optional<SignalSample> m_reading;
+    std::optional<SignalReading> m_lte;
 };

@@ -206,6 +206,12 @@ void CHealthView::BuildHealthView() {
         m_health.MutableState().rssi = rssi;
         ShowHealth();
     });
+    connect(m_signal, &CSignalView::LteRead, this, [this](const SignalReading& reading) {
+        if (m_health.Diagnose() == Diagnosis::NotChecked)
+            return;
+        m_health.MutableState().signal = reading;
+        ShowHealth();
+    });
 }
 
 bool CHealthView::eventFilter(QObject* watched, QEvent* event) {
@@ -314,7 +320,9 @@ void CHealthView::OnHealthReply() {
     host->EnableSwitching(1);
     ShowHealth();
     // Each check's reading joins the signal over time.
-    if (const int rssi = m_health.State().rssi; rssi >= 0)
+    if (m_health.State().signal.kind == SignalReading::Kind::Lte)
+        m_signal->AddReading(SignalSample::FromLte(QDateTime::currentDateTime(), m_health.State().signal));
+    else if (const int rssi = m_health.State().rssi; rssi >= 0)
         m_signal->AddReading(SignalSample::FromCsq(QDateTime::currentDateTime(), rssi));
     ArmRefresh(m_refreshMs);
 }

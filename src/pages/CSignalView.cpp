@@ -104,6 +104,8 @@ void CSignalView::TrySend() {
         return;
     m_due = false;
     m_page->m_nStep = CConfigPage::kStepSignal;
+    // As the identified module's family measures it.
+    m_read.SetMeasure(m_page->Family().signal);
     if (!m_page->SendText(m_read.Start())) {
         // The port did not take it (the user has been told).
         if (m_page->m_nStep == CConfigPage::kStepSignal)
@@ -132,7 +134,10 @@ void CSignalView::OnReply() {
         return; // not whole yet
     if (m_read.Reading()) {
         AddReading(*m_read.Reading());
-        Q_EMIT SignalRead(m_read.Reading()->rssi);
+        if (m_read.LteReading())
+            Q_EMIT LteRead(*m_read.LteReading());
+        else
+            Q_EMIT SignalRead(m_read.Reading()->rssi);
     }
     EndReading();
 }

@@ -59,6 +59,7 @@ public:
 Q_SIGNALS:
     // Antenna mode read the signal: what the health view shows follows it.
     void SignalRead(int rssi);
+    void LteRead(const SignalReading& reading);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

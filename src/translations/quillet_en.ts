@@ -1955,6 +1955,14 @@ With several ports the exit code is the highest of the ports&apos;.
         <translation>%1 dBm  %2/5 bars</translation>
     </message>
     <message>
+        <source>RSRP %1 dBm  RSRQ %2 dB  %3/5 格</source>
+        <translation>RSRP %1 dBm  RSRQ %2 dB  %3/5 bars</translation>
+    </message>
+    <message>
+        <source>无 LTE 信号</source>
+        <translation>No LTE signal</translation>
+    </message>
+    <message>
         <source>
 watch --signal [--interval S]:
   另外每隔 S 秒 (默认 2, 至少 0.5) 读取一次信号 (AT+CSQ), 每次一行:

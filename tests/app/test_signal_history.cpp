@@ -2,6 +2,7 @@
 // the bands of each bar count, the CSV rows, and one reading read from the
 // module's reply across reads.
 #include "health/SignalHistory.h"
+#include "serial/ReplyCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,7 @@ class SignalReadTest : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(SignalReadTest, ShouldReadOneReadingAcrossReads) {
     const ReadCase& c = GetParam();
     SignalReadSequence seq;
+    seq.SetMeasure(SignalMeasure::Csq);
     ASSERT_EQ(seq.Start(), QByteArray("AT+CSQ\r\n"));
     for (const QByteArray& chunk : c.chunks)
         EXPECT_TRUE(seq.OnReply(0, chunk).isEmpty());
@@ -166,5 +168,68 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"error", {"\r\n+CME ERROR: 10\r\n"}, false, 0},
                       ReadCase{"ok_without_value", {"\r\nOK\r\n"}, false, 0}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// On LTE the reading is AT+CPSI?, in each family's units; no service or a
+// module camped on GSM gives a reading without a level.
+struct LteCase {
+    const char* name;
+    SignalMeasure measure;
+    QByteArray reply;
+    bool done;
+    std::optional<int> rsrp;
+    std::optional<int> rsrq;
+};
+
+class LteReadTest : public ::testing::TestWithParam<LteCase> {};
+
+TEST_P(LteReadTest, ShouldReadRsrpAndRsrqInTheFamilysUnits) {
+    const LteCase& c = GetParam();
+    SignalReadSequence seq;
+    seq.SetMeasure(c.measure);
+    ASSERT_EQ(seq.Start(), QByteArray("AT+CPSI?\r\n"));
+    EXPECT_TRUE(seq.OnReply(WM_RSP_OK, c.reply).isEmpty());
+    ASSERT_EQ(seq.state() == ModuleSequence::State::Done, c.done) << seq.Error().toStdString();
+    if (!c.done)
+        return;
+    EXPECT_EQ(seq.Reading()->rsrp, c.rsrp);
+    EXPECT_EQ(seq.Reading()->rsrq, c.rsrq);
+    EXPECT_EQ(seq.Reading()->rssi, -1);
+    EXPECT_EQ(seq.Reading()->Level(), c.rsrp);
+    // The CSV leaves what LTE does not measure empty.
+    EXPECT_TRUE(SignalCsvRow(*seq.Reading()).contains(",,")) << SignalCsvRow(*seq.Reading()).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LteReadTest,
+    ::testing::Values(
+        LteCase{"a76xx_raw",
+                SignalMeasure::CpsiRaw,
+                "\r\n+CPSI: LTE,Online,460-00,0x1816,27447298,282,EUTRAN-BAND3,1650,5,5,20,72,52,13\r\n\r\nOK\r\n",
+                true, -68, -10},
+        LteCase{"sim7600_tenths",
+                SignalMeasure::CpsiTenths,
+                "\r\n+CPSI: LTE,Online,460-00,0x1816,27447298,282,EUTRAN-BAND3,1650,5,5,-105,-835,-560,130\r\n\r\nOK\r\n",
+                true, -84, -11},
+        LteCase{"no_service", SignalMeasure::CpsiRaw, "\r\n+CPSI: NO SERVICE,Online\r\n\r\nOK\r\n", true,
+                std::nullopt, std::nullopt},
+        LteCase{"error", SignalMeasure::CpsiRaw, "\r\nERROR\r\n", false, std::nullopt, std::nullopt}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(SignalReadSequence, ShouldAskTheFamilyFirstWhenToldNoMeasure) {
+    // A script that did not identify the module: AT+CGMM, AT+CGMR, then
+    // the family's own measure.
+    SignalReadSequence seq;
+    ASSERT_EQ(seq.Start(), QByteArray("AT+CGMM\r\n"));
+    EXPECT_EQ(seq.OnReply(WM_RSP_OK, "\r\nA7670E-LASE\r\n\r\nOK\r\n"), QByteArray("AT+CGMR\r\n"));
+    EXPECT_EQ(seq.OnReply(WM_RSP_OK, "\r\n+CGMR: A011B07A7670M7_F\r\n\r\nOK\r\n"), QByteArray("AT+CPSI?\r\n"));
+    ASSERT_NE(seq.FoundFamily(), nullptr);
+    EXPECT_TRUE(seq.FoundFamily()->lte);
+    seq.OnReply(WM_RSP_OK,
+                "\r\n+CPSI: LTE,Online,460-00,0x1816,27447298,282,EUTRAN-BAND3,1650,5,5,20,72,52,13\r\n\r\nOK\r\n");
+    ASSERT_TRUE(seq.Reading());
+    EXPECT_EQ(seq.Reading()->rsrp, -68);
+    // The next reading asks for the measure alone.
+    EXPECT_EQ(seq.Start(), QByteArray("AT+CPSI?\r\n"));
+}
 
 } // namespace

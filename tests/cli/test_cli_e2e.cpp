@@ -118,6 +118,7 @@ private Q_SLOTS:
     void shouldWatchUnsolicitedCodesUntilStopped();
     void shouldWatchTheSignalOneReadingALine_data();
     void shouldWatchTheSignalOneReadingALine();
+    void shouldWatchAnLteSignalAsRsrp();
     void shouldListReadAndDeleteStoredMessages();
     void shouldSendALongMessageInPartsThatJoin();
     void shouldTellWhichPartTheModuleRefused();
@@ -500,6 +501,53 @@ void TestCliE2e::shouldWatchTheSignalOneReadingALine() {
         QVERIFY2(time.endsWith(QStringLiteral("+08:00")), qPrintable(time));
         QVERIFY(QDateTime::fromString(time, Qt::ISODateWithMs).isValid());
     }
+}
+
+void TestCliE2e::shouldWatchAnLteSignalAsRsrp() {
+    // Not identified first: the client asks the family, then reads AT+CPSI?.
+    Sim sim;
+    QVERIFY(sim.Start({QStringLiteral("--model"), QStringLiteral("a7670")}));
+    QProcess cli;
+    cli.start(QStringLiteral(QUILLET_CLI_EXE), {QStringLiteral("--json"), QStringLiteral("--port"), sim.path,
+                                                QStringLiteral("watch"), QStringLiteral("--signal"),
+                                                QStringLiteral("--interval"), QStringLiteral("0.5")});
+    QVERIFY(cli.waitForStarted(kGenerous));
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    auto readings = [&] {
+        QList<QJsonObject> got;
+        for (const QByteArray& line : out.split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            if (o.contains(QStringLiteral("rsrp")))
+                got << o;
+        }
+        return got;
+    };
+    auto readUntil = [&](int count) {
+        while (readings().size() < count && t.elapsed() < kGenerous * 2) {
+            cli.waitForReadyRead(300);
+            out += cli.readAllStandardOutput();
+        }
+        return readings().size() >= count;
+    };
+    QVERIFY2(readUntil(1), out.constData());
+    const QJsonObject first = readings().first();
+    QVERIFY2(first[QStringLiteral("rsrp")].isDouble(), out.constData());
+    QVERIFY(first[QStringLiteral("rsrq")].isDouble());
+    QVERIFY(first[QStringLiteral("rssi")].isNull());
+    QVERIFY(first[QStringLiteral("dbm")].isNull());
+    sim.Command("csq 99"); // no service
+    t.restart();
+    while (t.elapsed() < kGenerous * 2 && (readings().isEmpty() || !readings().last()[QStringLiteral("rsrp")].isNull())) {
+        cli.waitForReadyRead(300);
+        out += cli.readAllStandardOutput();
+    }
+    QVERIFY2(readings().last()[QStringLiteral("rsrp")].isNull(), out.constData());
+    QVERIFY(readings().last()[QStringLiteral("ok")].toBool());
+    cli.terminate();
+    QVERIFY(cli.waitForFinished(kGenerous));
+    QCOMPARE(cli.exitCode(), 0);
 }
 
 void TestCliE2e::shouldListReadAndDeleteStoredMessages() {

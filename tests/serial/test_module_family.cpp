@@ -319,6 +319,26 @@ TEST(ModuleFamily, TheProbeFindsTheFamilyBeforeTheCheck) {
     EXPECT_DOUBLE_EQ(health.State().signal.rsrpDbm, -68);
 }
 
+TEST(ModuleFamily, TheProbeReadsAModuleThatStillEchoes) {
+    // Just powered on, nothing has sent ATE0 yet: each answer follows the
+    // command's echo.
+    struct Row {
+        QByteArray model, revision;
+        ModuleFamily family;
+    };
+    for (const Row& r : {Row{"AT+CGMM\r\r\nA7670E-LASE\r\n\r\nOK\r\n", "AT+CGMR\r\r\n+CGMR: A011B07A7670M7_F\r\n\r\nOK\r\n",
+                             ModuleFamily::A76xx},
+                         Row{"AT+CGMM\r\r\nSIMCOM_SIM800L\r\n\r\nOK\r\n",
+                             "AT+CGMR\r\r\nRevision:1418B05SIM800L24\r\n\r\nOK\r\n", ModuleFamily::Sim800}}) {
+        FamilyProbeSequence probe;
+        probe.Start();
+        EXPECT_EQ(probe.OnReply(WM_RSP_OK, r.model), QByteArray("AT+CGMR\r\n"));
+        probe.OnReply(WM_RSP_OK, r.revision);
+        EXPECT_EQ(probe.Family().family, r.family) << r.model.toStdString();
+        EXPECT_TRUE(probe.Family().known);
+    }
+}
+
 TEST(ModuleFamily, TheExplainerKnowsTheLteReplies) {
     const struct {
         const char* line;
