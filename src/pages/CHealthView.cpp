@@ -215,7 +215,7 @@ void CHealthView::BuildHealthView() {
 }
 
 bool CHealthView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_page->m_btnInit && event->type() == QEvent::EnabledChange && m_btnCheck) {
+    if (event->type() == QEvent::EnabledChange && m_btnCheck && watched == m_page->m_btnInit) {
         const bool open = m_page->m_btnInit->isEnabledTo(m_page);
         m_btnCheck->setEnabled(open);
         if (!open)

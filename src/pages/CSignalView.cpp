@@ -41,6 +41,8 @@ void CSignalView::Build() {
 
     // The mode is possible while the port is open, as the initialisation is;
     // it ends when the page is left.
+    m_initButton = m_page->m_btnInit;
+    m_pageObject = m_page;
     m_page->m_btnInit->installEventFilter(this);
     m_page->installEventFilter(this);
 }
@@ -54,7 +56,9 @@ void CSignalView::SetIntervalMs(int ms) {
 bool CSignalView::IsOn() const { return m_toggle && m_toggle->isChecked(); }
 
 bool CSignalView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_page->m_btnInit && event->type() == QEvent::EnabledChange && m_toggle) {
+    // The event's type first: the page's own destruction sends events to
+    // this filter too, when the page is no longer a CConfigPage.
+    if (event->type() == QEvent::EnabledChange && watched == m_initButton && m_toggle) {
         const bool open = m_page->m_btnInit->isEnabledTo(m_page);
         m_toggle->setEnabled(open);
         if (!open) {
@@ -62,7 +66,7 @@ bool CSignalView::eventFilter(QObject* watched, QEvent* event) {
             m_after.clear();
             Stop();
         }
-    } else if (watched == m_page && event->type() == QEvent::HideToParent) {
+    } else if (event->type() == QEvent::HideToParent && watched == m_pageObject) {
         Stop(); // another tab; a minimised window is no page left
     }
     return QObject::eventFilter(watched, event);

@@ -76,6 +76,9 @@ private:
     void EndReading();
 
     CConfigPage* m_page;
+    // What the filter watches, as plain objects (compared, never used).
+    const QObject* m_initButton = nullptr;
+    const QObject* m_pageObject = nullptr;
     QCheckBox* m_toggle = nullptr;
     QTimer* m_tick = nullptr;
     QWidget* m_panel = nullptr;
