@@ -68,5 +68,6 @@ private:
     QTimer* m_viewTimer = nullptr;
     Clock m_clock;
     LogZone m_zone = LogZone::China;
+    bool m_bTableScrollOwed = false; // rows came in since the table last scrolled to its end
     int m_nLogShownRow = 0; // the first table row whose entry m_richLog does not show yet
 };
