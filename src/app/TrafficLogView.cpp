@@ -33,15 +33,28 @@ TrafficScrollBar::Look TrafficScrollBar::Current() const {
 }
 
 void TrafficScrollBar::sliderChange(SliderChange change) {
-    if (change != SliderOrientationChange && m_bPainted && Current() == m_painted)
-        return; // a value or range the handle shows as before
-    QScrollBar::sliderChange(change);
-}
-
-void TrafficScrollBar::paintEvent(QPaintEvent* event) {
-    m_painted = Current();
-    m_bPainted = true;
-    QScrollBar::paintEvent(event);
+    if (change == SliderOrientationChange) {
+        m_bKnown = false;
+        QScrollBar::sliderChange(change);
+        return;
+    }
+    // A new range and then a new value come one after the other: the look
+    // is compared once both are in, with the next turn of the event loop.
+    if (m_bCheckOwed)
+        return;
+    m_bCheckOwed = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_bCheckOwed = false;
+            const Look now = Current();
+            if (m_bKnown && now == m_shown)
+                return;
+            m_shown = now;
+            m_bKnown = true;
+            update();
+        },
+        Qt::QueuedConnection);
 }
 
 TrafficLogView::TrafficLogView(qsizetype maxChars, QWidget* parent)

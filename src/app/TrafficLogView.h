@@ -28,7 +28,6 @@ public:
 
 protected:
     void sliderChange(SliderChange change) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     struct Look {
@@ -39,8 +38,11 @@ private:
         bool operator==(const Look&) const = default;
     };
     Look Current() const;
-    Look m_painted; // as last painted
-    bool m_bPainted = false;
+    // The look last asked to be painted (other paints, on resizing or
+    // hovering, show the look of their moment).
+    Look m_shown;
+    bool m_bKnown = false;
+    bool m_bCheckOwed = false;
 };
 
 // A view of a TrafficText that lays out only the lines it shows: a log of

@@ -27,22 +27,35 @@ QString ShownText(QByteArrayView bytes, std::size_t fullLength) {
     return text;
 }
 
+} // namespace
+
 // The traffic table only ever grows at its foot. Qt's table lays its items
 // out again after rows are inserted and repaints the whole view for it; here
 // rows added at the end repaint only themselves (mostly out of view, until
 // the frame scrolls them in, which moves what is shown rather than painting
-// it again). Any other change to the model lays out and repaints as usual.
-class AppendingTableView : public QTableView {
+// it again), and the scroll bar takes the new length with the frame too.
+// Any other change to the model lays out and repaints as usual.
+class TrafficTableView : public QTableView {
 public:
-    explicit AppendingTableView(QWidget* parent) : QTableView(parent) {
+    explicit TrafficTableView(QWidget* parent) : QTableView(parent) {
         // Scrolled by pixels: rows added below leave what is shown where it
         // is (by rows, the last page is aligned to the foot, which moves).
         setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         auto* bar = new TrafficScrollBar(Qt::Vertical, this);
         setVerticalScrollBar(bar);
         // The view's own hooks on its scroll bar, which a new one lacks.
-        connect(bar, &QScrollBar::actionTriggered, this, &AppendingTableView::verticalScrollbarAction);
-        connect(bar, &QScrollBar::valueChanged, this, &AppendingTableView::verticalScrollbarValueChanged);
+        connect(bar, &QScrollBar::actionTriggered, this, &TrafficTableView::verticalScrollbarAction);
+        connect(bar, &QScrollBar::valueChanged, this, &TrafficTableView::verticalScrollbarValueChanged);
+    }
+
+    // Shows the last row: the frame's one scroll.
+    void FollowEnd() {
+        executeDelayedItemsLayout();
+        if (m_bGeometryOwed) {
+            m_bGeometryOwed = false;
+            updateGeometries();
+        }
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     }
 
     void setModel(QAbstractItemModel* model) override {
@@ -65,7 +78,7 @@ public:
             QTableView::doItemsLayout();
             return;
         }
-        updateGeometries(); // the scroll bar's range
+        m_bGeometryOwed = true; // the scroll bar's range, with the frame
         const int y = rowViewportPosition(from);
         if (y >= 0 && y < viewport()->height())
             viewport()->update(0, y, viewport()->width(), viewport()->height() - y);
@@ -87,14 +100,13 @@ private:
     // The first row added since the last layout; -1: none; -2: a change
     // that needs the full layout.
     int m_nAppendedFrom = -1;
+    bool m_bGeometryOwed = false;
 };
-
-} // namespace
 
 TrafficPane::TrafficPane(QWidget* window)
     : QObject(window), m_clock([] { return QDateTime::currentDateTimeUtc(); }) {
     m_logModel = new TrafficLogModel(window);
-    m_listLog = new AppendingTableView(window);
+    m_listLog = new TrafficTableView(window);
     m_listLog->setObjectName(QStringLiteral("listLog"));
     m_listLog->setAccessibleName(tr("通信记录表"));
     m_listLog->setHorizontalHeader(new platform::PlainHeader(Qt::Horizontal, m_listLog));
@@ -194,7 +206,7 @@ void TrafficPane::UpdateViews() {
         // One scroll for the whole frame: what was shown moves up, only the
         // new rows are painted.
         m_bTableScrollOwed = false;
-        m_listLog->scrollToBottom();
+        m_listLog->FollowEnd();
     }
 }
 
@@ -214,7 +226,7 @@ void TrafficPane::LogTransmit(const char* bytes, std::size_t n, bool binary, boo
     AppendLogEntry(true, stamp, ShownText(head, n));
     m_logModel->Append(true, stamp, bytes, n);
     m_nLogShownRow = m_logModel->rowCount();
-    m_listLog->scrollToBottom();
+    m_listLog->FollowEnd();
     if (refused)
         m_logModel->MarkLastRefused();
 }

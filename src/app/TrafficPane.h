@@ -9,10 +9,10 @@
 #include <cstddef>
 #include <functional>
 
-class QTableView;
 class QTimer;
 class QWidget;
 class TrafficLogView;
+class TrafficTableView;
 
 // The window's two views of the traffic: the coloured text log above, the
 // table below, and their context menus. Every transfer is a table row at
@@ -62,7 +62,7 @@ private:
     // not shown yet, the table repaints once.
     void UpdateViews();
 
-    QTableView* m_listLog = nullptr;
+    TrafficTableView* m_listLog = nullptr;
     TrafficLogModel* m_logModel = nullptr;
     TrafficLogView* m_richLog = nullptr;
     QTimer* m_viewTimer = nullptr;

@@ -315,7 +315,7 @@ void TestTrafficLogView::shouldPaintOnlyTheNewLinesWhileFollowing() {
     view.Settle();
     QCoreApplication::processEvents();
     QCOMPARE(painted.PaintedHeight(), 0);
-    QVERIFY(ShowsAsPaintedAfresh(&view));
+    QTRY_VERIFY(ShowsAsPaintedAfresh(&view)); // the scroll bar's handle moved
 }
 
 void TestTrafficLogView::shouldPaintOnlyTheNewRowsOfTheTable() {
