@@ -299,6 +299,14 @@ void ReplyRouter::EmitLate(Party owner, const QByteArray& command, QByteArray by
     m_lastLateCommand = command;
     if (bytes.isEmpty())
         return;
+    // As in Emit: what the party's reply being gathered holds came first.
+    if (!m_open.empty() && m_open.front().sender == owner && !m_open.front().held.isEmpty()) {
+        RouterEvent first;
+        first.owner = owner;
+        first.code = WM_RSP_OTHER;
+        first.bytes = std::exchange(m_open.front().held, QByteArray());
+        out.push_back(std::move(first));
+    }
     out.push_back(BytesEvent(RouterEvent::Late, owner, std::move(bytes)));
     out.back().command = command;
 }
