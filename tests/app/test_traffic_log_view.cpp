@@ -329,13 +329,17 @@ void TestTrafficLogView::shouldPaintOnlyTheNewRowsOfTheTable() {
     auto* table = window.findChild<QTableView*>(QStringLiteral("listLog"));
     QVERIFY(table);
     PaintRecorder painted(table->viewport());
+    const QByteArray reply = QByteArray("+CMGL: 1,\"REC UNREAD\",\"+8613912345678\",,\"24/05/20,12:34:56+32\"\r\n").repeated(4);
     for (int i = 0; i < 60; ++i)
-        pane.LogReceived("+CSQ: 23,0\r\n", 12);
+        pane.LogReceived(i % 2 ? "+CSQ: 23,0\r\n" : reply.constData(), i % 2 ? 12 : static_cast<std::size_t>(reply.size()));
     QTRY_VERIFY(table->verticalScrollBar()->value() > 0);
     QTRY_VERIFY(ShowsAsPaintedAfresh(&window));
     const int full = table->viewport()->height();
     painted.Clear();
     pane.LogReceived("OK\r\n", 4);
+    // A row wider than its cell, which shows it cut with an ellipsis.
+    const QByteArray wide(300, 'A');
+    pane.LogReceived(wide.constData(), static_cast<std::size_t>(wide.size()));
     pane.LogReceived("RING\r\n", 6);
     QTRY_COMPARE(table->verticalScrollBar()->value(), table->verticalScrollBar()->maximum());
     QTRY_VERIFY(!painted.Painted().isEmpty());
