@@ -7,8 +7,8 @@
 # corpus (clang, ASan+UBSan), so a parser that crashes on a seed fails here.
 # Each sanitizer build runs while the pass before it runs its tests (they
 # mostly wait): ASan's beside the release tests, TSan's and the fuzz targets'
-# beside the ASan tests. The fuzz targets run beside the TSan tests, as many
-# at once as there are cores, each for its full time.
+# beside the ASan tests. The fuzz targets run as many at once as there are
+# cores, each for its full time on a core of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -137,13 +137,6 @@ bg_wait() {
     return 1
   fi
 }
-# Waits for the background job; its log is for the caller to show.
-bg_wait_quiet() {
-  [ -n "$bg_pid" ] || return 0
-  local pid=$bg_pid
-  bg_pid=""
-  wait "$pid"
-}
 # A failure anywhere stops the build behind it too.
 trap '[ -z "$bg_pid" ] || kill -- "-$bg_pid" 2>/dev/null || true' EXIT
 
@@ -223,20 +216,12 @@ if [ -z "${QUILLET_QUICK:-}" ]; then
 
   bg_wait
   mark "tsan and fuzz build (rest)"
-  # The fuzz targets run beside the TSan tests, at the lower priority: the
-  # tests get the CPU when they need it, the fuzz targets the rest of it.
-  echo "== fuzz targets, 10 s each, $jobs at once, beside the TSan tests (log build-fuzz/runs.log)"
-  mkdir -p build-fuzz
-  bg_start "the fuzz targets" build-fuzz/runs.log bash -c "$(declare -f fuzz_all); jobs=$jobs; fuzz_all 10"
   echo "== build/tsan: the tests that start threads, under ThreadSanitizer"
   seed_costs build/tsan
-  tsan_ok=0
-  sanitizer_ctest build/tsan -j"$test_jobs" -L threads || tsan_ok=$?
+  sanitizer_ctest build/tsan -j"$test_jobs" -L threads
   mark "tsan tests"
-  fuzz_ok=0
-  bg_wait_quiet || fuzz_ok=$?
-  cat build-fuzz/runs.log
-  [ "$fuzz_ok" -eq 0 ] || echo "== the fuzz targets: one failed" >&2
-  mark "fuzz (rest)"
-  [ "$tsan_ok" -eq 0 ] && [ "$fuzz_ok" -eq 0 ]
+
+  echo "== fuzz targets, 10 s each, $jobs at once"
+  fuzz_all 10
+  mark fuzz
 fi
