@@ -203,7 +203,8 @@ void TestAtWorkbenchE2e::shouldRepeatUntilThePortCloses() {
     QCOMPARE(page->RepeatSent(), 3);
     QCOMPARE(page->m_labelRepeat->text(), QStringLiteral("已发送 3 次"));
     QVERIFY(simulator.WaitForIdle(kWaitMs));
-    QCOMPARE(simulator.Received().count("AT\r\n"), 3);
+    // The last may still wait in the line behind the reply before it.
+    QTRY_COMPARE_WITH_TIMEOUT(simulator.Received().count("AT\r\n"), 3, kWaitMs);
 
     // Until stopped: the port closes, and it stops with no box.
     page->m_spinTimes->setValue(0);
