@@ -17,6 +17,8 @@
 #   scripts/fuzz.sh 600 reply_router  # the router: sessions of sends, reads, time-outs
 #   scripts/fuzz.sh 600 line_discipline # the line's rules: held commands, restarts, withdrawals
 #   scripts/fuzz.sh 20 all            # every target in turn, 20 s each
+#   scripts/fuzz.sh build             # only build every target
+#   scripts/fuzz.sh list              # the targets' names, one a line
 #
 # It configures build-fuzz with CC=clang CXX=clang++ -DQUILLET_BUILD_FUZZ=ON,
 # builds only the target fuzz_<target> (with all: every target, in one build
@@ -29,10 +31,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -n "${QUILLET_FUZZ_BUILT:-}" ] || scripts/install-deps.sh --fuzz
 
-seconds=${1:-600}
-target=${2:-gif_walker}
 dir=build-fuzz
 targets=(gif_walker id_reply picture_ctrl reply_codes ciprxget hex_field module_health transcript sms_pdu reply_router line_discipline telnet_codec)
+if [ "${1:-}" = list ]; then
+  printf '%s\n' "${targets[@]}"
+  exit 0
+fi
+seconds=${1:-600}
+target=${2:-gif_walker}
 
 configure() {
   local gen=()
@@ -43,9 +49,10 @@ configure() {
     -DQUILLET_BUILD_FUZZ=ON -DQUILLET_BUILD_TESTS=OFF -DQUILLET_BUILD_BENCH=OFF >/dev/null
 }
 
-if [ "$target" = all ]; then
+if [ "$seconds" = build ] || [ "$target" = all ]; then
   configure
   cmake --build "$dir" -j2 --target "${targets[@]/#/fuzz_}"
+  [ "$seconds" != build ] || exit 0
   for t in "${targets[@]}"; do
     echo "== fuzz_$t ($seconds s)"
     QUILLET_FUZZ_BUILT=1 "$0" "$seconds" "$t"

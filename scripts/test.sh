@@ -5,6 +5,10 @@
 #   QUILLET_QUICK=1 scripts/test.sh   release build + tests only
 # The full run ends with every fuzz target for a few seconds on its seed
 # corpus (clang, ASan+UBSan), so a parser that crashes on a seed fails here.
+# Each sanitizer build runs while the pass before it runs its tests (they
+# mostly wait): ASan's beside the release tests, TSan's and the fuzz targets'
+# beside the ASan tests. The fuzz targets run as many at once as there are
+# cores, each for its full time on a core of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -107,11 +111,85 @@ tracer_crash_only() { # build dir, test name
   ! grep -Eq 'FAIL!|\[  FAILED  \]|: Failure|QFATAL|ERROR: (Address|Leak|Thread)Sanitizer|WARNING: ThreadSanitizer|runtime error|terminate called|Assertion' <<<"$output"
 }
 
+# A build that runs while the previous pass's tests run: those mostly wait,
+# so the compiler gets the cores they leave idle. It runs at a lower
+# priority, so that a test's turn on the CPU comes when it needs one, and
+# its output goes to a log that is shown when it fails.
+bg_pid=""
+bg_log=""
+bg_name=""
+bg_start() { # name, log, command...
+  bg_name=$1 bg_log=$2; shift 2
+  mkdir -p "$(dirname "$bg_log")"
+  # Its own process group, so that a failure here can stop all of it.
+  setsid nice -n 10 "$@" >"$bg_log" 2>&1 &
+  bg_pid=$!
+}
+bg_wait() {
+  [ -n "$bg_pid" ] || return 0
+  local pid=$bg_pid
+  bg_pid=""
+  if wait "$pid"; then
+    echo "== $bg_name: built (beside the tests before; log $bg_log)"
+  else
+    cat "$bg_log"
+    echo "== $bg_name: the build failed" >&2
+    return 1
+  fi
+}
+# A failure anywhere stops the build behind it too.
+trap '[ -z "$bg_pid" ] || kill -- "-$bg_pid" 2>/dev/null || true' EXIT
+
+# The fuzz targets, each for its time on its seed corpus, as many at once as
+# there are cores (one core each, as a run alone has it). Each run's output
+# is shown in order once its group is done.
+fuzz_all() { # seconds
+  local seconds=$1 t logs=build-fuzz/runs failed=0
+  local targets
+  mapfile -t targets < <(QUILLET_FUZZ_BUILT=1 scripts/fuzz.sh list)
+  mkdir -p "$logs"
+  local i=0
+  while [ "$i" -lt "${#targets[@]}" ]; do
+    local group=("${targets[@]:i:jobs}") pids=()
+    for t in "${group[@]}"; do
+      QUILLET_FUZZ_BUILT=1 scripts/fuzz.sh "$seconds" "$t" >"$logs/$t.log" 2>&1 &
+      pids+=($!)
+    done
+    local k
+    for k in "${!group[@]}"; do
+      echo "== fuzz_${group[k]} ($seconds s)"
+      if ! wait "${pids[k]}"; then
+        failed=1
+        cat "$logs/${group[k]}.log"
+        echo "== fuzz_${group[k]}: failed"
+      else
+        tail -n 3 "$logs/${group[k]}.log"
+      fi
+    done
+    i=$((i + jobs))
+  done
+  [ "$failed" -eq 0 ]
+}
+
+# The sanitizer passes: line tables only (-g1), enough for the reports'
+# stack traces. ThreadSanitizer at -O1, its usual level. ASan+UBSan at -Og:
+# it still optimises (so UBSan's object-size check keeps working), yet its
+# build takes about two thirds of -O1's, where the instrumented sources cost
+# twice a release build's; the tests mostly wait, so they hardly run slower.
+sanitizer_flags=(-DQUILLET_BUILD_BENCH=OFF)
+asan_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-Og -g1 -DNDEBUG")
+tsan_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG")
+
 configure build/release
 echo "== build/release"
 cmake --build build/release -j"$jobs"
+mark "release build"
+if [ -z "${QUILLET_QUICK:-}" ]; then
+  configure build/asan -DQUILLET_ASAN=ON "${asan_flags[@]}" "${sanitizer_flags[@]}"
+  bg_start "build/asan" build/asan/build.log cmake --build build/asan -j"$jobs"
+fi
 ctest --test-dir build/release --output-on-failure -j"$test_jobs"
-mark release
+mark "release tests"
 # What installing gives a user: desktop entry, metadata, install rules, .deb.
 if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
   echo "== package"
@@ -119,28 +197,31 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
   mark package
 fi
 if [ -z "${QUILLET_QUICK:-}" ]; then
-  # The sanitizer passes: -O1 (the usual for ASan, and quicker to build than
-  # -O2) and line tables only (-g1), enough for the reports' stack traces.
-  sanitizer_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DQUILLET_BUILD_BENCH=OFF)
-
-  echo "== build/asan: every test under AddressSanitizer and UndefinedBehaviorSanitizer"
-  configure build/asan -DQUILLET_ASAN=ON "${sanitizer_flags[@]}"
-  cmake --build build/asan -j"$jobs"
-  seed_costs build/asan
-  sanitizer_ctest build/asan -j"$test_jobs"
-  mark asan
+  bg_wait
+  mark "asan build (rest)"
 
   # ThreadSanitizer finds nothing where only one thread runs: the tests that
   # start threads (label "threads": open ports, the simulator host, playing
-  # pictures, quillet-sim processes), and what they need.
+  # pictures, quillet-sim processes), and what they need. Its build, and then
+  # the fuzz targets', run beside the ASan pass's tests.
+  configure build/tsan -DQUILLET_TSAN=ON "${tsan_flags[@]}" "${sanitizer_flags[@]}"
+  scripts/install-deps.sh --fuzz
+  bg_start "build/tsan and the fuzz targets" build/tsan/build.log \
+    bash -c 'cmake --build build/tsan -j"$1" --target quillet_threaded_tests && scripts/fuzz.sh build' _ "$jobs"
+
+  echo "== build/asan: every test under AddressSanitizer and UndefinedBehaviorSanitizer"
+  seed_costs build/asan
+  sanitizer_ctest build/asan -j"$test_jobs"
+  mark "asan tests"
+
+  bg_wait
+  mark "tsan and fuzz build (rest)"
   echo "== build/tsan: the tests that start threads, under ThreadSanitizer"
-  configure build/tsan -DQUILLET_TSAN=ON "${sanitizer_flags[@]}"
-  cmake --build build/tsan -j"$jobs" --target quillet_threaded_tests
   seed_costs build/tsan
   sanitizer_ctest build/tsan -j"$test_jobs" -L threads
-  mark tsan
+  mark "tsan tests"
 
-  echo "== fuzz targets, 10 s each"
-  scripts/fuzz.sh 10 all
+  echo "== fuzz targets, 10 s each, $jobs at once"
+  fuzz_all 10
   mark fuzz
 fi

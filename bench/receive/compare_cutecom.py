@@ -12,6 +12,12 @@ byte is in the table.
 
   bench/receive/compare_cutecom.py --build build/release [--reps 3] [--quick]
 
+The two sides run one after the other in the same run, so that the load of
+a shared machine weighs on both; the table says how much other load there
+was. The rows: a flood of 8 MiB (time until shown, CPU and memory per MiB),
+the port open at rest (CPU, RSS) and 0.5 MiB at the line rate of 115200 8N1
+(CPU).
+
 Needs: Xvfb, xdotool, imagemagick; cutecom for the ratios.
 """
 import argparse
@@ -24,7 +30,12 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DEFAULT_BENCH = os.environ.get("SERIAL_BENCH", os.path.join(HERE, "../../../shared/tools/serial_bench.py"))
+# The shared tools sit beside the checkout, or beside the folder of work
+# trees that holds it.
+DEFAULT_BENCH = os.environ.get("SERIAL_BENCH") or next(
+    (p for p in (os.path.normpath(os.path.join(HERE, up, "shared/tools/serial_bench.py"))
+                 for up in ("../../..", "../../../.."))
+     if os.path.exists(p)), os.path.join(HERE, "../../../shared/tools/serial_bench.py"))
 
 
 def run_bench(bench, out, target_args, tests, args, display):
@@ -75,7 +86,7 @@ def main():
     ap.add_argument("--bench", default=DEFAULT_BENCH, help="path of serial_bench.py")
     ap.add_argument("--reps", type=int, default=3)
     ap.add_argument("--flood-mib", type=float, default=8)
-    ap.add_argument("--paced-mib", type=float, default=1)
+    ap.add_argument("--paced-mib", type=float, default=0.5)
     ap.add_argument("--idle-s", type=float, default=30)
     ap.add_argument("--quiet-wait", type=float, default=300)
     ap.add_argument("--max-retries", type=int, default=3, help="redo a run that other load disturbed")
@@ -110,8 +121,8 @@ def main():
     row("flood: CPU per MiB, s", "cpu_per_mib", "<= 0.6x")
     row("flood: memory growth per MiB, MB", "mem_per_mib", "<= 0.3x")
     row("idle: CPU %", "idle_cpu_pct", "0 %")
-    row("idle: RSS, MB", "idle_rss_mb", "<= 0.5x")
-    row("paced: CPU %", "paced_cpu_pct", "")
+    row("idle: RSS, MB", "idle_rss_mb", "<= 0.4x")
+    row("paced (line rate): CPU %", "paced_cpu_pct", "<= 0.5x")
     row("other load on the machine, %", "foreign_pct", "(context)")
     if not peer:
         print("(cutecom is not installed: absolute figures only)")

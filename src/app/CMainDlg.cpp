@@ -15,7 +15,10 @@
 #include "platform/MessageBox.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QImageReader>
 #include <QMenu>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QShortcut>
 
@@ -48,7 +51,13 @@ CMainDlg::CMainDlg(QWidget* parent)
     setSizeGripEnabled(true);
     setMinimumSize(800, 600);
     setFont(platform::DialogFont());
-    setWindowIcon(QIcon(QStringLiteral(":/quillet/quillet.png")));
+    {
+        // Our own PNG, read as one: asked to guess a file's format, Qt loads
+        // every image plugin (GIF, ICO, JPEG) to ask each whether it knows it.
+        QImageReader icon(QStringLiteral(":/quillet/quillet.png"), "png");
+        icon.setAutoDetectImageFormat(false);
+        setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
+    }
     setWindowTitle(WindowTitle());
 
     m_editInfo = new QPlainTextEdit(this);

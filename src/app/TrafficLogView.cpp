@@ -9,7 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTextLayout>
 #include <QTimer>
 
@@ -20,12 +20,53 @@ namespace {
 constexpr int kMargin = 4; // as a plain text editor's document margin
 } // namespace
 
+TrafficScrollBar::Look TrafficScrollBar::Current() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    Look look;
+    look.handle = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    // The arrows are drawn disabled at either end.
+    look.atMinimum = value() == minimum();
+    look.atMaximum = value() == maximum();
+    look.enabled = minimum() != maximum();
+    return look;
+}
+
+void TrafficScrollBar::sliderChange(SliderChange change) {
+    if (change == SliderOrientationChange) {
+        m_bKnown = false;
+        QScrollBar::sliderChange(change);
+        return;
+    }
+    // A new range and then a new value come one after the other: the look
+    // is compared once both are in, with the next turn of the event loop.
+    if (m_bCheckOwed)
+        return;
+    m_bCheckOwed = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_bCheckOwed = false;
+            const Look now = Current();
+            if (m_bKnown && now == m_shown)
+                return;
+            m_shown = now;
+            m_bKnown = true;
+            update();
+        },
+        Qt::QueuedConnection);
+}
+
 TrafficLogView::TrafficLogView(qsizetype maxChars, QWidget* parent)
     : QAbstractScrollArea(parent), m_text(maxChars) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
+    // The paint fills what it paints: moving the view's content can then be
+    // a copy of what is shown.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setVerticalScrollBar(new TrafficScrollBar(Qt::Vertical, this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setBackgroundRole(QPalette::Base);
@@ -164,9 +205,40 @@ void TrafficLogView::Settle() {
     if (!m_bPending)
         return;
     m_bPending = false;
-    // The line that was last may have grown.
+    // The line that was last may have grown; the lines above it are as they
+    // were, only perhaps moved up. So what is shown moves (the window system
+    // copies it) and only the grown line and the new ones below it are
+    // painted: at the line rate that is a strip at the foot of the view.
+    const std::optional<int> before = m_bPainting ? std::nullopt : LineY(m_pendingLast);
     m_layouts.erase(m_pendingLast);
-    Reposition(m_bPendingFollow);
+    UpdateRange();
+    if (m_bPendingFollow) {
+        m_top = m_maxTop;
+        m_topOffset = m_maxOffset;
+    } else {
+        ClampPosition();
+    }
+    SetScrollBar();
+    const std::optional<int> after = before ? LineY(m_pendingLast) : std::nullopt;
+    const int h = viewport()->height();
+    if (!before || !after || *after > *before || *before - *after >= h) {
+        viewport()->update();
+        return;
+    }
+    if (*before > *after)
+        viewport()->scroll(0, *after - *before);
+    if (*after < h)
+        viewport()->update(0, *after, viewport()->width(), h - *after);
+}
+
+std::optional<int> TrafficLogView::LineY(std::uint64_t line) {
+    if (m_top < m_text.FirstLine() || line < m_top || line >= m_text.EndLine())
+        return std::nullopt;
+    const int h = viewport()->height();
+    int y = -m_topOffset;
+    for (std::uint64_t l = m_top; l < line && y < h; ++l)
+        y += Height(l);
+    return std::min(y, h);
 }
 
 QString TrafficLogView::LineText(int line) const {
@@ -404,13 +476,16 @@ void TrafficLogView::changeEvent(QEvent* event) {
 }
 
 void TrafficLogView::paintEvent(QPaintEvent* event) {
+    m_bPainting = true;
     Settle();
+    m_bPainting = false;
     QPainter painter(viewport());
     painter.fillRect(event->rect(), palette().brush(QPalette::Base));
     const Pos from = std::min(m_anchor, m_cursor);
     const Pos to = std::max(m_anchor, m_cursor);
     const bool selection = HasSelection();
-    const int bottom = viewport()->height();
+    // Only the lines in the part to paint: mostly a strip at the foot.
+    const int bottom = std::min(viewport()->height(), event->rect().bottom() + 1);
     int y = -m_topOffset;
     for (std::uint64_t line = m_top; line < m_text.EndLine() && y < bottom; ++line) {
         const int h = Height(line);

@@ -9,12 +9,41 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
+
+#include <QScrollBar>
 
 class QMenu;
 class QTimer;
 class QTextLayout;
+
+// A scroll bar that repaints only when what it shows changes. The traffic
+// views set its range and value with every frame of a stream; once the
+// handle is as small as it gets and sits at the end, nothing moves.
+class TrafficScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override;
+
+private:
+    struct Look {
+        QRect handle;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        bool enabled = false;
+        bool operator==(const Look&) const = default;
+    };
+    Look Current() const;
+    // The look last asked to be painted (other paints, on resizing or
+    // hovering, show the look of their moment).
+    Look m_shown;
+    bool m_bKnown = false;
+    bool m_bCheckOwed = false;
+};
 
 // A view of a TrafficText that lays out only the lines it shows: a log of
 // any length costs a screenful of layout per paint. Lines wrap at the view's
@@ -104,6 +133,9 @@ private:
     void NoteAppend();
     // The last scroll position: the end of the text at the view's foot.
     void UpdateRange();
+    // The top of a line in the view, counted from the top line down (at
+    // most the view's height); none for a line above the view or not held.
+    std::optional<int> LineY(std::uint64_t line);
     // After the text or the view changed: the end of the text at the foot
     // again (follow), or the position kept within range.
     void Reposition(bool follow);
@@ -133,6 +165,7 @@ private:
     std::uint64_t m_maxTop = 0;
     int m_maxOffset = 0;
     bool m_bSettingBar = false;
+    bool m_bPainting = false;
     bool m_bPending = false;        // appended text the position has not taken in
     bool m_bPendingFollow = false;  // the view was at the end before it
     std::uint64_t m_pendingLast = 0; // the line last before it, which may have grown

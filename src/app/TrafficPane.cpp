@@ -29,10 +29,84 @@ QString ShownText(QByteArrayView bytes, std::size_t fullLength) {
 
 } // namespace
 
+// The traffic table only ever grows at its foot. Qt's table lays its items
+// out again after rows are inserted and repaints the whole view for it; here
+// rows added at the end repaint only themselves (mostly out of view, until
+// the frame scrolls them in, which moves what is shown rather than painting
+// it again), and the scroll bar takes the new length with the frame too.
+// Any other change to the model lays out and repaints as usual.
+class TrafficTableView : public QTableView {
+public:
+    explicit TrafficTableView(QWidget* parent) : QTableView(parent) {
+        // Scrolled by pixels: rows added below leave what is shown where it
+        // is (by rows, the last page is aligned to the foot, which moves).
+        setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        auto* bar = new TrafficScrollBar(Qt::Vertical, this);
+        setVerticalScrollBar(bar);
+        // The view's own hooks on its scroll bar, which a new one lacks.
+        connect(bar, &QScrollBar::actionTriggered, this, &TrafficTableView::verticalScrollbarAction);
+        connect(bar, &QScrollBar::valueChanged, this, &TrafficTableView::verticalScrollbarValueChanged);
+    }
+
+    // Shows the last row: the frame's one scroll.
+    void FollowEnd() {
+        executeDelayedItemsLayout();
+        if (m_bGeometryOwed) {
+            m_bGeometryOwed = false;
+            updateGeometries();
+        }
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    }
+
+    void setModel(QAbstractItemModel* model) override {
+        QTableView::setModel(model);
+        if (!model)
+            return;
+        const auto full = [this] { m_nAppendedFrom = -2; };
+        connect(model, &QAbstractItemModel::modelReset, this, full);
+        connect(model, &QAbstractItemModel::layoutChanged, this, full);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, full);
+        connect(model, &QAbstractItemModel::rowsMoved, this, full);
+        connect(model, &QAbstractItemModel::columnsInserted, this, full);
+        connect(model, &QAbstractItemModel::columnsRemoved, this, full);
+    }
+
+    void doItemsLayout() override {
+        const int from = m_nAppendedFrom;
+        m_nAppendedFrom = -1;
+        if (from < 0 || !model()) {
+            QTableView::doItemsLayout();
+            return;
+        }
+        m_bGeometryOwed = true; // the scroll bar's range, with the frame
+        const int y = rowViewportPosition(from);
+        if (y >= 0 && y < viewport()->height())
+            viewport()->update(0, y, viewport()->width(), viewport()->height() - y);
+        else if (y < 0) // rows above the view: what is shown may have moved
+            viewport()->update();
+    }
+
+protected:
+    void rowsInserted(const QModelIndex& parent, int start, int end) override {
+        // Only rows at the end, and only while nothing else waits for a layout.
+        if (!parent.isValid() && end == model()->rowCount() - 1 && m_nAppendedFrom != -2)
+            m_nAppendedFrom = m_nAppendedFrom < 0 ? start : std::min(m_nAppendedFrom, start);
+        else
+            m_nAppendedFrom = -2; // a full layout until the next one is done
+        QTableView::rowsInserted(parent, start, end);
+    }
+
+private:
+    // The first row added since the last layout; -1: none; -2: a change
+    // that needs the full layout.
+    int m_nAppendedFrom = -1;
+    bool m_bGeometryOwed = false;
+};
+
 TrafficPane::TrafficPane(QWidget* window)
     : QObject(window), m_clock([] { return QDateTime::currentDateTimeUtc(); }) {
     m_logModel = new TrafficLogModel(window);
-    m_listLog = new QTableView(window);
+    m_listLog = new TrafficTableView(window);
     m_listLog->setObjectName(QStringLiteral("listLog"));
     m_listLog->setAccessibleName(tr("通信记录表"));
     m_listLog->setHorizontalHeader(new platform::PlainHeader(Qt::Horizontal, m_listLog));
@@ -99,8 +173,8 @@ void TrafficPane::AppendLogEntry(bool transmit, const LogStamp& stamp, const QSt
 void TrafficPane::ScheduleViewUpdate() {
     if (m_viewTimer->isActive())
         return;
-    // Until the frame is due the table takes rows without repainting.
-    m_listLog->setUpdatesEnabled(false);
+    // Until the frame is due the table takes rows at its foot, out of view.
+    m_bTableScrollOwed = true;
     m_viewTimer->start();
 }
 
@@ -128,9 +202,11 @@ void TrafficPane::UpdateViews() {
             m_richLog->Append(ShownText(head, static_cast<std::size_t>(bytes.size())), kRxColour);
     }
     m_nLogShownRow = rows;
-    if (!m_listLog->updatesEnabled()) {
-        m_listLog->scrollToBottom();
-        m_listLog->setUpdatesEnabled(true); // one repaint for the whole frame
+    if (m_bTableScrollOwed) {
+        // One scroll for the whole frame: what was shown moves up, only the
+        // new rows are painted.
+        m_bTableScrollOwed = false;
+        m_listLog->FollowEnd();
     }
 }
 
@@ -150,7 +226,7 @@ void TrafficPane::LogTransmit(const char* bytes, std::size_t n, bool binary, boo
     AppendLogEntry(true, stamp, ShownText(head, n));
     m_logModel->Append(true, stamp, bytes, n);
     m_nLogShownRow = m_logModel->rowCount();
-    m_listLog->scrollToBottom();
+    m_listLog->FollowEnd();
     if (refused)
         m_logModel->MarkLastRefused();
 }

@@ -9,10 +9,10 @@
 #include <cstddef>
 #include <functional>
 
-class QTableView;
 class QTimer;
 class QWidget;
 class TrafficLogView;
+class TrafficTableView;
 
 // The window's two views of the traffic: the coloured text log above, the
 // table below, and their context menus. Every transfer is a table row at
@@ -64,11 +64,12 @@ private:
     // not shown yet, the table repaints once.
     void UpdateViews();
 
-    QTableView* m_listLog = nullptr;
+    TrafficTableView* m_listLog = nullptr;
     TrafficLogModel* m_logModel = nullptr;
     TrafficLogView* m_richLog = nullptr;
     QTimer* m_viewTimer = nullptr;
     Clock m_clock;
     LogZone m_zone = LogZone::China;
+    bool m_bTableScrollOwed = false; // rows came in since the table last scrolled to its end
     int m_nLogShownRow = 0; // the first table row whose entry m_richLog does not show yet
 };

@@ -188,8 +188,13 @@ void CSmsInboxView::Place() {
 void CSmsInboxView::FitColumns() {
     // The state, the sender and the time as they are, the text whatever is
     // left beside them.
+    // Unread rows are bold. The bold face is a second CJK font file
+    // (megabytes), loaded only once a row shows in it.
+    bool anyBold = false;
+    for (int i = 0; i < m_listInbox->topLevelItemCount() && !anyBold; ++i)
+        anyBold = m_listInbox->topLevelItem(i)->font(ColState).bold();
     QFont bold = m_listInbox->font();
-    bold.setBold(true);
+    bold.setBold(anyBold);
     const QFontMetrics fm(bold);
     const QFontMetrics head(m_listInbox->header()->font());
     const int pad = 2 * m_listInbox->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_listInbox) + 6;

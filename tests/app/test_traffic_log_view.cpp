@@ -2,10 +2,14 @@
 // them, the bound, selection and copy returning exactly what was logged, and
 // following the end only while it is in view.
 #include "app/TrafficLogView.h"
+#include "app/TrafficPane.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -18,6 +22,41 @@ QStringList Lines(const TrafficText& t) {
         out << t.Line(l).toString();
     return out;
 }
+// The parts of a widget that were painted since the last Clear().
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    void Clear() { m_painted = {}; }
+    const QRegion& Painted() const { return m_painted; }
+    // Painted rows of pixels, counted once.
+    int PaintedHeight() const {
+        int h = 0;
+        for (const QRect& r : m_painted)
+            h += r.height();
+        return h;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_widget && event->type() == QEvent::Paint)
+            m_painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+    QRegion m_painted;
+};
+
+// What the window shows now (its backing store), against what painting the
+// whole of it afresh gives: a part left unpainted or moved wrongly differs.
+// The fresh paint sends the widgets paint events of their own.
+bool ShowsAsPaintedAfresh(QWidget* window) {
+    const QImage shown = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return shown.size() == fresh.size() && shown == fresh;
+}
+
 } // namespace
 
 class TestTrafficLogView : public QObject {
@@ -32,6 +71,8 @@ private Q_SLOTS:
     void shouldSelectWithTheMouseAndCopyWithTheKeyboard();
     void shouldFollowTheEndOnlyWhileItIsInView();
     void shouldKeepWhatTheUserTypesWhileEntriesGoToTheEnd();
+    void shouldPaintOnlyTheNewLinesWhileFollowing();
+    void shouldPaintOnlyTheNewRowsOfTheTable();
 };
 
 void TestTrafficLogView::shouldBreakLinesAsTheLogShowsThem_data() {
@@ -243,3 +284,70 @@ void TestTrafficLogView::shouldKeepWhatTheUserTypesWhileEntriesGoToTheEnd() {
 
 QTEST_MAIN(TestTrafficLogView)
 #include "test_traffic_log_view.moc"
+
+void TestTrafficLogView::shouldPaintOnlyTheNewLinesWhileFollowing() {
+    TrafficLogView view(1'000'000);
+    view.resize(300, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    PaintRecorder painted(view.viewport());
+    for (int i = 0; i < 100; ++i)
+        view.Append(QStringLiteral("\nline %1").arg(i), QColor(0, 186, 0));
+    QTRY_VERIFY(!painted.Painted().isEmpty());
+    QTRY_VERIFY(ShowsAsPaintedAfresh(&view));
+    const int full = view.viewport()->height();
+    // Two more lines, one of them continuing the last: the view moves up and
+    // paints a strip at its foot, and shows exactly what a full paint would.
+    painted.Clear();
+    view.Append(u" more", QColor(0, 186, 0));
+    view.Append(u"\nline 100", QColor(200, 0, 0));
+    QTRY_VERIFY(!painted.Painted().isEmpty());
+    QVERIFY(view.AtEnd());
+    QVERIFY2(painted.PaintedHeight() < full / 2, qPrintable(QStringLiteral("%1 of %2 px painted").arg(painted.PaintedHeight()).arg(full)));
+    QVERIFY(painted.Painted().boundingRect().bottom() >= full - 1);
+    QTRY_VERIFY(ShowsAsPaintedAfresh(&view));
+    QCOMPARE(view.LineText(view.LineCount() - 2), QStringLiteral("line 99 more"));
+    // Scrolled back, an entry at the end paints nothing in view.
+    QTest::keyClick(&view, Qt::Key_PageUp);
+    QTRY_VERIFY(ShowsAsPaintedAfresh(&view));
+    painted.Clear();
+    view.Append(u"\nunseen", QColor(0, 186, 0));
+    view.Settle();
+    QCoreApplication::processEvents();
+    QCOMPARE(painted.PaintedHeight(), 0);
+    QTRY_VERIFY(ShowsAsPaintedAfresh(&view)); // the scroll bar's handle moved
+}
+
+void TestTrafficLogView::shouldPaintOnlyTheNewRowsOfTheTable() {
+    QWidget window;
+    window.resize(600, 400);
+    TrafficPane pane(&window);
+    pane.SetClock([] { return QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC); });
+    pane.Place(0, 0, 600, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* table = window.findChild<QTableView*>(QStringLiteral("listLog"));
+    QVERIFY(table);
+    PaintRecorder painted(table->viewport());
+    const QByteArray reply = QByteArray("+CMGL: 1,\"REC UNREAD\",\"+8613912345678\",,\"24/05/20,12:34:56+32\"\r\n").repeated(4);
+    for (int i = 0; i < 60; ++i)
+        pane.LogReceived(i % 2 ? "+CSQ: 23,0\r\n" : reply.constData(), i % 2 ? 12 : static_cast<std::size_t>(reply.size()));
+    QTRY_VERIFY(table->verticalScrollBar()->value() > 0);
+    QTRY_VERIFY(ShowsAsPaintedAfresh(&window));
+    const int full = table->viewport()->height();
+    painted.Clear();
+    pane.LogReceived("OK\r\n", 4);
+    // A row wider than its cell, which shows it cut with an ellipsis.
+    const QByteArray wide(300, 'A');
+    pane.LogReceived(wide.constData(), static_cast<std::size_t>(wide.size()));
+    pane.LogReceived("RING\r\n", 6);
+    QTRY_COMPARE(table->verticalScrollBar()->value(), table->verticalScrollBar()->maximum());
+    QTRY_VERIFY(!painted.Painted().isEmpty());
+    // (Before the check below: grabbing paints the whole window afresh.)
+    QVERIFY2(painted.PaintedHeight() < full / 2, qPrintable(QStringLiteral("%1 of %2 px painted").arg(painted.PaintedHeight()).arg(full)));
+    QTRY_VERIFY(ShowsAsPaintedAfresh(&window));
+    // The last row is in view and shows its bytes.
+    const QModelIndex last = table->model()->index(table->model()->rowCount() - 1, 3);
+    QVERIFY(table->viewport()->rect().contains(table->visualRect(last)));
+    QVERIFY(table->model()->data(last).toString().startsWith(QStringLiteral("52 49 4E 47")));
+}

@@ -44,8 +44,8 @@ struct Step {
 Step Send(Party p, std::string b) { return {Step::Send, p, std::move(b)}; }
 Step Read(std::string b) { return {Step::Read, Party::Shown, std::move(b)}; }
 Step Wait(qint64 ms) { return {Step::Wait, Party::Shown, {}, ms}; }
-Step Close() { return {Step::Close}; }
-Step Withdraw(Party p) { return {Step::Withdraw, p}; }
+Step Close() { return {Step::Close, Party::Shown, {}, 0}; }
+Step Withdraw(Party p) { return {Step::Withdraw, p, {}, 0}; }
 
 struct Row {
     const char* name;
@@ -276,9 +276,9 @@ TEST_P(LineSessions, GoAsTheLineAllows) {
     EXPECT_TRUE(s.line.Idle());
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, LineSessions, testing::ValuesIn(Rows()), [](const testing::TestParamInfo<Row>& info) {
+INSTANTIATE_TEST_SUITE_P(Rows, LineSessions, testing::ValuesIn(Rows()), [](const testing::TestParamInfo<Row>& row) {
     std::string name;
-    for (const char* c = info.param.name; *c; ++c)
+    for (const char* c = row.param.name; *c; ++c)
         name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
     return name;
 });

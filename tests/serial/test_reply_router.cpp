@@ -75,6 +75,8 @@ void Take(const std::vector<RouterEvent>& events, Outcome& o) {
         case RouterEvent::Ended:
             o.events.push_back(std::string("ended(") + std::to_string(int(e.end)) + ")@" + Name(e.owner));
             break;
+        case RouterEvent::Late:
+            break; // only logged: what no page reads any more
         }
     }
 }
@@ -365,3 +367,36 @@ TEST(ClassifyLine, ReadsTheLineNotTheWordsInIt) {
 }
 
 } // namespace
+
+TEST(ReplyRouter, APartyReadsItsBytesInTheOrderTheyCameLateAnswersToo) {
+    // The answer of a command that timed out comes while the party's next
+    // exchange has already taken a line: the party reads both in the order
+    // the module sent them.
+    ReplyRouter router;
+    router.NoteTransmit(Party::Config, "AT+CIPRXGET?\r\n", 0);
+    Outcome ended;
+    Take(router.Expire(68'000), ended);
+    router.NoteTransmit(Party::Config, "AT+CREG?\r\n", 68'000);
+    router.NoteTransmit(Party::Phone, "ATD10086;\r\n", 68'000);
+    const QByteArray received("\r\nNO CARRIER\r\n\r\n+CIPRXGET: 2,5,0\r\n\r\nOK\r\n\r\nOK\r\n");
+    std::map<Party, QByteArray> got;
+    auto take = [&](const std::vector<RouterEvent>& events) {
+        for (const RouterEvent& e : events)
+            if (e.kind == RouterEvent::Reply || e.kind == RouterEvent::Late)
+                got[e.owner] += e.bytes;
+    };
+    take(router.Route(received, 68'000, false));
+    take(router.EndAll(ExchangeEnd::PortClosed));
+    QByteArray all;
+    for (const auto& [party, bytes] : got)
+        all += bytes;
+    EXPECT_EQ(all.size(), received.size());
+    for (const auto& [party, bytes] : got) {
+        // Each party's bytes are a run of the received ones, in order.
+        qsizetype j = 0;
+        for (qsizetype i = 0; i < received.size() && j < bytes.size(); ++i)
+            if (received[i] == bytes[j])
+                ++j;
+        EXPECT_EQ(j, bytes.size()) << Name(party) << ": " << Escaped(bytes);
+    }
+}
