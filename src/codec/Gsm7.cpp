@@ -36,6 +36,15 @@ constexpr char kEscape = 0x1B;
 
 } // namespace
 
+char16_t Gsm7Char(int septet) { return kTable[static_cast<std::size_t>(septet & 0x7F)]; }
+
+char16_t Gsm7ExtensionChar(int code) {
+    for (const Extension& e : kExtension)
+        if (e.code == (code & 0x7F))
+            return e.ch;
+    return Gsm7Char(code);
+}
+
 std::optional<QByteArray> Gsm7Septets(QStringView text) {
     QByteArray out;
     out.reserve(text.size());

@@ -1,5 +1,7 @@
 #include "codec/SmsPduDecoder.h"
 
+#include "codec/Gsm7.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -7,38 +9,6 @@
 
 namespace {
 
-
-// GSM 03.38 default alphabet; 0x1B escapes to the extension table.
-constexpr std::array<char16_t, 128> kGsm7 = {
-    u'@',   0x00A3, u'$',   0x00A5, 0x00E8, 0x00E9, 0x00F9, 0x00EC, 0x00F2, 0x00C7, u'\n',
-    0x00D8, 0x00F8, u'\r',  0x00C5, 0x00E5, 0x0394, u'_',   0x03A6, 0x0393, 0x039B, 0x03A9,
-    0x03A0, 0x03A8, 0x03A3, 0x0398, 0x039E, 0x00A0, 0x00C6, 0x00E6, 0x00DF, 0x00C9, u' ',
-    u'!',   u'"',   u'#',   0x00A4, u'%',   u'&',   u'\'',  u'(',   u')',   u'*',   u'+',
-    u',',   u'-',   u'.',   u'/',   u'0',   u'1',   u'2',   u'3',   u'4',   u'5',   u'6',
-    u'7',   u'8',   u'9',   u':',   u';',   u'<',   u'=',   u'>',   u'?',   0x00A1, u'A',
-    u'B',   u'C',   u'D',   u'E',   u'F',   u'G',   u'H',   u'I',   u'J',   u'K',   u'L',
-    u'M',   u'N',   u'O',   u'P',   u'Q',   u'R',   u'S',   u'T',   u'U',   u'V',   u'W',
-    u'X',   u'Y',   u'Z',   0x00C4, 0x00D6, 0x00D1, 0x00DC, 0x00A7, 0x00BF, u'a',   u'b',
-    u'c',   u'd',   u'e',   u'f',   u'g',   u'h',   u'i',   u'j',   u'k',   u'l',   u'm',
-    u'n',   u'o',   u'p',   u'q',   u'r',   u's',   u't',   u'u',   u'v',   u'w',   u'x',
-    u'y',   u'z',   0x00E4, 0x00F6, 0x00F1, 0x00FC, 0x00E0,
-};
-
-char16_t Gsm7Extension(int code) {
-    switch (code) {
-    case 0x0A: return 0x000C; // page break
-    case 0x14: return u'^';
-    case 0x28: return u'{';
-    case 0x29: return u'}';
-    case 0x2F: return u'\\';
-    case 0x3C: return u'[';
-    case 0x3D: return u'~';
-    case 0x3E: return u']';
-    case 0x40: return u'|';
-    case 0x65: return 0x20AC; // euro sign
-    default: return kGsm7[static_cast<std::size_t>(code & 0x7F)];
-    }
-}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9')
@@ -329,14 +299,14 @@ QString Gsm7ToString(QByteArrayView septets) {
     for (qsizetype i = 0; i < septets.size(); ++i) {
         const int s = septets[i] & 0x7F;
         if (s != 0x1B) {
-            out.append(QChar(kGsm7[static_cast<std::size_t>(s)]));
+            out.append(QChar(Gsm7Char(s)));
             continue;
         }
         if (i + 1 >= septets.size()) {
             out.append(QLatin1Char(' '));
             break;
         }
-        out.append(QChar(Gsm7Extension(septets[++i] & 0x7F)));
+        out.append(QChar(Gsm7ExtensionChar(septets[++i] & 0x7F)));
     }
     return out;
 }
