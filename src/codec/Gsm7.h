@@ -19,12 +19,6 @@ constexpr int kGsm7ConcatSeptets = 153;
 // The septets of the text: one per character of the default table, two
 // (0x1B and the code) for one of its extension table ("€", "[", "{" …);
 // nothing when a character is in neither, so the text must go as UCS-2.
-// The character of a septet of the default table, and of a code of the
-// extension table (after 0x1B); an unknown extension code gives the default
-// table's character, as receivers are told to.
-char16_t Gsm7Char(int septet);
-char16_t Gsm7ExtensionChar(int code);
-
 std::optional<QByteArray> Gsm7Septets(QStringView text);
 
 // Septets the text takes in 7-bit, -1 when it cannot go in 7-bit.

@@ -1,6 +1,6 @@
 #include "codec/SmsPduDecoder.h"
 
-#include "codec/Gsm7.h"
+#include "codec/Gsm7Alphabet.h"
 
 #include <QCoreApplication>
 #include <QStringList>
