@@ -3,6 +3,7 @@
 // its exit code.
 #include "serial/ReplyExplainer.h"
 #include "sim/SimulatorHost.h"
+#include "support/CliRun.h"
 #include "support/SimProgram.h"
 
 #include <QDir>
@@ -19,6 +20,9 @@
 #include <memory>
 
 namespace {
+
+using testsupport::CliResult;
+using testsupport::RunCli;
 
 constexpr int kGenerous = testsupport::kSimGenerous;
 
@@ -62,35 +66,7 @@ struct Sim {
     }
 };
 
-struct CliResult {
-    int exit = -1;
-    QString out;
-    QString err;
-    // stdout read as JSON lines.
-    QList<QJsonObject> Objects() const {
-        QList<QJsonObject> list;
-        for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            list << QJsonDocument::fromJson(line.toUtf8()).object();
-        return list;
-    }
-};
 
-// Runs quillet-cli in Chinese (the source texts) unless args name a language.
-CliResult RunCli(QStringList args) {
-    if (!args.join(QLatin1Char(' ')).contains(QStringLiteral("--lang")))
-        args.prepend(QStringLiteral("--lang=zh"));
-    QProcess cli;
-    cli.start(QStringLiteral(QUILLET_CLI_EXE), args);
-    CliResult r;
-    if (!cli.waitForFinished(kGenerous * 3)) {
-        cli.kill();
-        cli.waitForFinished();
-    }
-    r.exit = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-    r.out = QString::fromUtf8(cli.readAllStandardOutput());
-    r.err = QString::fromUtf8(cli.readAllStandardError());
-    return r;
-}
 
 QSet<QString> Keys(const QJsonObject& o) {
     const QStringList keys = o.keys();

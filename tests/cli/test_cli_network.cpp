@@ -4,6 +4,7 @@
 #include "cli/CliOptions.h"
 #include "sim/SimulatorHost.h"
 #include "support/Ser2Net.h"
+#include "support/CliRun.h"
 #include "support/SimProgram.h"
 
 #include <QJsonDocument>
@@ -16,39 +17,12 @@
 
 namespace {
 
+using testsupport::CliResult;
+using testsupport::RunCli;
+
 constexpr int kGenerous = testsupport::kSimGenerous;
 
-struct CliResult {
-    int exit = -1;
-    QString out;
-    QString err;
-    QList<QJsonObject> Objects() const {
-        QList<QJsonObject> list;
-        for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            list << QJsonDocument::fromJson(line.toUtf8()).object();
-        return list;
-    }
-};
 
-// Runs quillet-cli in Chinese (the source texts); the simulator runs in
-// this process meanwhile, on threads of its own.
-CliResult RunCli(QStringList args, QProcess* started = nullptr, const std::function<void()>& meanwhile = {}) {
-    args.prepend(QStringLiteral("--lang=zh"));
-    QProcess own;
-    QProcess& cli = started ? *started : own;
-    cli.start(QStringLiteral(QUILLET_CLI_EXE), args);
-    if (meanwhile)
-        meanwhile();
-    CliResult r;
-    if (!cli.waitForFinished(kGenerous * 3)) {
-        cli.kill();
-        cli.waitForFinished();
-    }
-    r.exit = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-    r.out = QString::fromUtf8(cli.readAllStandardOutput());
-    r.err = QString::fromUtf8(cli.readAllStandardError());
-    return r;
-}
 
 sim::SimOptions FastSim() {
     sim::SimOptions o;

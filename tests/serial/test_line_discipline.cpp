@@ -1,6 +1,7 @@
 // Sessions on the one line, with a fake port and a fake clock: what goes on
 // the wire, and what each sender hears, for the ways pages and the console
 // meet on it.
+#include "support/PartyName.h"
 #include "serial/LineDiscipline.h"
 #include "serial/ReplyCodes.h"
 
@@ -11,19 +12,7 @@
 
 namespace {
 
-const char* Name(Party p) {
-    switch (p) {
-    case Party::Shown: return "Shown";
-    case Party::Window: return "Window";
-    case Party::Config: return "Config";
-    case Party::Sms: return "Sms";
-    case Party::Mms: return "Mms";
-    case Party::TcpIp: return "TcpIp";
-    case Party::Phone: return "Phone";
-    case Party::Console: return "Console";
-    }
-    return "?";
-}
+const char* Name(Party p) { return testsupport::PartyName(p); }
 
 std::string Escaped(QByteArrayView bytes) {
     std::string out;

@@ -2,6 +2,7 @@
 // is, each family's response times, who owns each family's own codes on the
 // line, the identification's family step, the LTE network check's readings
 // and the words for the LTE families' replies.
+#include "support/PartyName.h"
 #include "family/FamilyProbe.h"
 #include "family/ModuleFamily.h"
 #include "health/HealthCheckSequence.h"
@@ -89,19 +90,7 @@ struct Delivery {
     std::string text;
 };
 
-const char* Name(Party p) {
-    switch (p) {
-    case Party::Shown: return "Shown";
-    case Party::Window: return "Window";
-    case Party::Config: return "Config";
-    case Party::Sms: return "Sms";
-    case Party::Mms: return "Mms";
-    case Party::TcpIp: return "TcpIp";
-    case Party::Phone: return "Phone";
-    case Party::Console: return "Console";
-    }
-    return "?";
-}
+const char* Name(Party p) { return testsupport::PartyName(p); }
 
 std::vector<std::string> Owners(const std::vector<RouterEvent>& events) {
     std::vector<std::string> out;

@@ -1,3 +1,4 @@
+#include "support/PartyName.h"
 #include "serial/ReplyCodes.h"
 #include "serial/ReplyRouter.h"
 
@@ -9,27 +10,7 @@
 
 namespace {
 
-const char* Name(Party p) {
-    switch (p) {
-    case Party::Shown:
-        return "Shown";
-    case Party::Window:
-        return "Window";
-    case Party::Config:
-        return "Config";
-    case Party::Sms:
-        return "Sms";
-    case Party::Mms:
-        return "Mms";
-    case Party::TcpIp:
-        return "TcpIp";
-    case Party::Phone:
-        return "Phone";
-    case Party::Console:
-        return "Console";
-    }
-    return "?";
-}
+const char* Name(Party p) { return testsupport::PartyName(p); }
 
 std::string Escaped(const QByteArray& bytes) {
     std::string out;
