@@ -5,7 +5,6 @@
 #include "serial/LineFramer.h"
 #include "serial/ReplyCodes.h"
 
-#include <QDateTime>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -238,7 +237,7 @@ void CSmsInboxView::FitColumns() {
         sender = std::max(sender, fm.horizontalAdvance(m_listInbox->topLevelItem(i)->text(ColSender)) + pad);
     // The text comes first: a long number or name is elided in the middle
     // (the box below and the tooltip have it whole) before the text has less
-    // than a dozen characters, never below eight digits.
+    // room than a dozen Chinese characters, never below eight digits.
     const int inside = m_listInbox->viewport()->width();
     const int text = 12 * fm.horizontalAdvance(QChar(0x4E2D)) + pad;
     const int fewest = fm.horizontalAdvance(QStringLiteral("00000000")) + pad;

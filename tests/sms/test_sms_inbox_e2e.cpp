@@ -294,6 +294,9 @@ void TestSmsInboxE2e::shouldShowTheInboxReadableAtTheDefaultSize() {
     QVERIFY(iface && iface->tableInterface());
     QAccessibleTableInterface* table = iface->tableInterface();
     const QRegularExpression dayAndMinute(QStringLiteral("^\\d\\d-\\d\\d \\d\\d:\\d\\d$"));
+    // A long sender is elided in the middle, never to less than eight
+    // digits' room.
+    QVERIFY(list->columnWidth(CSmsInboxView::ColSender) - margin >= QFontMetrics(list->font()).horizontalAdvance(QStringLiteral("00000000")));
     int inSight = 0;
     for (int row = 0; row < list->topLevelItemCount(); ++row) {
         const QTreeWidgetItem* item = list->topLevelItem(row);
