@@ -5,7 +5,6 @@
 #include "serial/LineFramer.h"
 #include "serial/ReplyCodes.h"
 
-#include <QDateTime>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -14,6 +13,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -35,17 +35,37 @@ constexpr int kReadAttempts = 3;
 
 bool SameStore(const QByteArray& a, const QByteArray& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-// The time a list shows: "16:05" for a message of today (where it was
-// stamped), "05-01" for an older one; the box below shows it whole.
-QString ShortTime(const QString& stamp) {
+// The time a list shows: "05-01 16:05", the day and the minute for every
+// message, today's too (the year and the zone are in the box below and in
+// the tooltip).
+QString ListTime(const QString& stamp) {
     // "24-05-01 16:05:03 +08:00"
-    if (stamp.size() < 24)
-        return stamp.mid(3, 11);
-    const QDate day(2000 + stamp.left(2).toInt(), stamp.mid(3, 2).toInt(), stamp.mid(6, 2).toInt());
-    const int sign = stamp.at(18) == QLatin1Char('-') ? -1 : 1;
-    const int offset = sign * (stamp.mid(19, 2).toInt() * 3600 + stamp.mid(22, 2).toInt() * 60);
-    const QDate today = QDateTime::currentDateTimeUtc().addSecs(offset).date();
-    return day == today ? stamp.mid(9, 5) : stamp.mid(3, 5);
+    return stamp.mid(3, 11);
+}
+
+// The state column is narrow: a mark for an unread message, nothing for a
+// read one; its words stay in the tooltip and the accessible text.
+const QString kUnreadMark = QStringLiteral("\u25CF");
+
+// The sender elided in the middle: both ends of a number or a name tell
+// more than its start alone.
+class MiddleElideDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideMiddle;
+    }
+};
+
+void ShowState(QTreeWidgetItem* item, bool unread) {
+    const QString words = unread ? CSmsInboxView::tr("未读") : CSmsInboxView::tr("已读");
+    item->setText(CSmsInboxView::ColState, unread ? kUnreadMark : QString());
+    item->setData(CSmsInboxView::ColState, Qt::AccessibleTextRole, words);
+    item->setToolTip(CSmsInboxView::ColState, words);
+    item->setTextAlignment(CSmsInboxView::ColState, Qt::AlignCenter);
 }
 
 void SetBold(QTreeWidgetItem* item, bool bold) {
@@ -89,7 +109,12 @@ CSmsInboxView::CSmsInboxView(PageLink link, QWidget* parent) : QWidget(parent), 
     m_listInbox->setRootIsDecorated(false);
     m_listInbox->setUniformRowHeights(true);
     m_listInbox->setAllColumnsShowFocus(true);
-    m_listInbox->setHeaderLabels({tr("状态"), tr("发件人"), tr("时间"), tr("内容")});
+    m_listInbox->setHeaderLabels({QString(), tr("发件人"), tr("时间"), tr("内容")});
+    // The state's caption would widen its narrow column: it is the header's
+    // tooltip and accessible text instead.
+    m_listInbox->headerItem()->setData(ColState, Qt::AccessibleTextRole, tr("状态"));
+    m_listInbox->headerItem()->setToolTip(ColState, tr("状态"));
+    m_listInbox->setItemDelegateForColumn(ColSender, new MiddleElideDelegate(m_listInbox));
     // Every column in sight: the text column takes what is left (set with
     // the others) and elides its text rather than pushing it behind a
     // scroll bar.
@@ -186,8 +211,8 @@ void CSmsInboxView::Place() {
 }
 
 void CSmsInboxView::FitColumns() {
-    // The state, the sender and the time as they are, the text whatever is
-    // left beside them.
+    // The state's mark, the time and the sender as far as the text leaves
+    // room, the text whatever is left beside them.
     // Unread rows are bold. The bold face is a second CJK font file
     // (megabytes), loaded only once a row shows in it.
     bool anyBold = false;
@@ -197,21 +222,26 @@ void CSmsInboxView::FitColumns() {
     bold.setBold(anyBold);
     const QFontMetrics fm(bold);
     const QFontMetrics head(m_listInbox->header()->font());
-    const int pad = 2 * m_listInbox->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_listInbox) + 6;
+    // The style's margins either side of a cell's text, and a little air.
+    const int pad = 2 * (m_listInbox->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_listInbox) + 1) + 2;
     auto fit = [&](int column, std::initializer_list<QString> texts) {
         int need = head.horizontalAdvance(m_listInbox->headerItem()->text(column));
         for (const QString& t : texts)
             need = std::max(need, fm.horizontalAdvance(t));
         return need + pad;
     };
-    const int state = fit(ColState, {tr("未读"), tr("已读")});
-    const int time = fit(ColTime, {QStringLiteral("00-00"), QStringLiteral("00:00")});
-    int sender = fit(ColSender, {QStringLiteral("+8613900000000")});
+    const int state = fit(ColState, {kUnreadMark});
+    const int time = fit(ColTime, {QStringLiteral("00-00 00:00")});
+    int sender = fit(ColSender, {});
     for (int i = 0; i < m_listInbox->topLevelItemCount(); ++i)
         sender = std::max(sender, fm.horizontalAdvance(m_listInbox->topLevelItem(i)->text(ColSender)) + pad);
-    // A long name is elided before the text loses its room.
+    // The text comes first: a long number or name is elided in the middle
+    // (the box below and the tooltip have it whole) before the text has less
+    // room than a dozen Chinese characters, never below eight digits.
     const int inside = m_listInbox->viewport()->width();
-    sender = std::min(sender, std::max(inside * 2 / 5, inside - state - time - 4 * fm.averageCharWidth()));
+    const int text = 12 * fm.horizontalAdvance(QChar(0x4E2D)) + pad;
+    const int fewest = fm.horizontalAdvance(QStringLiteral("00000000")) + pad;
+    sender = std::min(sender, std::max(fewest, inside - state - time - text));
     m_listInbox->header()->setMinimumSectionSize(std::min(state, 2 * fm.averageCharWidth()));
     m_listInbox->setColumnWidth(ColState, state);
     m_listInbox->setColumnWidth(ColSender, sender);
@@ -550,9 +580,9 @@ void CSmsInboxView::ShowInbox() {
     m_listInbox->clear();
     for (const SmsInbox::Row& r : rows) {
         auto* item = new QTreeWidgetItem(m_listInbox);
-        item->setText(ColState, r.unread ? tr("未读") : tr("已读"));
+        ShowState(item, r.unread);
         item->setText(ColSender, r.sender);
-        item->setText(ColTime, ShortTime(r.time));
+        item->setText(ColTime, ListTime(r.time));
         item->setToolTip(ColTime, r.time);
         // The list shows the start of the text; the box below all of it.
         QString head = r.text.left(80);
@@ -627,7 +657,7 @@ void CSmsInboxView::OnSelectMessage() {
     for (const QVariant& v : item->data(ColState, kIndexesRole).toList())
         m_inbox.MarkRead(store, v.toInt());
     item->setData(ColState, kUnreadRole, false);
-    item->setText(ColState, tr("已读"));
+    ShowState(item, false);
     SetBold(item, false);
     ShowCount();
 }

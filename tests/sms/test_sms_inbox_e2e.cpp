@@ -9,9 +9,12 @@
 #include "pages/CSmsInboxView.h"
 #include "pages/CSmsPage.h"
 #include "platform/MessageBox.h"
+#include "platform/UiLanguage.h"
 #include "sim/SimulatorHost.h"
 
+#include <QAccessible>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,6 +22,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTextCursor>
+#include <QTranslator>
 #include <QTreeWidget>
 
 #include <memory>
@@ -47,6 +51,7 @@ private Q_SLOTS:
     void shouldShowTwoLongMessagesOfOneReferenceAsTwo();
     void shouldReadANoticeFromTheStoreItNames();
     void shouldMarkAnOpenedMessageReadAtOnce();
+    void shouldShowTheInboxReadableAtTheDefaultSize_data();
     void shouldShowTheInboxReadableAtTheDefaultSize();
     void shouldActOnEveryPartOfALongMessageAsTheClientDoes_data();
     void shouldActOnEveryPartOfALongMessageAsTheClientDoes();
@@ -65,6 +70,14 @@ private:
             out << List()->topLevelItem(i)->text(column);
         return out;
     }
+    // The state in words, as the accessibility interface reads it; the cell
+    // shows a mark.
+    QStringList States() const {
+        QStringList out;
+        for (int i = 0; i < List()->topLevelItemCount(); ++i)
+            out << List()->topLevelItem(i)->data(CSmsInboxView::ColState, Qt::AccessibleTextRole).toString();
+        return out;
+    }
     bool Idle() const { return Button("m_btnRead")->isEnabled() && Button("m_btnSend")->isEnabled(); }
     // The simulator's store by name.
     std::map<int, sim::StoredSms> Store(const QByteArray& name) {
@@ -76,6 +89,7 @@ private:
     std::unique_ptr<sim::SimulatorHost> m_sim;
     std::unique_ptr<AppFixture> f;
     std::unique_ptr<QuestionRecorder> m_questions;
+    std::unique_ptr<QTranslator> m_english; // installed while a test runs in English
     CSmsPage* m_page = nullptr;
 };
 
@@ -101,6 +115,7 @@ void TestSmsInboxE2e::cleanup() {
     if (f)
         f->dlg->ClosePort();
     f.reset();
+    m_english.reset();
     m_questions.reset();
     m_sim.reset();
 }
@@ -222,58 +237,119 @@ void TestSmsInboxE2e::shouldReadANoticeFromTheStoreItNames() {
 void TestSmsInboxE2e::shouldMarkAnOpenedMessageReadAtOnce() {
     OpenPort();
     ClickRead();
-    QCOMPARE(Column(CSmsInboxView::ColState).at(1), QStringLiteral("未读"));
+    QCOMPARE(States().at(1), QStringLiteral("未读"));
     QVERIFY(List()->topLevelItem(1)->font(CSmsInboxView::ColText).bold());
     List()->setCurrentItem(List()->topLevelItem(1));
-    QCOMPARE(Column(CSmsInboxView::ColState).at(1), QStringLiteral("已读"));
+    QCOMPARE(States().at(1), QStringLiteral("已读"));
     QVERIFY(!List()->topLevelItem(1)->font(CSmsInboxView::ColText).bold());
     QCOMPARE(Label(), QStringLiteral("收件箱: 4条短信, 2条未读"));
     // The others stay as they were.
-    QCOMPARE(Column(CSmsInboxView::ColState),
+    QCOMPARE(States(),
              (QStringList{QStringLiteral("已读"), QStringLiteral("已读"), QStringLiteral("未读"), QStringLiteral("未读")}));
 }
 
+void TestSmsInboxE2e::shouldShowTheInboxReadableAtTheDefaultSize_data() {
+    QTest::addColumn<bool>("english");
+    QTest::newRow("Chinese") << false;
+    QTest::newRow("English") << true;
+}
+
 void TestSmsInboxE2e::shouldShowTheInboxReadableAtTheDefaultSize() {
+    QFETCH(bool, english);
+    if (english) {
+        // A window made anew with the catalogue in place, as the program
+        // starts in an English locale.
+        f.reset();
+        m_english = std::make_unique<QTranslator>();
+        QVERIFY(platform::LoadUiCatalogue(platform::UiLanguage::English, *m_english));
+        QCoreApplication::installTranslator(m_english.get());
+        f = std::make_unique<AppFixture>();
+        f->dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f->dlg.get()));
+        for (int i = 0; i < f->dlg->m_tab->TabBar()->count(); ++i)
+            if (qobject_cast<CSmsPage*>(f->dlg->m_tab->m_pPages[i]))
+                f->ClickTab(i);
+        m_page = qobject_cast<CSmsPage*>(f->dlg->m_tab->m_pPages[f->dlg->m_tab->m_nCurPage]);
+        QVERIFY(m_page);
+    }
     QCOMPARE(f->dlg->size(), QSize(1000, 700));
     OpenPort();
     ClickRead();
     QTreeWidget* list = List();
     QVERIFY(list->isVisible());
+    QCOMPARE(list->topLevelItemCount(), 4);
     // The longest message chosen, as a user reads it.
     list->setCurrentItem(list->topLevelItem(3));
     const QString shot = qEnvironmentVariable("QUILLET_INBOX_SHOT");
     if (!shot.isEmpty())
-        QVERIFY(f->dlg->grab().save(shot));
+        QVERIFY(f->dlg->grab().save(shot.arg(english ? QStringLiteral("en") : QStringLiteral("zh"))));
     // Sender, time and the start of the text in sight, nothing behind a
     // scroll bar.
     QVERIFY(!list->horizontalScrollBar()->isVisible());
     QVERIFY2(list->header()->length() <= list->viewport()->width(),
              qPrintable(QStringLiteral("columns %1 px in %2").arg(list->header()->length()).arg(list->viewport()->width())));
-    const int inside = list->viewport()->width();
-    int right = 0;
-    for (int c = CSmsInboxView::ColState; c <= CSmsInboxView::ColTime; ++c)
-        right += list->columnWidth(c);
-    const QFontMetrics fm(list->font());
-    QVERIFY2(inside - right >= 4 * fm.horizontalAdvance(QChar(0x4E2D)),
-             qPrintable(QStringLiteral("text column %1 px").arg(inside - right)));
+    // The room a cell's text gets: its column less the style's margins.
+    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(list);
+    QVERIFY(iface && iface->tableInterface());
+    QAccessibleTableInterface* table = iface->tableInterface();
+    const QRegularExpression dayAndMinute(QStringLiteral("^\\d\\d-\\d\\d \\d\\d:\\d\\d$"));
+    // A long sender is elided in the middle, never to less than eight
+    // digits' room.
+    QVERIFY(list->columnWidth(CSmsInboxView::ColSender) - margin >= QFontMetrics(list->font()).horizontalAdvance(QStringLiteral("00000000")));
+    int inSight = 0;
     for (int row = 0; row < list->topLevelItemCount(); ++row) {
         const QTreeWidgetItem* item = list->topLevelItem(row);
-        // A few messages in sight at once.
-        if (row < 2)
-            QVERIFY(list->visualItemRect(item).bottom() < list->viewport()->height());
-        for (int c = CSmsInboxView::ColState; c <= CSmsInboxView::ColTime; ++c) {
-            const QFontMetrics cellFm(item->data(c, Qt::FontRole).isValid() ? item->font(c) : list->font());
-            QVERIFY2(cellFm.horizontalAdvance(item->text(c)) < list->columnWidth(c),
+        if (list->visualItemRect(item).top() >= 0 && list->visualItemRect(item).bottom() < list->viewport()->height())
+            ++inSight;
+        const QFontMetrics cellFm(item->data(CSmsInboxView::ColText, Qt::FontRole).isValid()
+                                      ? item->font(CSmsInboxView::ColText) : list->font());
+        for (int c : {CSmsInboxView::ColState, CSmsInboxView::ColTime}) {
+            QVERIFY2(cellFm.horizontalAdvance(item->text(c)) <= list->columnWidth(c) - margin,
                      qPrintable(QStringLiteral("%1: %2 px in %3")
                                     .arg(item->text(c))
                                     .arg(cellFm.horizontalAdvance(item->text(c)))
                                     .arg(list->columnWidth(c))));
         }
+        // Every row's time carries its day, today's too (the simulator
+        // stamps its messages now).
+        const QString time = item->text(CSmsInboxView::ColTime);
+        QVERIFY2(dayAndMinute.match(time).hasMatch(), qPrintable(time));
+        const QString stamp = item->toolTip(CSmsInboxView::ColTime);
+        QCOMPARE(time, stamp.mid(3, 11));
+        // Six Chinese characters of the text at least, or a dozen Latin
+        // ones, as the cell elides it in its row's font.
+        const QString text = item->text(CSmsInboxView::ColText);
+        const QString shown = cellFm.elidedText(text, Qt::ElideRight, list->columnWidth(CSmsInboxView::ColText) - margin);
+        const qsizetype seen = shown == text ? text.size() : shown.size() - 1;
+        bool latin = true;
+        for (const QChar ch : text.left(12))
+            latin = latin && ch.unicode() < 0x100;
+        QVERIFY2(seen >= std::min<qsizetype>(text.size(), latin ? 12 : 6),
+                 qPrintable(QStringLiteral("row %1 shows \"%2\"").arg(row).arg(shown)));
+        // Whatever the cells show, each says all of its value to the
+        // accessibility interface: the state in words, the sender whole.
+        const bool unread = item->data(CSmsInboxView::ColState, Qt::UserRole + 2).toBool();
+        QAccessibleInterface* state = table->cellAt(row, CSmsInboxView::ColState);
+        QVERIFY(state);
+        QCOMPARE(state->text(QAccessible::Name), unread ? CSmsInboxView::tr("未读") : CSmsInboxView::tr("已读"));
+        for (int c : {CSmsInboxView::ColSender, CSmsInboxView::ColTime, CSmsInboxView::ColText}) {
+            QAccessibleInterface* cell = table->cellAt(row, c);
+            QVERIFY(cell);
+            QCOMPARE(cell->text(QAccessible::Name), item->text(c));
+        }
     }
+    // Three messages in sight at once, whole.
+    QVERIFY2(inSight >= 3, qPrintable(QString::number(inSight)));
+    // The state's header shows nothing and still names its column.
+    QAccessibleInterface* head = iface->child(CSmsInboxView::ColState);
+    QVERIFY(head);
+    QCOMPARE(head->role(), QAccessible::ColumnHeader);
+    QCOMPARE(head->text(QAccessible::Name), CSmsInboxView::tr("状态"));
     // The longest message whole in the box below, with its time line.
     auto* box = m_page->findChild<QPlainTextEdit*>(QStringLiteral("m_editMessage"));
     QVERIFY(box->isVisible());
-    const qsizetype timeLine = box->toPlainText().indexOf(QStringLiteral("时间: "));
+    const qsizetype timeLine = box->toPlainText().indexOf(CSmsInboxView::tr("时间: %1").arg(QString()));
     QVERIFY(timeLine > 0);
     QTextCursor end(box->document());
     end.setPosition(static_cast<int>(timeLine));

@@ -78,6 +78,14 @@ private:
             out << List()->topLevelItem(i)->text(column);
         return out;
     }
+    // The state in words, as the accessibility interface reads it; the cell
+    // shows a mark.
+    QStringList States() const {
+        QStringList out;
+        for (int i = 0; i < List()->topLevelItemCount(); ++i)
+            out << List()->topLevelItem(i)->data(0, Qt::AccessibleTextRole).toString();
+        return out;
+    }
     // Delivers a reply cut into reads of `size` bytes: every read but the
     // last holds no result code.
     void ReplyInReads(const QByteArray& reply, int size, int lastCode = WM_RSP_OK) {
@@ -138,7 +146,7 @@ void TestSmsInboxSteps::shouldReadANewMessageAtOnceOnlyWhenShownAndFree() {
     ReplyInReads(Header("+CMGR", -1, 0, kHi) + kHi + "\r\n" + kOk, 20);
     QCOMPARE(Column(1), QStringList{QStringLiteral("+8613912345678")});
     QCOMPARE(Column(3), QStringList{QStringLiteral("Hi")});
-    QCOMPARE(Column(0), QStringList{QStringLiteral("未读")});
+    QCOMPARE(States(), QStringList{QStringLiteral("未读")});
     QCOMPARE(m_host->sent.size(), 2);
     QVERIFY(Button("m_btnSend")->isEnabled());
 }
@@ -191,7 +199,7 @@ void TestSmsInboxSteps::shouldGatherAListingOverManyReads() {
     ReplyInReads(listing, 1024);
     QCOMPARE(List()->topLevelItemCount(), 29);
     QCOMPARE(Column(3).last(), QStringLiteral("长短信").repeated(30).left(80));
-    QCOMPARE(Column(0).last(), QStringLiteral("未读"));
+    QCOMPARE(States().last(), QStringLiteral("未读"));
     // The notice that came with the listing is read next.
     QCOMPARE(m_host->sent.last(), QByteArray("AT+CMGF=0\r\n"));
     m_host->Reply(WM_RSP_OK, kOk);

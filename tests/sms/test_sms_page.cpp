@@ -616,7 +616,7 @@ void TestSmsPage::shouldListTheSimsMessagesJoiningTheParts() {
     QStringList states;
     for (int i = 0; i < 3; ++i) {
         senders << list->topLevelItem(i)->text(1);
-        states << list->topLevelItem(i)->text(0);
+        states << list->topLevelItem(i)->data(0, Qt::AccessibleTextRole).toString(); // the cell shows a mark
     }
     QCOMPARE(senders, (QStringList{QStringLiteral("+8613800138000"), QStringLiteral("Quillet"),
                                    QStringLiteral("+8610086")}));
