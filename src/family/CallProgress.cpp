@@ -112,6 +112,11 @@ void CallProgress::Answering(std::int64_t nowMs) {
     m_hangingUp = false;
 }
 
+void CallProgress::AnswerAcknowledged(std::int64_t nowMs) {
+    if (m_state == CallState::Incoming)
+        Answer(nowMs);
+}
+
 void CallProgress::HangingUp() {
     if (Active())
         m_hangingUp = true;

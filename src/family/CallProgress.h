@@ -43,6 +43,8 @@ public:
     // The OK to ATD: with AT+COLP=1 and no +CLCC it is the far end's answer.
     void DialAcknowledged(std::int64_t nowMs);
     void Answering(std::int64_t nowMs); // ATA for the call that rings
+    // The OK to ATA: the call is up, whatever else the module reports.
+    void AnswerAcknowledged(std::int64_t nowMs);
     void HangingUp();                   // ATH: what ends the call next ends it here
     void HangUpAcknowledged(std::int64_t nowMs);
 

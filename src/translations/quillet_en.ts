@@ -3431,6 +3431,22 @@ more commands:
   model &lt;name&gt;           (standard input) change to another model and restart, as if the module were swapped
 </translation>
     </message>
+    <message>
+        <source>对方 (拨出的电话):
+  far-end ring           之后的电话只振铃, 由 answer 或 hangup 决定
+  far-end answer|busy|no-answer [时间] [接通后挂断的时间]   时间为毫秒, 或加 s 表示秒 (2s)
+  far-end hangup         对方立即挂断 (同 hangup)
+  tones                  打印通话中收到的按键音 (AT+VTS)
+  AT+CLCC=1 之后每次变化都有 +CLCC; LTE 型号另有 VOICE CALL: BEGIN / END
+</source>
+        <translation>The far end (calls dialled):
+  far-end ring           calls from now on only ring; answer or hangup decides
+  far-end answer|busy|no-answer [time] [hang-up-after]   times in ms, or in seconds with an s (2s)
+  far-end hangup         the far end hangs up now (as hangup)
+  tones                  prints the keypad tones received in calls (AT+VTS)
+  after AT+CLCC=1 each change brings +CLCC; the LTE models also VOICE CALL: BEGIN / END
+</translation>
+    </message>
 </context>
 <context>
     <name>SmsInbox</name>
