@@ -947,6 +947,30 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
         <source>呼叫已取消</source>
         <translation>Call cancelled</translation>
     </message>
+    <message>
+        <source>对方振铃......</source>
+        <translation>Ringing at the far end......</translation>
+    </message>
+    <message>
+        <source>通话中 %1</source>
+        <translation>In call %1</translation>
+    </message>
+    <message>
+        <source>通话中 %1  %2</source>
+        <translation>In call %1  %2</translation>
+    </message>
+    <message>
+        <source>通话结束 %1</source>
+        <translation>Call ended %1</translation>
+    </message>
+    <message>
+        <source>按一下删除一位, 长按清空号码</source>
+        <translation>Press to erase one digit, hold to clear the number</translation>
+    </message>
+    <message>
+        <source>%1 (按键音未发出)</source>
+        <translation>%1 (tone not sent)</translation>
+    </message>
 </context>
 <context>
     <name>CPictureCtrl</name>
@@ -3259,6 +3283,98 @@ Network ports (ser2net):
             <numerusform>Network: LTE, %1, operator code %2, %3; RSRP %4 dBm, RSRQ %5 dB, %n bars of 5</numerusform>
         </translation>
     </message>
+    <message>
+        <source>通话状态上报: 已打开 (每次变化都上报 +CLCC)</source>
+        <translation>Call reports: on (+CLCC at each change)</translation>
+    </message>
+    <message>
+        <source>通话状态上报: 已关闭</source>
+        <translation>Call reports: off</translation>
+    </message>
+    <message>
+        <source>通话中</source>
+        <translation>active</translation>
+    </message>
+    <message>
+        <source>保持</source>
+        <translation>held</translation>
+    </message>
+    <message>
+        <source>正在拨号</source>
+        <translation>dialling</translation>
+    </message>
+    <message>
+        <source>对方振铃</source>
+        <translation>ringing at the far end</translation>
+    </message>
+    <message>
+        <source>等待中的来电</source>
+        <translation>waiting</translation>
+    </message>
+    <message>
+        <source>已挂断</source>
+        <translation>disconnected</translation>
+    </message>
+    <message>
+        <source>语音</source>
+        <translation>voice</translation>
+    </message>
+    <message>
+        <source>数据</source>
+        <translation>data</translation>
+    </message>
+    <message>
+        <source>传真</source>
+        <translation>fax</translation>
+    </message>
+    <message>
+        <source>其他</source>
+        <translation>other</translation>
+    </message>
+    <message>
+        <source>拨出</source>
+        <translation>outgoing</translation>
+    </message>
+    <message>
+        <source>来电</source>
+        <translation>incoming</translation>
+    </message>
+    <message>
+        <source>通话 %1 (%2, %3): %4</source>
+        <translation>Call %1 (%2, %3): %4</translation>
+    </message>
+    <message>
+        <source>, 号码 %1</source>
+        <translation>, number %1</translation>
+    </message>
+    <message>
+        <source>接通号码上报: 已打开 (对方接听时上报 +COLP)</source>
+        <translation>Connected line reports: on (+COLP when the far end answers)</translation>
+    </message>
+    <message>
+        <source>接通号码上报: 已关闭</source>
+        <translation>Connected line reports: off</translation>
+    </message>
+    <message>
+        <source>对方已接听</source>
+        <translation>The far end answered</translation>
+    </message>
+    <message>
+        <source>对方已接听: %1</source>
+        <translation>The far end answered: %1</translation>
+    </message>
+    <message>
+        <source>语音通话已接通</source>
+        <translation>Voice call connected</translation>
+    </message>
+    <message>
+        <source>语音通话已结束, 时长 %1:%2:%3</source>
+        <translation>Voice call ended after %1:%2:%3</translation>
+    </message>
+    <message>
+        <source>语音通话已结束</source>
+        <translation>Voice call ended</translation>
+    </message>
 </context>
 <context>
     <name>ReplyRouter</name>
@@ -4098,6 +4214,33 @@ more commands:
     <message>
         <source>未知型号 %1, 按 SIM900 驱动</source>
         <translation>Unknown model %1, driven as a SIM900</translation>
+    </message>
+</context>
+<context>
+    <name>CallProgress</name>
+    <message>
+        <source>本方挂断</source>
+        <translation>hung up here</translation>
+    </message>
+    <message>
+        <source>对方挂断</source>
+        <translation>hung up by the far end</translation>
+    </message>
+    <message>
+        <source>对方忙</source>
+        <translation>busy</translation>
+    </message>
+    <message>
+        <source>无人接听</source>
+        <translation>no answer</translation>
+    </message>
+    <message>
+        <source>无载波</source>
+        <translation>no carrier</translation>
+    </message>
+    <message>
+        <source>无拨号音</source>
+        <translation>no dial tone</translation>
     </message>
 </context>
 </TS>
