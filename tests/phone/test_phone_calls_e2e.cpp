@@ -214,6 +214,7 @@ void TestPhoneCallsE2e::shouldSendTheTonesInOrder() {
     QCOMPARE(m_reason->text(), QStringLiteral("1#5*"));
     QVERIFY(WaitUntil([&] { return m_sim->Tones() == "1#5*"; }, kWaitMs));
     QVERIFY(Display().startsWith(QStringLiteral("通话中 "))); // the number did not change
+    Shot("tones");
     m_page->findChild<QPushButton*>(QStringLiteral("btnHangUp"))->click();
     QVERIFY(WaitDisplay(QStringLiteral("通话结束 ")));
 }
