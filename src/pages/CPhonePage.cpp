@@ -262,7 +262,7 @@ void CPhonePage::OnKey(QChar key) {
 
 void CPhonePage::OnDigit(QChar digit) {
     QString text = m_editNumber->text();
-    if (text == Placeholder() || m_bShowingEnd) {
+    if (text == Placeholder() || EndShown()) {
         // The end line stays until the next key, which starts a new number.
         text.clear();
         m_bShowingEnd = false;
@@ -275,7 +275,7 @@ void CPhonePage::OnDigit(QChar digit) {
 void CPhonePage::OnClearDigit() {
     if (InCall())
         return;
-    if (m_bShowingEnd) {
+    if (EndShown()) {
         m_bShowingEnd = false;
         m_labelCallStatus->clear();
         m_editNumber->setText(Placeholder());
@@ -312,7 +312,7 @@ void CPhonePage::OnCall() {
         return;
     }
     // After a call's end line, "呼叫" dials that number again.
-    const QString shown = m_bShowingEnd ? m_strNumber : m_editNumber->text();
+    const QString shown = EndShown() ? m_strNumber : m_editNumber->text();
     if (shown == Placeholder())
         return;
     const QString number = CleanDialString(shown);
@@ -525,6 +525,7 @@ void CPhonePage::ShowCall() {
             ResetCall();
             m_bShowingEnd = true;
             ShowStatus(EndedText(length));
+            m_strEndLine = m_editNumber->text();
             m_labelCallStatus->setText(reason);
             if (!m_bOutgoing)
                 m_strNumber = call.Number();
@@ -532,6 +533,11 @@ void CPhonePage::ShowCall() {
         break;
     }
     }
+}
+
+bool CPhonePage::EndShown() const {
+    // Typed over (or set) since, the display holds a number again.
+    return m_bShowingEnd && m_editNumber->text() == m_strEndLine;
 }
 
 void CPhonePage::ShowStatus(const QString& text) {

@@ -92,6 +92,8 @@ private:
     void FollowCall(const QByteArray& reply);
     void ShowCall();
     void ShowStatus(const QString& text);
+    // The end line of the last call is still shown (no key since).
+    bool EndShown() const;
     std::int64_t Now() const;
     // The next of the commands that enable the reports the page follows.
     void SendNextReportSetting();
@@ -116,6 +118,7 @@ private:
     QTimer* m_longPress = nullptr;
     bool m_bLongPressed = false;   // the "C" press cleared the number: its click does nothing more
     bool m_bShowingEnd = false;    // the end line stays until the next key
+    QString m_strEndLine;          // as it was shown
     bool m_bShowingFailure = false; // a call that was not answered: the number and why
     QString m_strTones;            // the tones sent in this call, shown under the time
     std::vector<QByteArray> m_reportSettings; // still to send after identification
