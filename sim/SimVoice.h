@@ -20,6 +20,7 @@ enum class FarEnd {
     NoAnswer,   // "NO ANSWER"
     NoCarrier,  // the call fails or is rejected: "NO CARRIER"
     NoDialtone, // "NO DIALTONE"
+    Ring,       // it only rings: a far-end answer or hang-up decides
 };
 
 enum class CallState {
@@ -49,6 +50,9 @@ public:
     bool ClipOn() const { return m_clip; }
     // The number of the last call dialled or announced.
     const QByteArray& Number() const { return m_number; }
+    // The DTMF keys sent with AT+VTS, in order, since the simulator started.
+    const QByteArray& Tones() const { return m_tones; }
+    bool ClccOn() const { return m_clcc; }
 
     // The far end ends the call now: "NO CARRIER" while dialling or in a
     // call; while ringing, the caller gives up (also "NO CARRIER"). False
@@ -70,11 +74,21 @@ private:
     void ScheduleFor(std::uint64_t call, int delayMs, void (SimVoice::*step)());
     void DecideFarEnd();
     void FarEndEndsAnsweredCall();
+    // "+CLCC: 1,<dir>,<stat>,0,0,"<number>",<type>" when AT+CLCC=1 was set,
+    // for the call as it stands now (stat 6 once it ended).
+    void ReportCall(int stat);
+    QByteArray CallLine(int stat) const;
+    // "VOICE CALL: END: HHMMSS", the call's length by the engine's clock.
+    QByteArray EndLine() const;
 
     Sim900Engine& m_engine;
     VoiceOptions m_options;
     CallState m_state = CallState::Idle;
     bool m_clip = false;
+    bool m_clcc = false;
+    bool m_incoming = false;       // the call was announced here, not dialled
+    std::int64_t m_activeSince = 0; // the engine's clock at the answer
+    QByteArray m_tones;
     int m_cvhu = 1; // AT+CVHU: 1 (the default) leaves a voice call to ATH on the LTE models
     QByteArray m_number;
     // Each call gets a new number; timed steps of an ended call find a

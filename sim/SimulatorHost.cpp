@@ -404,4 +404,10 @@ CallState SimulatorHost::VoiceState() const
     return d->engine.Voice().State();
 }
 
+QByteArray SimulatorHost::Tones() const
+{
+    std::lock_guard<std::mutex> lock(d->mu);
+    return d->engine.Voice().Tones();
+}
+
 } // namespace sim

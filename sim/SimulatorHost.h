@@ -107,6 +107,8 @@ public:
     // (0: until answered or ended). False unless the line is idle.
     bool Ring(const QByteArray& number, int intervalMs = 3000, int count = 6);
     CallState VoiceState() const;
+    // The DTMF keys the module was told to send (AT+VTS), in order.
+    QByteArray Tones() const;
     // MMS: the messages sent with AT+CMMSSEND so far, and an observer called
     // on the simulator's thread for each one (it must not call back into
     // this host).

@@ -114,7 +114,16 @@ const char* const kUsageModel = QT_TRANSLATE_NOOP("SimUsage",
     "  --model sim900|sim800l|a7670|sim7600   扮演的模块 (默认 sim900): 标识, 开机代码, 命令集\n"
     "  model <name>           (标准输入) 换成另一型号并重启, 如同换了一块模块\n");
 
-std::string g_usage = std::string(kUsage) + kUsageMore + kUsageModel;
+// The far end of voice calls: a text of its own beside the usage above.
+const char* const kUsageCall = QT_TRANSLATE_NOOP("SimUsage",
+    "对方 (拨出的电话):\n"
+    "  far-end ring           之后的电话只振铃, 由 answer 或 hangup 决定\n"
+    "  far-end answer|busy|no-answer [时间] [接通后挂断的时间]   时间为毫秒, 或加 s 表示秒 (2s)\n"
+    "  far-end hangup         对方立即挂断 (同 hangup)\n"
+    "  tones                  打印通话中收到的按键音 (AT+VTS)\n"
+    "  AT+CLCC=1 之后每次变化都有 +CLCC; LTE 型号另有 VOICE CALL: BEGIN / END\n");
+
+std::string g_usage = std::string(kUsage) + kUsageMore + kUsageModel + kUsageCall;
 const char* Usage() { return g_usage.c_str(); }
 
 std::mutex g_outMutex;
@@ -175,7 +184,8 @@ bool ParseFarEnd(const QString& name, sim::FarEnd& out)
                      {"busy", sim::FarEnd::Busy},
                      {"no-answer", sim::FarEnd::NoAnswer},
                      {"no-carrier", sim::FarEnd::NoCarrier},
-                     {"no-dialtone", sim::FarEnd::NoDialtone}};
+                     {"no-dialtone", sim::FarEnd::NoDialtone},
+                     {"ring", sim::FarEnd::Ring}};
     for (const auto& o : kOutcomes)
         if (name == QLatin1String(o.name)) {
             out = o.outcome;
@@ -195,13 +205,31 @@ FarEndSetting g_farEnd;
 bool HandleVoice(sim::SimulatorHost& host, const QString& verb, const QString& rest)
 {
     const QStringList parts = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // A time in milliseconds, or in seconds with an "s" ("2s").
+    auto time = [](const QString& text, int& ms) {
+        if (text.endsWith(QLatin1Char('s'))) {
+            int s = 0;
+            if (!ToInt(text.chopped(1).toUtf8().constData(), s) || s < 0 || s > 86'400) return false;
+            ms = s * 1000;
+            return true;
+        }
+        return ToInt(text.toUtf8().constData(), ms);
+    };
+    if (verb == QStringLiteral("far-end") && parts.size() == 1 && parts[0] == QStringLiteral("hangup")) {
+        if (!host.FarEndHangUp()) Complain("no call to end");
+        return true;
+    }
+    if (verb == QStringLiteral("tones")) {
+        Say("tones: " + host.Tones().toStdString());
+        return true;
+    }
     if (verb == QStringLiteral("far-end")) {
         FarEndSetting next = g_farEnd;
         bool ok = !parts.isEmpty() && parts.size() <= 3 && ParseFarEnd(parts[0], next.outcome);
-        if (ok && parts.size() > 1) ok = ToInt(parts[1].toUtf8().constData(), next.delayMs);
-        if (ok && parts.size() > 2) ok = ToInt(parts[2].toUtf8().constData(), next.hangUpAfterMs);
+        if (ok && parts.size() > 1) ok = time(parts[1], next.delayMs);
+        if (ok && parts.size() > 2) ok = time(parts[2], next.hangUpAfterMs);
         if (!ok) {
-            Complain("usage: far-end answer|busy|no-answer|no-carrier|no-dialtone [ms] [hang-up-after-ms]");
+            Complain("usage: far-end ring|answer|busy|no-answer|no-carrier|no-dialtone [ms|Ns] [hang-up-after] | far-end hangup");
             return true;
         }
         g_farEnd = next;
@@ -460,9 +488,11 @@ int main(int argc, char** argv)
                                       translator)) {
             const QString help = translator.translate("SimUsage", kUsage) + translator.translate("SimUsage", kUsageMore);
             const QString model = translator.translate("SimUsage", kUsageModel);
+            const QString call = translator.translate("SimUsage", kUsageCall);
             if (!help.isEmpty())
                 g_usage = help.toLocal8Bit().toStdString() +
-                          (model.isEmpty() ? std::string(kUsageModel) : model.toLocal8Bit().toStdString());
+                          (model.isEmpty() ? std::string(kUsageModel) : model.toLocal8Bit().toStdString()) +
+                          (call.isEmpty() ? std::string(kUsageCall) : call.toLocal8Bit().toStdString());
         }
     }
     for (int i = 1; i < argc; ++i) {

@@ -55,6 +55,11 @@ struct FamilyProfile {
     SignalMeasure signal = SignalMeasure::Csq;
     // Sent once the module is identified (AT+CVHU=0 so that ATH hangs up).
     std::vector<QByteArray> afterIdentify;
+    // Calls: what whoever follows a call enables once after identification
+    // (AT+CLCC=1: +CLCC at each change; AT+COLP=1 where +CLCC is missing),
+    // and whether the dial's OK then means the far end answered (COLP).
+    std::vector<QByteArray> callReports = {QByteArrayLiteral("AT+CLCC=1\r\n")};
+    bool dialOkIsAnswer = false;
     // The maximum response times the family's manual names, by command tag;
     // `defaultMs` where it names none.
     std::vector<FamilyTimeout> timeouts;

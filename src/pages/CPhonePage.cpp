@@ -8,12 +8,14 @@
 #include "serial/ModuleReport.h"
 #include "serial/ReplyCodes.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QTextBoundaryFinder>
 #include <QValidator>
 
@@ -24,18 +26,13 @@ namespace {
 // command) must not dial.
 constexpr int kStepDial = 0;       // "呼叫" armed; the OK the page sends itself dials
 constexpr int kStepDialSent = 1;   // ATD sent, awaiting its OK
-constexpr int kStepDialled = 2;    // dial (or answer) acknowledged
-constexpr int kStepInCall = 3;     // in call; the next OK hangs up
+constexpr int kStepDialled = 2;    // dial (or ATA) sent and acknowledged: the call is the module's to report
 constexpr int kStepHangUpSent = 4; // ATH sent, awaiting its OK
 constexpr int kStepIdle = 5;
-constexpr int kStepClip = 6; // idle, AT+CLIP=1 sent and its result awaited
+constexpr int kStepClip = 6; // idle, a report setting (AT+CLIP=1, AT+CLCC=1) sent and its result awaited
 
-// A number as the module reports a caller: digits, "*" and "#", after at
-// most one leading "+".
-bool IsCallerNumber(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^\\+?[0-9*#]+$"));
-    return pattern.match(text).hasMatch();
-}
+// A press on "C" this long clears the whole number, as on phones.
+constexpr int kLongPressMs = 600;
 
 // Blanks and dashes that people write into numbers for reading; the module
 // takes none of them, so they are dropped wherever a number comes in.
@@ -99,50 +96,13 @@ public:
 
 QList<QByteArray> Lines(const QByteArray& reply) { return LineFramer::LinesOf(reply); }
 
-// The result codes with which the module ends a call or a call attempt.
-enum class CallEnd { None, NoCarrier, Busy, NoAnswer, NoDialTone };
-
-CallEnd EndOfCall(const QByteArray& reply) {
-    for (const QByteArray& line : Lines(reply)) {
-        // The LTE families end a call with "VOICE CALL: END: <HHMMSS>".
-        if (line == "NO CARRIER" || line.startsWith("VOICE CALL: END"))
-            return CallEnd::NoCarrier;
-        if (line == "BUSY")
-            return CallEnd::Busy;
-        if (line == "NO ANSWER")
-            return CallEnd::NoAnswer;
-        if (line == "NO DIALTONE")
-            return CallEnd::NoDialTone;
-    }
-    return CallEnd::None;
-}
-
+// Whether the reply holds one of the codes with which the module ends a call.
 bool EndsCall(const QByteArray& reply) {
-    return EndOfCall(reply) != CallEnd::None;
-}
-
-bool Rings(const QByteArray& reply) {
     for (const QByteArray& line : Lines(reply))
-        if (line == "RING" || line.startsWith("+CLIP:"))
+        if (line == "NO CARRIER" || line == "BUSY" || line == "NO ANSWER" || line == "NO DIALTONE" ||
+            line.startsWith("VOICE CALL: END"))
             return true;
     return false;
-}
-
-// The caller's number of a "+CLIP: "<number>",<type>,..." line; empty when
-// the module gave none or something that is not a number.
-QString CallerNumber(const QByteArray& reply) {
-    for (const QByteArray& line : Lines(reply)) {
-        if (!line.startsWith("+CLIP:"))
-            continue;
-        const qsizetype open = line.indexOf('"');
-        const qsizetype close = open < 0 ? -1 : line.indexOf('"', open + 1);
-        if (close < 0)
-            continue;
-        const QString number = QString::fromLatin1(line.mid(open + 1, close - open - 1));
-        if (number.size() <= 40 && IsCallerNumber(number))
-            return number;
-    }
-    return {};
 }
 
 } // namespace
@@ -161,6 +121,26 @@ CPhonePage::CPhonePage(QWidget* parent) : CPageDialog(parent) {
     MapMessage(WM_RSP_OTHER, &CPhonePage::OnRspOther);
 }
 
+QString CPhonePage::InCallText(std::int64_t ms, const QString& number) {
+    const QString time = CallProgress::ClockText(ms);
+    return number.isEmpty() ? tr("通话中 %1").arg(time) : tr("通话中 %1  %2").arg(time, number);
+}
+
+QString CPhonePage::EndedText(std::int64_t ms) {
+    return tr("通话结束 %1").arg(CallProgress::ClockText(ms));
+}
+
+std::int64_t CPhonePage::Now() const {
+    if (m_clock)
+        return m_clock();
+    static QElapsedTimer steady = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return steady.elapsed();
+}
+
 void CPhonePage::OnInitDialog() {
     auto button = [this](const QString& text, const QString& name, int x, int y, int cx) {
         auto* b = new QPushButton(text, this);
@@ -177,7 +157,7 @@ void CPhonePage::OnInitDialog() {
     m_editNumber->setGeometry(platform::DluToPixels(this, 22, 8, 121, 62));
     m_editNumber->setValidator(new CDialStringFilter(m_editNumber));
 
-    // Why the last call failed, under the display.
+    // Why the last call ended, or the tones sent in this one, under the display.
     m_labelCallStatus = new QLabel(this);
     m_labelCallStatus->setObjectName(QStringLiteral("labelCallStatus"));
     m_labelCallStatus->setTextFormat(Qt::PlainText);
@@ -188,6 +168,7 @@ void CPhonePage::OnInitDialog() {
     m_btnHangUp = button(tr("挂断"), QStringLiteral("btnHangUp"), 62, 81, 40);
     m_btnClear = button(QStringLiteral("C"), QStringLiteral("btnClearDigit"), 108, 81, 40);
     m_btnClear->setAccessibleName(tr("删除"));
+    m_btnClear->setAccessibleDescription(tr("按一下删除一位, 长按清空号码"));
 
     struct Key {
         char ch;
@@ -204,7 +185,7 @@ void CPhonePage::OnInitDialog() {
     for (const Key& key : kKeys) {
         const QChar ch = QLatin1Char(key.ch);
         QPushButton* b = button(QString(ch), QString::fromLatin1(key.name), key.x, key.y, 26);
-        connect(b, &QPushButton::clicked, this, [this, ch] { OnDigit(ch); });
+        connect(b, &QPushButton::clicked, this, [this, ch] { OnKey(ch); });
     }
 
     // Incoming calls, below the keypad.
@@ -215,9 +196,33 @@ void CPhonePage::OnInitDialog() {
     m_btnAnswer = button(tr("接听"), QStringLiteral("btnAnswer"), 108, 158, 40);
     m_labelIncoming->setBuddy(m_btnAnswer);
 
+    m_callTimer = new QTimer(this);
+    m_callTimer->setObjectName(QStringLiteral("callTimer"));
+    m_callTimer->setInterval(1000);
+    connect(m_callTimer, &QTimer::timeout, this, &CPhonePage::ShowCallTime);
+
+    m_longPress = new QTimer(this);
+    m_longPress->setSingleShot(true);
+    m_longPress->setInterval(kLongPressMs);
+    connect(m_longPress, &QTimer::timeout, this, [this] {
+        if (m_btnClear->isDown()) {
+            m_bLongPressed = true;
+            OnClearNumber();
+        }
+    });
+    connect(m_btnClear, &QPushButton::pressed, this, [this] {
+        m_bLongPressed = false;
+        m_longPress->start();
+    });
+    connect(m_btnClear, &QPushButton::released, m_longPress, &QTimer::stop);
+
     connect(m_btnCall, &QPushButton::clicked, this, &CPhonePage::OnCall);
     connect(m_btnHangUp, &QPushButton::clicked, this, &CPhonePage::OnHangUp);
-    connect(m_btnClear, &QPushButton::clicked, this, &CPhonePage::OnClearDigit);
+    connect(m_btnClear, &QPushButton::clicked, this, [this] {
+        if (!m_bLongPressed)
+            OnClearDigit();
+        m_bLongPressed = false;
+    });
     connect(m_btnAnswer, &QPushButton::clicked, this, &CPhonePage::OnAnswer);
 
     m_editNumber->setText(Placeholder());
@@ -232,7 +237,7 @@ void CPhonePage::keyPressEvent(QKeyEvent* event) {
     const QString text = event->text();
     if (m_editNumber && plain && text.size() == 1 &&
         QStringLiteral("0123456789*#").contains(text.front())) {
-        OnDigit(text.front());
+        OnKey(text.front());
         return;
     }
     if (m_editNumber && plain && event->key() == Qt::Key_Backspace) {
@@ -242,15 +247,40 @@ void CPhonePage::keyPressEvent(QKeyEvent* event) {
     CPageDialog::keyPressEvent(event);
 }
 
+void CPhonePage::OnKey(QChar key) {
+    if (m_callProgress.State() == CallState::InCall && m_nStep == kStepDialled) {
+        // A tone to the far end (a menu's "press 1"), not a digit of the number.
+        m_strTones.append(key);
+        m_labelCallStatus->setText(m_strTones);
+        Transmit("AT+VTS=" + QByteArray(1, static_cast<char>(key.unicode())) + "\r\n");
+        return;
+    }
+    if (InCall())
+        return; // being dialled or hung up: neither a tone nor a digit
+    OnDigit(key);
+}
+
 void CPhonePage::OnDigit(QChar digit) {
     QString text = m_editNumber->text();
-    if (text == Placeholder())
+    if (text == Placeholder() || EndShown()) {
+        // The end line stays until the next key, which starts a new number.
         text.clear();
+        m_bShowingEnd = false;
+        m_labelCallStatus->clear();
+    }
     text.append(digit);
     m_editNumber->setText(text);
 }
 
 void CPhonePage::OnClearDigit() {
+    if (InCall())
+        return;
+    if (EndShown()) {
+        m_bShowingEnd = false;
+        m_labelCallStatus->clear();
+        m_editNumber->setText(Placeholder());
+        return;
+    }
     const QString text = m_editNumber->text();
     if (text == Placeholder() || text.isEmpty())
         return;
@@ -265,6 +295,14 @@ void CPhonePage::OnClearDigit() {
         m_editNumber->setText(text.left(start));
 }
 
+void CPhonePage::OnClearNumber() {
+    if (InCall())
+        return;
+    m_bShowingEnd = false;
+    m_labelCallStatus->clear();
+    m_editNumber->setText(Placeholder());
+}
+
 void CPhonePage::OnCall() {
     IPageHost* host = Host();
     if (!host || InCall())
@@ -273,7 +311,8 @@ void CPhonePage::OnCall() {
         platform::MessageBox(this, tr("模块尚未被初始化"));
         return;
     }
-    const QString shown = m_editNumber->text();
+    // After a call's end line, "呼叫" dials that number again.
+    const QString shown = EndShown() ? m_strNumber : m_editNumber->text();
     if (shown == Placeholder())
         return;
     const QString number = CleanDialString(shown);
@@ -295,17 +334,19 @@ void CPhonePage::OnCall() {
         platform::MessageBox(this, tr("号码中没有可拨的数字"));
         return;
     }
+    m_bShowingEnd = false;
     m_strNumber = number;
     m_bOutgoing = true;
     if (m_nStep == kStepClip) {
         if (!LineIdle()) {
-            // AT+CLIP=1 still waits for its answer: dial right after it, so
-            // that its OK is not taken for the dial's.
+            // A report setting still waits for its answer: dial right after
+            // it, so that its OK is not taken for the dial's.
             m_bDialAfterClip = true;
             m_editNumber->setText(CallingText());
             m_btnCall->setEnabled(false);
             return;
         }
+        m_reportSettings.clear();
         m_nStep = kStepIdle; // its answer went to another page
     }
     m_nStep = kStepDial;
@@ -322,23 +363,31 @@ void CPhonePage::OnHangUp() {
         }
         return;
     }
-    if (m_nStep == kStepDialled)
-        m_nStep = kStepInCall;
-    if (m_nStep == kStepInCall)
-        SendMessage(WM_RSP_OK);
+    if (m_nStep != kStepDialled)
+        return;
+    m_nStep = kStepHangUpSent;
+    m_callProgress.HangingUp();
+    Transmit(QByteArrayLiteral("ATH\r\n"));
 }
 
 void CPhonePage::OnAnswer() {
     if (!m_bRinging || m_nStep != kStepIdle)
         return;
+    if (IPageHost* host = Host())
+        m_callProgress.SetFamily(host->Family());
+    const QString caller = m_strCaller;
     ShowRinging(false);
+    m_strCaller = caller;
     m_labelCallStatus->clear();
+    m_strTones.clear();
+    m_bShowingEnd = false;
     m_bOutgoing = false;
-    // As after an acknowledged dial: the OK to ATA puts the page in the call,
-    // and "挂断" works at once.
+    // As after an acknowledged dial: the module reports the answer, and
+    // "挂断" works at once.
     m_nStep = kStepDialled;
     m_btnCall->setEnabled(false);
     m_btnHangUp->setEnabled(true);
+    m_callProgress.Answering(Now());
     Transmit(QByteArrayLiteral("ATA\r\n"));
 }
 
@@ -348,6 +397,10 @@ void CPhonePage::OnRspOk() {
         m_nStep = kStepDialSent;
         ShowRinging(false);
         m_labelCallStatus->clear();
+        m_strTones.clear();
+        if (IPageHost* host = Host())
+            m_callProgress.SetFamily(host->Family());
+        m_callProgress.Dialled(m_strNumber, Now());
         m_editNumber->setText(CallingText());
         m_btnCall->setEnabled(false);
         m_btnHangUp->setEnabled(true);
@@ -355,38 +408,47 @@ void CPhonePage::OnRspOk() {
         Transmit("ATD" + m_strNumber.toLatin1() + ";\r\n");
         break;
     case kStepDialSent:
-    case kStepDialled:
+        m_nStep = kStepDialled;
         // The OK and the end of the call can arrive in one chunk (a busy
-        // line answers fast); the chunk then counts as OK.
-        if (const CallEnd end = EndOfCall(ReplyText()); end != CallEnd::None) {
-            EndCall(static_cast<int>(end));
-        } else if (m_nStep == kStepDialSent) {
-            m_nStep = kStepDialled;
-        } else {
-            m_nStep = kStepInCall;
-            m_editNumber->setText(InCallText());
-        }
+        // line answers fast).
+        m_callProgress.DialAcknowledged(Now());
+        FollowCall(ReplyText());
         break;
-    case kStepInCall:
-        m_nStep = kStepHangUpSent;
-        Transmit(QByteArrayLiteral("ATH\r\n"));
+    case kStepDialled:
+        // The OK to ATA (the call is up where the module reports nothing
+        // more), or to a tone.
+        if (!m_bOutgoing && m_callProgress.State() == CallState::Incoming) {
+            m_callProgress.AnswerAcknowledged(Now());
+            ShowCall();
+        }
+        FollowCall(ReplyText());
         break;
     case kStepHangUpSent:
-        ResetCall();
+        m_callProgress.HangUpAcknowledged(Now());
+        FollowCall(ReplyText());
+        if (m_nStep == kStepHangUpSent)
+            ShowCall();
         break;
     case kStepClip:
-        ClipAnswered();
+        SendNextReportSetting();
         break;
     default:
+        FollowCall(ReplyText());
         break;
     }
 }
 
 void CPhonePage::OnRspError() {
     if (m_nStep == kStepClip) {
-        ClipAnswered(); // a module without caller-id reports: nothing to say
+        SendNextReportSetting(); // a module without the reports: nothing to say
     } else if (m_nStep == kStepDialSent) {
         FailCall(tr("呼叫失败")); // the dial itself was refused
+    } else if (m_nStep == kStepHangUpSent) {
+        ResetCall();
+        m_callProgress.Reset();
+    } else if (m_nStep == kStepDialled && m_callProgress.State() == CallState::InCall) {
+        // A tone the module refused; the call goes on.
+        m_labelCallStatus->setText(tr("%1 (按键音未发出)").arg(m_strTones));
     } else if (InCall()) {
         ResetCall();
     }
@@ -397,47 +459,122 @@ void CPhonePage::OnRspClosed() {
     // "NO CARRIER" concerns calls.
     if (!EndsCall(ReplyText()))
         return;
-    if (InCall())
-        ResetCall();
-    else if (m_bRinging)
-        ShowRinging(false); // the caller gave up
+    FollowCall(ReplyText());
 }
 
 void CPhonePage::OnRspOther() {
-    const QByteArray reply = ReplyText();
-    if (const CallEnd end = EndOfCall(reply); end != CallEnd::None) {
-        if (InCall())
-            EndCall(static_cast<int>(end));
+    FollowCall(ReplyText());
+}
+
+void CPhonePage::FollowCall(const QByteArray& reply) {
+    bool moved = false;
+    for (const QByteArray& line : Lines(reply))
+        moved = m_callProgress.Feed(line, Now()) || moved;
+    if (!moved)
+        return;
+    ShowCall();
+}
+
+void CPhonePage::ShowCall() {
+    const CallProgress& call = m_callProgress;
+    if (m_nStep == kStepIdle || m_nStep == kStepClip) {
+        // No call of the page's own: an incoming one, or the end of one.
+        if (call.State() == CallState::Incoming) {
+            m_strCaller = call.Number();
+            ShowRinging(true);
+        } else if (call.State() == CallState::Ended && m_bShowingFailure) {
+            // "BUSY" after +CLCC's "disconnected": the better reason.
+            m_labelCallStatus->setText(CallProgress::ReasonText(call.Reason()));
+        } else if (m_bRinging && call.State() != CallState::Incoming) {
+            ShowRinging(false); // the caller gave up (or another page answered)
+            m_callProgress.Reset();
+        }
         return;
     }
-    const QList<QByteArray> lines = Lines(reply);
-    if ((m_nStep == kStepDialSent || m_nStep == kStepDialled) &&
-        std::any_of(lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith("VOICE CALL: BEGIN"); })) {
-        // The LTE families' word that the far end answered.
-        m_nStep = kStepInCall;
-        m_editNumber->setText(InCallText());
+    switch (call.State()) {
+    case CallState::Idle:
+    case CallState::Incoming:
+        break;
+    case CallState::Dialling:
+        ShowStatus(CallingText());
+        break;
+    case CallState::FarEndRinging:
+        ShowStatus(RingingText());
+        break;
+    case CallState::InCall:
+        ShowCallTime();
+        if (!m_callTimer->isActive())
+            m_callTimer->start();
+        break;
+    case CallState::Ended: {
+        m_callTimer->stop();
+        const bool answered = call.Answered();
+        const std::int64_t length = call.DurationMs(Now());
+        const QString reason = CallProgress::ReasonText(call.Reason());
+        if (!answered && call.Reason() != CallEndReason::HungUpHere && call.Reason() != CallEndReason::HungUpFarEnd) {
+            // Busy, no answer …: the number stays for a redial. The tracker
+            // stays ended: a code right after may name the reason better.
+            ResetCall();
+            if (m_bOutgoing && !m_strNumber.isEmpty())
+                m_editNumber->setText(m_strNumber);
+            m_labelCallStatus->setText(reason);
+            m_bShowingFailure = true;
+        } else if (!answered) {
+            ResetCall();
+        } else {
+            ResetCall();
+            m_bShowingEnd = true;
+            ShowStatus(EndedText(length));
+            m_strEndLine = m_editNumber->text();
+            m_labelCallStatus->setText(reason);
+            if (!m_bOutgoing)
+                m_strNumber = call.Number();
+        }
+        break;
+    }
+    }
+}
+
+bool CPhonePage::EndShown() const {
+    // Typed over (or set) since, the display holds a number again.
+    return m_bShowingEnd && m_editNumber->text() == m_strEndLine;
+}
+
+void CPhonePage::ShowStatus(const QString& text) {
+    // The filter that keeps blanks out of a number would take them out of
+    // the call's own lines too.
+    const QValidator* filter = m_editNumber->validator();
+    m_editNumber->setValidator(nullptr);
+    m_editNumber->setText(text);
+    m_editNumber->setValidator(filter);
+}
+
+void CPhonePage::ShowCallTime() {
+    if (m_callProgress.State() != CallState::InCall) {
+        if (m_callTimer)
+            m_callTimer->stop();
         return;
     }
-    if (Rings(reply) && m_nStep == kStepIdle) {
-        // RING repeats; the number comes with +CLIP when the module reports it.
-        const QString number = CallerNumber(reply);
-        if (!number.isEmpty() || !m_bRinging)
-            m_strCaller = number;
-        ShowRinging(true);
-    }
+    ShowStatus(InCallText(m_callProgress.DurationMs(Now()), m_callProgress.Number()));
 }
 
 void CPhonePage::OnModuleReport(const QByteArray& line) {
     // A module that restarted or switched off has no call any more.
     if (IsRestartGreeting(line) || line.endsWith("POWER DOWN")) {
         ResetCall();
-        m_bClipDone = false; // a restart forgets caller identification
+        m_callProgress.Reset();
+        m_bClipDone = false; // a restart forgets caller identification and call reports
         m_bDialAfterClip = false;
+        m_reportSettings.clear();
     }
 }
 
 void CPhonePage::ResetCall() {
     m_nStep = kStepIdle;
+    m_bShowingFailure = false;
+    if (m_callTimer)
+        m_callTimer->stop();
+    m_bShowingEnd = false;
     m_editNumber->setText(Placeholder());
     m_btnCall->setEnabled(true);
     m_btnHangUp->setEnabled(false);
@@ -445,24 +582,13 @@ void CPhonePage::ResetCall() {
 }
 
 void CPhonePage::EndCall(int end) {
-    switch (static_cast<CallEnd>(end)) {
-    case CallEnd::Busy:
-        FailCall(tr("对方忙"));
-        break;
-    case CallEnd::NoAnswer:
-        FailCall(tr("无人接听"));
-        break;
-    case CallEnd::NoDialTone:
-        FailCall(tr("无拨号音"));
-        break;
-    default:
-        ResetCall(); // the call is over, as calls end
-        break;
-    }
+    (void)end;
+    ResetCall();
 }
 
 void CPhonePage::FailCall(const QString& reason) {
     ResetCall();
+    m_callProgress.Reset();
     // The number stays for "呼叫" to dial it again.
     if (m_bOutgoing && !m_strNumber.isEmpty())
         m_editNumber->setText(m_strNumber);
@@ -471,29 +597,48 @@ void CPhonePage::FailCall(const QString& reason) {
 
 void CPhonePage::OnPageShown() {
     IPageHost* host = Host();
-    // The module reports no caller's number until told to, and forgets it
-    // when it restarts: told once, the first time the page is shown with
-    // the module ready and the port open, never into another exchange.
+    // The module reports no caller's number nor the call's progress until
+    // told to, and forgets both when it restarts: told once, the first time
+    // the page is shown with the module ready and the port open, never into
+    // another exchange.
     if (!host || m_bClipDone || !host->ModuleReady() || host->LineRate() <= 0 || !LineIdle())
         return;
     if ((m_nStep != kStepIdle && m_nStep != kStepClip) || m_bRinging)
         return; // a call is under way or rings to be answered; the next showing will do
+    m_reportSettings = {QByteArrayLiteral("AT+CLIP=1\r\n")};
+    for (const QByteArray& c : host->Family().callReports)
+        m_reportSettings.push_back(c);
+    SendNextReportSetting();
+}
+
+void CPhonePage::SendNextReportSetting() {
+    if (m_reportSettings.empty()) {
+        ClipAnswered();
+        return;
+    }
+    const QByteArray next = m_reportSettings.front();
+    m_reportSettings.erase(m_reportSettings.begin());
     m_nStep = kStepClip;
-    if (!SendText(QByteArrayLiteral("AT+CLIP=1\r\n")))
+    if (!SendText(next)) {
+        m_reportSettings.clear();
         m_nStep = kStepIdle;
+    }
 }
 
 void CPhonePage::OnLineIdle() {
-    // The answer to AT+CLIP=1 reached another page, switched to meanwhile:
-    // nothing waits for it any more.
-    if (m_nStep == kStepClip)
+    // The answer to a report setting reached another page, switched to
+    // meanwhile: nothing waits for it any more.
+    if (m_nStep == kStepClip) {
+        m_reportSettings.clear();
         ClipAnswered();
+    }
 }
 
 void CPhonePage::OnExchangeEnded(ExchangeEnd why, const QByteArray& command) {
     (void)command;
     switch (m_nStep) {
     case kStepClip:
+        m_reportSettings.clear();
         ClipAnswered(); // the next showing after a restart asks again
         break;
     case kStepDialSent:
@@ -501,8 +646,12 @@ void CPhonePage::OnExchangeEnded(ExchangeEnd why, const QByteArray& command) {
         FailCall(tr("呼叫未得到回复: %1").arg(DescribeExchangeEnd(why)));
         break;
     case kStepDialled:
+        if (m_callProgress.State() == CallState::InCall && command.startsWith("AT+VTS"))
+            break; // a tone without an answer; the call goes on
+        [[fallthrough]];
     case kStepHangUpSent:
         ResetCall();
+        m_callProgress.Reset();
         m_labelCallStatus->setText(DescribeExchangeEnd(why));
         break;
     default:
@@ -521,8 +670,10 @@ void CPhonePage::ClipAnswered() {
 }
 
 void CPhonePage::Transmit(const QByteArray& command) {
-    if (!SendText(command))
+    if (!SendText(command)) {
         ResetCall();
+        m_callProgress.Reset();
+    }
 }
 
 bool CPhonePage::InCall() const {
@@ -533,8 +684,12 @@ void CPhonePage::ShowRinging(bool ringing) {
     m_bRinging = ringing;
     if (!ringing)
         m_strCaller.clear();
-    m_labelIncoming->setText(!ringing                ? QString()
-                             : m_strCaller.isEmpty() ? tr("来电")
-                                                     : tr("来电: %1").arg(m_strCaller));
+    const QString name = ringing ? m_callProgress.Name() : QString();
+    QString text;
+    if (ringing)
+        text = m_strCaller.isEmpty() ? tr("来电") : tr("来电: %1").arg(m_strCaller);
+    if (!name.isEmpty())
+        text += QLatin1Char(' ') + name;
+    m_labelIncoming->setText(text);
     m_btnAnswer->setEnabled(ringing);
 }

@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 using replyfields::Fields;
 using replyfields::Number;
 using replyfields::Quoted;
@@ -543,6 +545,91 @@ QString ExplainClip(QByteArrayView line) {
                         : ReplyExplainer::tr("来电: %1").arg(Text(*number));
 }
 
+// +CLCC: <id>,<dir>,<stat>,<mode>,<mpty>[,"<number>",<type>[,"<alpha>"]]
+// at each change of a call (after AT+CLCC=1), or "+CLCC: <n>" for AT+CLCC?.
+QString ExplainClcc(QByteArrayView line) {
+    const auto value = ValueOf(line, "+CLCC:");
+    if (!value)
+        return {};
+    const auto fields = Fields(*value);
+    if (!fields)
+        return {};
+    if (fields->size() == 1) {
+        const auto n = Number((*fields)[0]);
+        if (!n || *n > 1)
+            return {};
+        return *n == 1 ? ReplyExplainer::tr("通话状态上报: 已打开 (每次变化都上报 +CLCC)")
+                       : ReplyExplainer::tr("通话状态上报: 已关闭");
+    }
+    if (fields->size() < 5)
+        return {};
+    const auto id = Number((*fields)[0]);
+    const auto dir = Number((*fields)[1]);
+    const auto stat = Number((*fields)[2]);
+    const auto mode = Number((*fields)[3]);
+    if (!id || !dir || !stat || !mode || *dir > 1)
+        return {};
+    static const char* const kStates[] = {
+        QT_TRANSLATE_NOOP("ReplyExplainer", "通话中"),   QT_TRANSLATE_NOOP("ReplyExplainer", "保持"),
+        QT_TRANSLATE_NOOP("ReplyExplainer", "正在拨号"), QT_TRANSLATE_NOOP("ReplyExplainer", "对方振铃"),
+        QT_TRANSLATE_NOOP("ReplyExplainer", "来电振铃"), QT_TRANSLATE_NOOP("ReplyExplainer", "等待中的来电"),
+        QT_TRANSLATE_NOOP("ReplyExplainer", "已挂断"),
+    };
+    static const char* const kModes[] = {QT_TRANSLATE_NOOP("ReplyExplainer", "语音"),
+                                         QT_TRANSLATE_NOOP("ReplyExplainer", "数据"),
+                                         QT_TRANSLATE_NOOP("ReplyExplainer", "传真")};
+    if (*stat > 6)
+        return {};
+    const QString state = Tr(kStates[*stat]);
+    const QString kind = *mode <= 2 ? Tr(kModes[*mode]) : ReplyExplainer::tr("其他");
+    const QString direction = *dir == 0 ? ReplyExplainer::tr("拨出") : ReplyExplainer::tr("来电");
+    QString text = ReplyExplainer::tr("通话 %1 (%2, %3): %4").arg(*id).arg(direction, kind, state);
+    if (fields->size() > 5)
+        if (const auto number = Quoted((*fields)[5]); number && !number->isEmpty())
+            text += ReplyExplainer::tr(", 号码 %1").arg(Text(number->first(std::min<qsizetype>(number->size(), 40))));
+    return text;
+}
+
+// +COLP: "<number>",<type>[,...]: the far end answered (after AT+COLP=1).
+QString ExplainColp(QByteArrayView line) {
+    const auto value = ValueOf(line, "+COLP:");
+    if (!value)
+        return {};
+    const auto fields = Fields(*value);
+    if (!fields || fields->empty())
+        return {};
+    if (fields->size() == 2 && !Quoted((*fields)[0])) {
+        // AT+COLP? : <n>,<m>
+        const auto n = Number((*fields)[0]);
+        if (!n || *n > 1)
+            return {};
+        return *n == 1 ? ReplyExplainer::tr("接通号码上报: 已打开 (对方接听时上报 +COLP)")
+                       : ReplyExplainer::tr("接通号码上报: 已关闭");
+    }
+    const auto number = Quoted((*fields)[0]);
+    if (!number)
+        return {};
+    if (number->isEmpty())
+        return ReplyExplainer::tr("对方已接听");
+    return ReplyExplainer::tr("对方已接听: %1").arg(Text(number->first(std::min<qsizetype>(number->size(), 40))));
+}
+
+// The LTE families' "VOICE CALL: BEGIN" and "VOICE CALL: END: <HHMMSS>".
+QString ExplainVoiceCall(QByteArrayView line) {
+    if (line == "VOICE CALL: BEGIN")
+        return ReplyExplainer::tr("语音通话已接通");
+    if (!line.startsWith("VOICE CALL: END"))
+        return {};
+    const QByteArrayView rest = TrimBlanks(line.sliced(std::min<qsizetype>(line.size(), 16)));
+    if (rest.size() == 6 && std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        const QString h = Latin(rest.first(2));
+        const QString m = Latin(rest.sliced(2, 2));
+        const QString sec = Latin(rest.sliced(4, 2));
+        return ReplyExplainer::tr("语音通话已结束, 时长 %1:%2:%3").arg(h, m, sec);
+    }
+    return ReplyExplainer::tr("语音通话已结束");
+}
+
 // USSD text in UCS-2 (data coding scheme 72) arrives as hex digits.
 QString UssdText(QByteArrayView str, int dcs) {
     if (dcs == 72 && str.size() % 4 == 0) {
@@ -869,6 +956,9 @@ QString ReplyExplainer::ExplainLine(QByteArrayView raw) {
     const QString report = ModuleReportText(line);
     if (!report.isEmpty())
         return report;
+    if (line.startsWith("VOICE CALL:"))
+        if (const QString call = ExplainVoiceCall(line); !call.isEmpty())
+            return call;
 
     using Explain = QString (*)(QByteArrayView);
     struct Info {
@@ -888,6 +978,8 @@ QString ReplyExplainer::ExplainLine(QByteArrayView raw) {
         {"+CMGS:", ExplainCmgs},
         {"+CMTI:", ExplainCmti},
         {"+CLIP:", ExplainClip},
+        {"+CLCC:", ExplainClcc},
+        {"+COLP:", ExplainColp},
         {"+CUSD:", ExplainCusd},
         {"+CEREG:", [](QByteArrayView l) { return ExplainRegistration(l, "+CEREG:", false); }},
         {"+CPSI:", ExplainCpsi},

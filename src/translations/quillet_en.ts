@@ -947,6 +947,30 @@ Please report problems and ideas in the project&apos;s issue tracker</translatio
         <source>呼叫已取消</source>
         <translation>Call cancelled</translation>
     </message>
+    <message>
+        <source>对方振铃......</source>
+        <translation>Ringing at the far end......</translation>
+    </message>
+    <message>
+        <source>通话中 %1</source>
+        <translation>In call %1</translation>
+    </message>
+    <message>
+        <source>通话中 %1  %2</source>
+        <translation>In call %1  %2</translation>
+    </message>
+    <message>
+        <source>通话结束 %1</source>
+        <translation>Call ended %1</translation>
+    </message>
+    <message>
+        <source>按一下删除一位, 长按清空号码</source>
+        <translation>Press to erase one digit, hold to clear the number</translation>
+    </message>
+    <message>
+        <source>%1 (按键音未发出)</source>
+        <translation>%1 (tone not sent)</translation>
+    </message>
 </context>
 <context>
     <name>CPictureCtrl</name>
@@ -3259,6 +3283,98 @@ Network ports (ser2net):
             <numerusform>Network: LTE, %1, operator code %2, %3; RSRP %4 dBm, RSRQ %5 dB, %n bars of 5</numerusform>
         </translation>
     </message>
+    <message>
+        <source>通话状态上报: 已打开 (每次变化都上报 +CLCC)</source>
+        <translation>Call reports: on (+CLCC at each change)</translation>
+    </message>
+    <message>
+        <source>通话状态上报: 已关闭</source>
+        <translation>Call reports: off</translation>
+    </message>
+    <message>
+        <source>通话中</source>
+        <translation>active</translation>
+    </message>
+    <message>
+        <source>保持</source>
+        <translation>held</translation>
+    </message>
+    <message>
+        <source>正在拨号</source>
+        <translation>dialling</translation>
+    </message>
+    <message>
+        <source>对方振铃</source>
+        <translation>ringing at the far end</translation>
+    </message>
+    <message>
+        <source>等待中的来电</source>
+        <translation>waiting</translation>
+    </message>
+    <message>
+        <source>已挂断</source>
+        <translation>disconnected</translation>
+    </message>
+    <message>
+        <source>语音</source>
+        <translation>voice</translation>
+    </message>
+    <message>
+        <source>数据</source>
+        <translation>data</translation>
+    </message>
+    <message>
+        <source>传真</source>
+        <translation>fax</translation>
+    </message>
+    <message>
+        <source>其他</source>
+        <translation>other</translation>
+    </message>
+    <message>
+        <source>拨出</source>
+        <translation>outgoing</translation>
+    </message>
+    <message>
+        <source>来电</source>
+        <translation>incoming</translation>
+    </message>
+    <message>
+        <source>通话 %1 (%2, %3): %4</source>
+        <translation>Call %1 (%2, %3): %4</translation>
+    </message>
+    <message>
+        <source>, 号码 %1</source>
+        <translation>, number %1</translation>
+    </message>
+    <message>
+        <source>接通号码上报: 已打开 (对方接听时上报 +COLP)</source>
+        <translation>Connected line reports: on (+COLP when the far end answers)</translation>
+    </message>
+    <message>
+        <source>接通号码上报: 已关闭</source>
+        <translation>Connected line reports: off</translation>
+    </message>
+    <message>
+        <source>对方已接听</source>
+        <translation>The far end answered</translation>
+    </message>
+    <message>
+        <source>对方已接听: %1</source>
+        <translation>The far end answered: %1</translation>
+    </message>
+    <message>
+        <source>语音通话已接通</source>
+        <translation>Voice call connected</translation>
+    </message>
+    <message>
+        <source>语音通话已结束, 时长 %1:%2:%3</source>
+        <translation>Voice call ended after %1:%2:%3</translation>
+    </message>
+    <message>
+        <source>语音通话已结束</source>
+        <translation>Voice call ended</translation>
+    </message>
 </context>
 <context>
     <name>ReplyRouter</name>
@@ -3429,6 +3545,22 @@ more commands:
         <translation>Models:
   --model sim900|sim800l|a7670|sim7600   the module played (default sim900): identification, power-on codes, command set
   model &lt;name&gt;           (standard input) change to another model and restart, as if the module were swapped
+</translation>
+    </message>
+    <message>
+        <source>对方 (拨出的电话):
+  far-end ring           之后的电话只振铃, 由 answer 或 hangup 决定
+  far-end answer|busy|no-answer [时间] [接通后挂断的时间]   时间为毫秒, 或加 s 表示秒 (2s)
+  far-end hangup         对方立即挂断 (同 hangup)
+  tones                  打印通话中收到的按键音 (AT+VTS)
+  AT+CLCC=1 之后每次变化都有 +CLCC; LTE 型号另有 VOICE CALL: BEGIN / END
+</source>
+        <translation>The far end (calls dialled):
+  far-end ring           calls from now on only ring; answer or hangup decides
+  far-end answer|busy|no-answer [time] [hang-up-after]   times in ms, or in seconds with an s (2s)
+  far-end hangup         the far end hangs up now (as hangup)
+  tones                  prints the keypad tones received in calls (AT+VTS)
+  after AT+CLCC=1 each change brings +CLCC; the LTE models also VOICE CALL: BEGIN / END
 </translation>
     </message>
 </context>
@@ -4082,6 +4214,33 @@ more commands:
     <message>
         <source>未知型号 %1, 按 SIM900 驱动</source>
         <translation>Unknown model %1, driven as a SIM900</translation>
+    </message>
+</context>
+<context>
+    <name>CallProgress</name>
+    <message>
+        <source>本方挂断</source>
+        <translation>hung up here</translation>
+    </message>
+    <message>
+        <source>对方挂断</source>
+        <translation>hung up by the far end</translation>
+    </message>
+    <message>
+        <source>对方忙</source>
+        <translation>busy</translation>
+    </message>
+    <message>
+        <source>无人接听</source>
+        <translation>no answer</translation>
+    </message>
+    <message>
+        <source>无载波</source>
+        <translation>no carrier</translation>
+    </message>
+    <message>
+        <source>无拨号音</source>
+        <translation>no dial tone</translation>
     </message>
 </context>
 </TS>

@@ -94,14 +94,15 @@ void TestEventsE2e::shouldShowARingingCallOnAnotherPageAndAnswerIt() {
     QTest::mouseClick(answer, Qt::LeftButton);
     QVERIFY(m_sim->WaitForReceived(QByteArrayLiteral("ATA\r\n"), kWaitMs));
     auto* number = phone->findChild<QLineEdit*>(QStringLiteral("m_editNumber"));
-    QVERIFY(WaitUntil([&] { return number->text() == CPhonePage::InCallText(); }, kWaitMs));
+    QVERIFY(WaitUntil([&] { return number->text().startsWith(QStringLiteral("通话中 00:")); }, kWaitMs));
     QCOMPARE(m_sim->VoiceState(), sim::CallState::Active);
 
     // The far end hangs up while the configuration page is shown: the call
     // ends on the phone page all the same.
     f->ClickTab(kConfigTab);
     QVERIFY(m_sim->FarEndHangUp());
-    QVERIFY(WaitUntil([&] { return number->text() == CPhonePage::Placeholder(); }, kWaitMs));
+    QVERIFY(WaitUntil([&] { return number->text().startsWith(QStringLiteral("通话结束 ")); }, kWaitMs));
+    QCOMPARE(phone->findChild<QLabel*>(QStringLiteral("labelCallStatus"))->text(), QStringLiteral("对方挂断"));
     QVERIFY(phone->findChild<QPushButton*>(QStringLiteral("btnCall"))->isEnabled());
     QCOMPARE(f->messages, QStringList());
 }

@@ -21,7 +21,7 @@ namespace {
 
 const QString kPlaceholder = QStringLiteral("请拨号......");
 const QString kCalling = QStringLiteral("正在呼叫......");
-const QString kInCall = QStringLiteral("通话中......");
+const QString kInCall = QStringLiteral("通话中 00:0");
 
 constexpr int kWaitMs = 20000; // generous: every reply waits out the port's settle time
 // Longer than the port's settle time, so that the far end's word arrives in
@@ -150,8 +150,10 @@ void TestPhonePage::shouldEndTheCallAndSayWhyItFailed_data() {
     QTest::addColumn<QByteArray>("lastReply");
     QTest::addColumn<QString>("reason"); // empty: a call that is simply over
 
-    QTest::newRow("far end hangs up") << int(sim::FarEnd::Answer) << 0 << kLater << false
-                                      << QByteArrayLiteral("NO CARRIER") << QString();
+    // The page was never shown with the module ready, so the module reports
+    // no answer (+CLCC): the call ends as one that never got through.
+    QTest::newRow("far end hangs up, unreported") << int(sim::FarEnd::Answer) << 0 << kLater << false
+                                      << QByteArrayLiteral("NO CARRIER") << QStringLiteral("无载波");
     QTest::newRow("busy") << int(sim::FarEnd::Busy) << kLater << -1 << false
                           << QByteArrayLiteral("BUSY") << QStringLiteral("对方忙");
     QTest::newRow("busy with the OK") << int(sim::FarEnd::Busy) << 0 << -1 << false
@@ -238,9 +240,10 @@ void TestPhonePage::shouldShowTheCallerAndAnswer() {
     // OK reaches the idle page and must not dial.
     f->ClickTab(0);
     f->ClickTab(m_phoneTab);
-    QTRY_COMPARE_WITH_TIMEOUT(LoggedEntries(), 2, kWaitMs);
+    // Then the call reports (AT+CLCC=1), each to its OK.
+    QTRY_COMPARE_WITH_TIMEOUT(LoggedEntries(), 4, kWaitMs);
     QVERIFY(m_sim->WaitForIdle(kWaitMs));
-    QCOMPARE(m_sim->Received(), QByteArrayLiteral("AT+CLIP=1\r\n"));
+    QCOMPARE(m_sim->Received(), QByteArrayLiteral("AT+CLIP=1\r\nAT+CLCC=1\r\n"));
     // Once only.
     f->ClickTab(0);
     f->ClickTab(m_phoneTab);
@@ -251,13 +254,15 @@ void TestPhonePage::shouldShowTheCallerAndAnswer() {
     QVERIFY(m_answer->isEnabled());
     QTest::mouseClick(m_answer, Qt::LeftButton);
     QVERIFY(m_sim->WaitForReceived(QByteArrayLiteral("ATA\r\n"), kWaitMs));
-    QTRY_COMPARE_WITH_TIMEOUT(m_edit->text(), kInCall, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_edit->text().startsWith(kInCall), kWaitMs);
+    QVERIFY(m_edit->text().endsWith(QStringLiteral("+8613912345678")));
     QCOMPARE(m_sim->VoiceState(), sim::CallState::Active);
     QCOMPARE(m_incoming->text(), QString());
 
     QTest::mouseClick(m_hangUp, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(), kWaitMs);
-    QCOMPARE(m_sim->Received(), QByteArrayLiteral("AT+CLIP=1\r\nATA\r\nATH\r\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_edit->text().startsWith(QStringLiteral("通话结束 ")) && m_call->isEnabled(), kWaitMs);
+    QCOMPARE(m_reason->text(), QStringLiteral("本方挂断"));
+    QCOMPARE(m_sim->Received(), QByteArrayLiteral("AT+CLIP=1\r\nAT+CLCC=1\r\nATA\r\nATH\r\n"));
     QCOMPARE(m_sim->VoiceState(), sim::CallState::Idle);
     QCOMPARE(f->messages, QStringList());
 }

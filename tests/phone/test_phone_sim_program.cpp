@@ -57,6 +57,37 @@ TEST(SimProgramVoice, FarEndFromTheOptionAndFromStandardInput)
     const QByteArray ring = QByteArrayLiteral("\r\nRING\r\n\r\n+CLIP: \"13912345678\",129,\"\",0,\"\",0\r\n");
     EXPECT_EQ(ReadUntil(port, "NO CARRIER\r\n"), ring + ring + "\r\nNO CARRIER\r\n");
 
+    // A far end that only rings, told on standard input to answer; tones
+    // recorded; the far end hangs up. +CLCC at each change once asked.
+    port.write("AT+CLCC=1\r");
+    ASSERT_TRUE(ReadUntil(port, "OK\r\n").endsWith("OK\r\n"));
+    auto hear = [&](const QByteArray& what) {
+        said.clear();
+        timer.restart();
+        while (!said.contains(what) && timer.elapsed() < kGenerous) {
+            if (!proc.canReadLine()) proc.waitForReadyRead(100);
+            said += proc.readAll();
+        }
+        return said.contains(what);
+    };
+    proc.write("far-end ring 1s\n");
+    ASSERT_TRUE(hear("far end: ring after 1000 ms\n")) << said.constData();
+    port.write("ATD10086;\r");
+    const QByteArray clcc = QByteArrayLiteral("\r\n+CLCC: 1,0,%,0,0,\"10086\",129\r\n");
+    auto at = [&clcc](char stat) { return QByteArray(clcc).replace('%', QByteArray(1, stat)); };
+    EXPECT_EQ(ReadUntil(port, at('3')), at('2') + "\r\nOK\r\n" + at('3'));
+    proc.write("answer\n");
+    ASSERT_TRUE(proc.waitForBytesWritten(kGenerous));
+    EXPECT_EQ(ReadUntil(port, at('0')), at('0'));
+    port.write("AT+VTS=1\r");
+    ASSERT_TRUE(ReadUntil(port, "OK\r\n").endsWith("OK\r\n"));
+    port.write("AT+VTS=#\r");
+    ASSERT_TRUE(ReadUntil(port, "OK\r\n").endsWith("OK\r\n"));
+    proc.write("tones\nfar-end hangup\n");
+    ASSERT_TRUE(proc.waitForBytesWritten(kGenerous));
+    EXPECT_EQ(ReadUntil(port, "NO CARRIER\r\n"), at('6') + "\r\nNO CARRIER\r\n");
+    EXPECT_TRUE(hear("tones: 1#\n")) << said.constData();
+
     proc.closeWriteChannel(); // EOF ends the program
     ASSERT_TRUE(proc.waitForFinished(kGenerous));
     EXPECT_EQ(proc.readAllStandardError(), QByteArray());

@@ -16,14 +16,16 @@ namespace {
 
 const QString kPlaceholder = QStringLiteral("请拨号......");
 const QString kCalling = QStringLiteral("正在呼叫......");
-const QString kInCall = QStringLiteral("通话中......");
+// The far end answered: the call time from 00:00, with the number.
+const QString kInCall = QStringLiteral("通话中 00:00  10086");
+const QByteArray kAnswered = QByteArrayLiteral("\r\n+CLCC: 1,0,0,0,0,\"10086\",129,\"\"\r\n");
 const QByteArray kOk = QByteArrayLiteral("\r\nOK\r\n");
 
 // How far a call has got before something happens to it.
 enum Reached {
     DialSent = 1,   // ATD sent
     Dialled = 2,    // its OK arrived
-    InCall = 3,     // a second OK arrived
+    InCall = 3,     // the module reported the answer (+CLCC)
     HangUpSent = 4, // ATH sent from the call
 };
 
@@ -37,7 +39,7 @@ private Q_SLOTS:
 
     void shouldEditTheDisplayWithTheKeypad_data();
     void shouldEditTheDisplayWithTheKeypad();
-    void shouldAppendAKeyToAStatusTextAndSendNothing();
+    void shouldSendATonePerKeyDuringACall();
 
     void shouldDialAndHangUpOneOkAtATime();
     void shouldHangUpAtOnceWhileTheCallIsBeingSetUp();
@@ -57,6 +59,10 @@ private Q_SLOTS:
 
     void shouldShowAnIncomingCallAndAnswerIt();
     void shouldForgetAnIncomingCallWhenTheCallerGivesUp();
+
+    void shouldFollowTheCall_data();
+    void shouldFollowTheCall();
+    void shouldEraseOneDigitAndClearOnALongPress();
 
 private:
     QString Display() const { return m_edit->text(); }
@@ -108,7 +114,7 @@ void TestPhoneSteps::Reach(Reached reached) {
     if (reached >= Dialled)
         m_host->Reply(WM_RSP_OK, kOk);
     if (reached >= InCall)
-        m_host->Reply(WM_RSP_OK, kOk);
+        m_host->Reply(WM_RSP_OTHER, kAnswered);
     if (reached >= HangUpSent)
         m_hangUp->click();
     QCOMPARE(m_host->sent.size(), reached >= HangUpSent ? 2 : 1);
@@ -173,13 +179,26 @@ void TestPhoneSteps::shouldEditTheDisplayWithTheKeypad() {
     QVERIFY(Idle());
 }
 
-void TestPhoneSteps::shouldAppendAKeyToAStatusTextAndSendNothing() {
-    Reach(InCall);
-    QCOMPARE(Display(), kInCall);
+void TestPhoneSteps::shouldSendATonePerKeyDuringACall() {
+    // Before the answer the keypad neither edits nor sends.
+    Reach(Dialled);
     m_page->findChild<QPushButton*>(QStringLiteral("btnKey5"))->click();
-    QCOMPARE(Display(), kInCall + QLatin1Char('5'));
     QCOMPARE(m_host->sent.size(), 1);
-    // Still the same call: hanging up works as before.
+    QCOMPARE(Display(), kCalling);
+
+    m_host->Reply(WM_RSP_OTHER, kAnswered);
+    QCOMPARE(Display(), kInCall);
+    for (const char* key : {"btnKey5", "btnKeyHash", "btnKey1"}) {
+        m_page->findChild<QPushButton*>(QString::fromLatin1(key))->click();
+        m_host->Reply(WM_RSP_OK, kOk); // the tone's
+    }
+    QTest::keyClick(m_page, Qt::Key_Asterisk, Qt::NoModifier);
+    const QList<QByteArray> tones{"AT+VTS=5\r\n", "AT+VTS=#\r\n", "AT+VTS=1\r\n", "AT+VTS=*\r\n"};
+    QCOMPARE(m_host->sent.mid(1), tones);
+    // The keys show under the call time; the display stays the call's.
+    QCOMPARE(m_reason->text(), QStringLiteral("5#1*"));
+    QCOMPARE(Display(), kInCall);
+    // The tones' OKs end nothing: hanging up works as before.
     m_hangUp->click();
     QCOMPARE(m_host->sent.last(), QByteArrayLiteral("ATH\r\n"));
 }
@@ -199,8 +218,13 @@ void TestPhoneSteps::shouldDialAndHangUpOneOkAtATime() {
 
     m_host->Reply(WM_RSP_OK, kOk);
     QCOMPARE(Display(), kCalling);
+    // A second OK is no answer (a real module sends none): the reports are.
     m_host->Reply(WM_RSP_OK, kOk);
-    QCOMPARE(Display(), kInCall);
+    QCOMPARE(Display(), kCalling);
+    m_host->Reply(WM_RSP_OTHER, QByteArrayLiteral("\r\n+CLCC: 1,0,3,0,0,\"138\",129,\"\"\r\n"));
+    QCOMPARE(Display(), QStringLiteral("对方振铃......"));
+    m_host->Reply(WM_RSP_OTHER, QByteArrayLiteral("\r\n+CLCC: 1,0,0,0,0,\"138\",129,\"\"\r\n"));
+    QCOMPARE(Display(), QStringLiteral("通话中 00:00  138"));
     QCOMPARE(m_host->sent.size(), 1);
 
     m_hangUp->click();
@@ -210,9 +234,14 @@ void TestPhoneSteps::shouldDialAndHangUpOneOkAtATime() {
     QCOMPARE(m_host->sent.size(), 2);
 
     m_host->Reply(WM_RSP_OK, kOk);
-    QCOMPARE(Display(), kPlaceholder);
+    QCOMPARE(Display(), QStringLiteral("通话结束 00:00"));
+    QCOMPARE(m_reason->text(), QStringLiteral("本方挂断"));
     QVERIFY(Idle());
     QCOMPARE(m_rec->messages, QStringList());
+    // The end line stays until the next key, which starts a new number.
+    m_page->findChild<QPushButton*>(QStringLiteral("btnKey7"))->click();
+    QCOMPARE(Display(), QStringLiteral("7"));
+    QCOMPARE(m_reason->text(), QString());
 }
 
 void TestPhoneSteps::shouldHangUpAtOnceWhileTheCallIsBeingSetUp() {
@@ -238,12 +267,9 @@ void TestPhoneSteps::shouldEndTheCallOnTheModulesWord_data() {
     const QString over;
     const QString busy = QStringLiteral("对方忙");
     const QString noAnswer = QStringLiteral("无人接听");
-    QTest::newRow("far end hangs up while dialled")
-        << int(Dialled) << WM_RSP_CLOSED << noCarrier << true << over;
-    QTest::newRow("far end hangs up in call")
-        << int(InCall) << WM_RSP_CLOSED << noCarrier << true << over;
-    QTest::newRow("far end hangs up as we do")
-        << int(HangUpSent) << WM_RSP_CLOSED << noCarrier << true << over;
+    // (Calls that were answered end with their time: shouldFollowTheCall.)
+    QTest::newRow("no carrier while dialled")
+        << int(Dialled) << WM_RSP_CLOSED << noCarrier << true << QStringLiteral("无载波");
     QTest::newRow("busy") << int(Dialled) << WM_RSP_OTHER << QByteArrayLiteral("\r\nBUSY\r\n")
                           << true << busy;
     QTest::newRow("no answer") << int(Dialled) << WM_RSP_OTHER
@@ -353,7 +379,7 @@ void TestPhoneSteps::shouldNotDialOnAnOkBetweenCalls() {
     QVERIFY(Idle());
     m_host->Reply(WM_RSP_OK, kOk);
     QCOMPARE(m_host->sent.size(), 2);
-    QCOMPARE(Display(), kPlaceholder);
+    QCOMPARE(Display(), QStringLiteral("通话结束 00:00"));
 }
 
 void TestPhoneSteps::shouldSendOnlyANumber_data() {
@@ -457,7 +483,9 @@ void TestPhoneSteps::shouldAskOnceForTheCallersNumber_data() {
 
 void TestPhoneSteps::shouldAskOnceForTheCallersNumber() {
     QFETCH(int, answer);
-    const QList<QByteArray> clip{"AT+CLIP=1\r\n"};
+    // The caller's number, then the family's call reports, each after the
+    // other's answer.
+    const QList<QByteArray> clip{"AT+CLIP=1\r\n", "AT+CLCC=1\r\n"};
     // Not while the module is not ready, the port is closed or another
     // command waits for its result.
     m_host->moduleReady = 0;
@@ -471,8 +499,9 @@ void TestPhoneSteps::shouldAskOnceForTheCallersNumber() {
     QVERIFY(m_host->sent.isEmpty());
     m_host->lineIdle = true;
     m_page->OnPageShown();
+    QCOMPARE(m_host->sent, clip.mid(0, 1));
+    m_host->Reply(answer, answer == WM_RSP_OK ? kOk : QByteArrayLiteral("\r\nERROR\r\n"));
     QCOMPARE(m_host->sent, clip);
-
     m_host->Reply(answer, answer == WM_RSP_OK ? kOk : QByteArrayLiteral("\r\nERROR\r\n"));
     QCOMPARE(m_rec->messages, QStringList());
     QCOMPARE(Display(), kPlaceholder);
@@ -481,7 +510,6 @@ void TestPhoneSteps::shouldAskOnceForTheCallersNumber() {
     // Shown again, and after a call: asked once only.
     m_page->OnPageShown();
     Dial(QStringLiteral("10086"));
-    m_host->Reply(WM_RSP_OK, kOk);
     m_host->Reply(WM_RSP_OK, kOk);
     m_hangUp->click();
     m_host->Reply(WM_RSP_OK, kOk);
@@ -506,11 +534,14 @@ void TestPhoneSteps::shouldNotTakeTheCallerIdOkForACallStep() {
     QVERIFY(!m_call->isEnabled());
     m_host->lineIdle = true;
     m_host->Reply(WM_RSP_OK, kOk); // AT+CLIP=1's
+    QCOMPARE(m_host->sent.last(), QByteArrayLiteral("AT+CLCC=1\r\n"));
+    QCOMPARE(Display(), kCalling);
+    m_host->Reply(WM_RSP_OK, kOk); // AT+CLCC=1's
     QCOMPARE(m_host->sent.last(), QByteArrayLiteral("ATD10086;\r\n"));
     QCOMPARE(Display(), kCalling);
     m_host->Reply(WM_RSP_OK, kOk); // the dial's
     QCOMPARE(Display(), kCalling);
-    m_host->Reply(WM_RSP_OK, kOk);
+    m_host->Reply(WM_RSP_OTHER, kAnswered);
     QCOMPARE(Display(), kInCall);
     m_hangUp->click();
     m_host->Reply(WM_RSP_OK, kOk);
@@ -554,12 +585,14 @@ void TestPhoneSteps::shouldShowAnIncomingCallAndAnswerIt() {
     QVERIFY(!m_call->isEnabled());
     QVERIFY(m_hangUp->isEnabled());
     m_host->Reply(WM_RSP_OK, kOk);
-    QCOMPARE(Display(), kInCall);
+    // With no report beside it, the OK to ATA is the answer.
+    QCOMPARE(Display(), QStringLiteral("通话中 00:00  +8613912345678"));
 
     m_hangUp->click();
     QCOMPARE(m_host->sent.last(), QByteArrayLiteral("ATH\r\n"));
     m_host->Reply(WM_RSP_OK, kOk);
-    QCOMPARE(Display(), kPlaceholder);
+    QCOMPARE(Display(), QStringLiteral("通话结束 00:00"));
+    QCOMPARE(m_reason->text(), QStringLiteral("本方挂断"));
     QVERIFY(Idle());
     QCOMPARE(m_incoming->text(), QString());
 }
@@ -582,6 +615,120 @@ void TestPhoneSteps::shouldForgetAnIncomingCallWhenTheCallerGivesUp() {
     QCOMPARE(m_rec->messages, QStringList{QStringLiteral("请先打开串口并初始化!")});
     QVERIFY(Idle());
     QVERIFY(!m_answer->isEnabled());
+}
+
+// Call stories, told in each family's reports, step by step: "dial",
+// "answer", "hangup", "ok" (an OK), "> LINE" (the module's line), "+MS" (the
+// page's clock moves on and the second's tick comes), "= TEXT" (the
+// display), "? TEXT" (the line under it), "! TEXT" (the incoming line).
+void TestPhoneSteps::shouldFollowTheCall_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QStringList>("story");
+    const QString clcc = QStringLiteral("> +CLCC: 1,0,%1,0,0,\"10086\",129,\"\"");
+    const QString clccIn = QStringLiteral("> +CLCC: 1,1,%1,0,0,\"13800138000\",129,\"Li Lei\"");
+    const int sim900 = int(ModuleFamily::Sim900);
+    const int sim800 = int(ModuleFamily::Sim800);
+    const int a76xx = int(ModuleFamily::A76xx);
+    const int sim7600 = int(ModuleFamily::Sim7600);
+    for (const int f : {sim900, sim800}) {
+        const QString name = QString::fromLatin1(ProfileOf(ModuleFamily(f)).name);
+        QTest::addRow("%s answered after 2 s, hung up here", qPrintable(name))
+            << f
+            << QStringList{QStringLiteral("dial"), QStringLiteral("= 正在呼叫......"), clcc.arg(2), QStringLiteral("ok"), QStringLiteral("= 正在呼叫......"), clcc.arg(3),
+                           QStringLiteral("= 对方振铃......"), QStringLiteral("+2000"), QStringLiteral("= 对方振铃......"), clcc.arg(0), QStringLiteral("= 通话中 00:00  10086"),
+                           QStringLiteral("+1000"), QStringLiteral("= 通话中 00:01  10086"), QStringLiteral("+1000"), QStringLiteral("= 通话中 00:02  10086"), QStringLiteral("hangup"),
+                           clcc.arg(6), QStringLiteral("ok"), QStringLiteral("= 通话结束 00:02"), QStringLiteral("? 本方挂断")};
+        QTest::addRow("%s hung up by the far end after 5 s", qPrintable(name))
+            << f
+            << QStringList{QStringLiteral("dial"), QStringLiteral("ok"), clcc.arg(3), QStringLiteral("+800"), clcc.arg(0), QStringLiteral("+5000"), QStringLiteral("= 通话中 00:05  10086"),
+                           clcc.arg(6), QStringLiteral("> NO CARRIER"), QStringLiteral("= 通话结束 00:05"), QStringLiteral("? 对方挂断")};
+        QTest::addRow("%s busy", qPrintable(name))
+            << f << QStringList{QStringLiteral("dial"), QStringLiteral("ok"), clcc.arg(3), QStringLiteral("+3000"), clcc.arg(6), QStringLiteral("> BUSY"), QStringLiteral("= 10086"), QStringLiteral("? 对方忙")};
+        QTest::addRow("%s no answer", qPrintable(name))
+            << f
+            << QStringList{QStringLiteral("dial"), QStringLiteral("ok"), clcc.arg(3), QStringLiteral("+30000"), clcc.arg(6), QStringLiteral("> NO ANSWER"), QStringLiteral("= 10086"),
+                           QStringLiteral("? 无人接听")};
+        QTest::addRow("%s incoming, answered, ended by the far end", qPrintable(name))
+            << f
+            << QStringList{clccIn.arg(4), QStringLiteral("> RING"), QStringLiteral("> +CLIP: \"13800138000\",129,\"\",0,\"Li Lei\",0"),
+                           QStringLiteral("! 来电: 13800138000 Li Lei"), QStringLiteral("answer"), clccIn.arg(0), QStringLiteral("ok"),
+                           QStringLiteral("= 通话中 00:00  13800138000"), QStringLiteral("+4000"), clccIn.arg(6), QStringLiteral("> NO CARRIER"),
+                           QStringLiteral("= 通话结束 00:04"), QStringLiteral("? 对方挂断"), QStringLiteral("! ")};
+    }
+    for (const int f : {a76xx, sim7600}) {
+        const QString name = QString::fromLatin1(ProfileOf(ModuleFamily(f)).name);
+        QTest::addRow("%s answered after 2 s, hung up here", qPrintable(name))
+            << f
+            << QStringList{QStringLiteral("dial"), QStringLiteral("ok"), QStringLiteral("= 正在呼叫......"), QStringLiteral("+2000"), QStringLiteral("> VOICE CALL: BEGIN"),
+                           QStringLiteral("= 通话中 00:00  10086"), QStringLiteral("+2000"), QStringLiteral("= 通话中 00:02  10086"), QStringLiteral("hangup"), QStringLiteral("ok"),
+                           QStringLiteral("> VOICE CALL: END: 000002"), QStringLiteral("= 通话结束 00:02"), QStringLiteral("? 本方挂断")};
+        QTest::addRow("%s hung up by the far end after 5 s", qPrintable(name))
+            << f
+            << QStringList{QStringLiteral("dial"), QStringLiteral("ok"), QStringLiteral("+800"), QStringLiteral("> VOICE CALL: BEGIN"), QStringLiteral("+5000"), QStringLiteral("> VOICE CALL: END: 000005"),
+                           QStringLiteral("= 通话结束 00:05"), QStringLiteral("? 对方挂断"), QStringLiteral("> NO CARRIER"), QStringLiteral("= 通话结束 00:05")};
+        QTest::addRow("%s busy", qPrintable(name))
+            << f << QStringList{QStringLiteral("dial"), QStringLiteral("ok"), QStringLiteral("+3000"), QStringLiteral("> BUSY"), QStringLiteral("= 10086"), QStringLiteral("? 对方忙")};
+        QTest::addRow("%s no answer", qPrintable(name))
+            << f << QStringList{QStringLiteral("dial"), QStringLiteral("ok"), QStringLiteral("+30000"), QStringLiteral("> NO ANSWER"), QStringLiteral("= 10086"), QStringLiteral("? 无人接听")};
+        QTest::addRow("%s incoming, answered, ended by the far end", qPrintable(name))
+            << f
+            << QStringList{QStringLiteral("> RING"), QStringLiteral("> +CLIP: \"13800138000\",129,,,\"Li Lei\",0"), QStringLiteral("! 来电: 13800138000 Li Lei"),
+                           QStringLiteral("answer"), QStringLiteral("ok"), QStringLiteral("> VOICE CALL: BEGIN"), QStringLiteral("= 通话中 00:00  13800138000"), QStringLiteral("+4000"),
+                           QStringLiteral("> VOICE CALL: END: 000004"), QStringLiteral("= 通话结束 00:04"), QStringLiteral("? 对方挂断")};
+    }
+}
+
+void TestPhoneSteps::shouldFollowTheCall() {
+    QFETCH(int, family);
+    QFETCH(QStringList, story);
+    m_host->family = ModuleFamily(family);
+    std::int64_t now = 1'000'000;
+    m_page->SetClock([&now] { return now; });
+    for (const QString& step : story) {
+        const QString arg = step.mid(2);
+        if (step == QStringLiteral("dial")) {
+            Dial(QStringLiteral("10086"));
+        } else if (step == QStringLiteral("answer")) {
+            m_answer->click();
+        } else if (step == QStringLiteral("hangup")) {
+            m_hangUp->click();
+            QCOMPARE(m_host->sent.last(), QByteArrayLiteral("ATH\r\n"));
+        } else if (step == QStringLiteral("ok")) {
+            m_host->Reply(WM_RSP_OK, kOk);
+        } else if (step.startsWith(QLatin1Char('+'))) {
+            now += step.mid(1).toInt();
+            m_page->ShowCallTime();
+        } else if (step.startsWith(QStringLiteral("> "))) {
+            const QByteArray line = arg.toUtf8();
+            m_host->Reply(line == "NO CARRIER" ? WM_RSP_CLOSED : WM_RSP_OTHER, "\r\n" + line + "\r\n");
+        } else if (step.startsWith(QStringLiteral("= "))) {
+            QVERIFY2(Display() == arg, qPrintable(step + QStringLiteral(" / shown: ") + Display()));
+        } else if (step.startsWith(QStringLiteral("? "))) {
+            QVERIFY2(m_reason->text() == arg, qPrintable(step + QStringLiteral(" / shown: ") + m_reason->text()));
+        } else if (step.startsWith(QStringLiteral("! "))) {
+            QVERIFY2(m_incoming->text() == arg, qPrintable(step + QStringLiteral(" / shown: ") + m_incoming->text()));
+        } else {
+            QFAIL(qPrintable(step));
+        }
+    }
+    // Over: the page is idle, no box was opened.
+    QVERIFY(Idle());
+    QCOMPARE(m_rec->messages, QStringList());
+    m_page->SetClock({});
+}
+
+void TestPhoneSteps::shouldEraseOneDigitAndClearOnALongPress() {
+    m_edit->setText(QStringLiteral("10086"));
+    m_clear->click();
+    QCOMPARE(Display(), QStringLiteral("1008"));
+    // Held down past the long press: the whole number goes, and the
+    // release does not take one more.
+    QTest::mousePress(m_clear, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return Display() == kPlaceholder; }));
+    QTest::mouseRelease(m_clear, Qt::LeftButton);
+    QCOMPARE(Display(), kPlaceholder);
+    m_page->findChild<QPushButton*>(QStringLiteral("btnKey9"))->click();
+    QCOMPARE(Display(), QStringLiteral("9"));
 }
 
 QTEST_MAIN(TestPhoneSteps)

@@ -244,3 +244,71 @@ TEST_F(VoiceTest, CallerGivesUpOnRequest)
 }
 
 } // namespace
+
+// After AT+CLCC=1 each change of a call is reported, in the order a module
+// reports it: set up, ringing at the far end, answered, disconnected.
+TEST_F(VoiceTest, ReportsEachChangeWithClccOnceAsked)
+{
+    EXPECT_EQ(Command("AT+CLCC=1"), kOk);
+    EXPECT_EQ(Command("AT+CLCC?"), QByteArrayLiteral("\r\n+CLCC: 1\r\n") + kOk);
+    Voice().Options().hangUpAfterMs = 5000;
+    EXPECT_EQ(Command("ATD10086;"), QByteArrayLiteral("\r\n+CLCC: 1,0,2,0,0,\"10086\",129\r\n") + kOk);
+    EXPECT_EQ(Until(t + 1), QByteArrayLiteral("\r\n+CLCC: 1,0,3,0,0,\"10086\",129\r\n"));
+    EXPECT_EQ(Until(t + kFarEnd), QByteArrayLiteral("\r\n+CLCC: 1,0,0,0,0,\"10086\",129\r\n"));
+    EXPECT_EQ(Command("AT+CLCC"), QByteArrayLiteral("\r\n+CLCC: 1,0,0,0,0,\"10086\",129\r\n") + kOk);
+    EXPECT_EQ(Until(t + 5000), QByteArrayLiteral("\r\n+CLCC: 1,0,6,0,0,\"10086\",129\r\n") + kNoCarrier);
+
+    // Busy: disconnected, then the reason.
+    Voice().Options().farEnd = FarEnd::Busy;
+    Command("ATD10086;");
+    Until(t + 1);
+    EXPECT_EQ(Until(t + kFarEnd), QByteArrayLiteral("\r\n+CLCC: 1,0,6,0,0,\"10086\",129\r\n\r\nBUSY\r\n"));
+
+    // An incoming call: incoming, then active on ATA.
+    ASSERT_TRUE(Voice().Ring("+8613800138000"));
+    EXPECT_EQ(Until(t), QByteArrayLiteral("\r\n+CLCC: 1,1,4,0,0,\"+8613800138000\",145\r\n") + kRing);
+    EXPECT_EQ(Command("ATA"), QByteArrayLiteral("\r\n+CLCC: 1,1,0,0,0,\"+8613800138000\",145\r\n") + kOk);
+}
+
+TEST_F(VoiceTest, FarEndThatOnlyRingsWaitsToBeToldAndNothingWithoutClcc)
+{
+    Voice().Options().farEnd = FarEnd::Ring;
+    EXPECT_EQ(Command("ATD10086;"), kOk); // no +CLCC unless asked
+    EXPECT_EQ(Until(t + 600'000), QByteArray());
+    EXPECT_EQ(Voice().State(), CallState::Dialling);
+    EXPECT_TRUE(Voice().FarEndAnswers());
+    EXPECT_EQ(Voice().State(), CallState::Active);
+}
+
+TEST_F(VoiceTest, RecordsTheTonesOfACallInOrder)
+{
+    EXPECT_EQ(Command("AT+VTS=1"), QByteArrayLiteral("\r\n+CME ERROR: 3\r\n")); // no call
+    Voice().Options().farEndDelayMs = 0;
+    Command("ATD10086;");
+    Until(t + 1);
+    for (const char* key : {"AT+VTS=1", "AT+VTS=#", "AT+VTS=\"5\"", "AT+VTS=*"})
+        EXPECT_EQ(Command(key), kOk) << key;
+    EXPECT_EQ(Command("AT+VTS=12"), kError);
+    EXPECT_EQ(Command("AT+VTS=x"), kError);
+    EXPECT_EQ(Voice().Tones(), QByteArrayLiteral("1#5*"));
+}
+
+// The LTE models end an answered call with its length by the engine's clock.
+TEST(SimVoiceLte, EndsWithTheLengthOfTheCall)
+{
+    sim::EngineOptions o;
+    o.replyDelayMs = kReply;
+    o.model = sim::ModelId::A7670;
+    Sim900Engine e(o);
+    std::int64_t t = 1000;
+    e.Voice().Options().farEndDelayMs = 0;
+    e.Voice().Options().hangUpAfterMs = 83'000;
+    e.Input("ATE0\r\n", t);
+    e.Advance(t += kReply);
+    e.TakeOutput();
+    e.Input("ATD10086;\r\n", t);
+    e.Advance(t += kReply);
+    EXPECT_EQ(e.TakeOutput(), kOk + QByteArrayLiteral("\r\nVOICE CALL: BEGIN\r\n"));
+    e.Advance(t += 83'000);
+    EXPECT_EQ(e.TakeOutput(), QByteArrayLiteral("\r\nVOICE CALL: END: 000123\r\n") + kNoCarrier);
+}
