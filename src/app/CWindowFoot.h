@@ -57,7 +57,7 @@ private:
     QPushButton* m_btnNoticeGo = nullptr;
     Notice m_notice = Notice::None;
     QString m_strRestart; // why the module must be identified again, until it is
-    QString m_strFamily;  // "SIM800", or an unknown model driven as a SIM900
+    QString m_strFamily;  // the identified family, in the words of DescribeFamily
     QString m_strStatus;  // the last report's words (none for a restart: m_strRestart says it)
     QRect m_place;        // left, top, left column's width, right edge as last placed
     void Relayout();

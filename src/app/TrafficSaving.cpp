@@ -3,15 +3,14 @@
 
 #include "app/TrafficLog.h"
 #include "platform/MessageBox.h"
+#include "platform/SaveDialog.h"
 #include "serial/Transcript.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -24,36 +23,6 @@
 #include <memory>
 
 namespace {
-
-// "*.txt" of "文本文件 (*.txt)": the extension a name typed under that
-// filter gets; none for "所有文件 (*)".
-QString FilterSuffix(const QString& filter) {
-    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
-    const QRegularExpressionMatch match = pattern.match(filter);
-    return match.hasMatch() ? match.captured(1) : QString();
-}
-
-TrafficActions::PathChooser& Chooser() {
-    static TrafficActions::PathChooser chooser = [](QWidget* parent, const QString& caption,
-                                                    const QString& suggested, const QString& filter) {
-        QFileDialog dialog(parent, caption, suggested, filter);
-        dialog.setObjectName(QStringLiteral("saveDialog"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        // A name typed without an extension gets the chosen filter's, and
-        // the question about overwriting is asked of that name.
-        dialog.setDefaultSuffix(FilterSuffix(filter.section(QStringLiteral(";;"), 0, 0)));
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                         [&dialog](const QString& chosen) { dialog.setDefaultSuffix(FilterSuffix(chosen)); });
-        if (dialog.exec() != QDialog::Accepted)
-            return QString();
-        QString path = dialog.selectedFiles().value(0);
-        // A native dialog may leave the suffix to its caller.
-        if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty() && !dialog.defaultSuffix().isEmpty())
-            path += QLatin1Char('.') + dialog.defaultSuffix();
-        return path;
-    };
-    return chooser;
-}
 
 } // namespace
 
@@ -174,18 +143,6 @@ void TrafficSaveJob::Finish(bool ok, const QString& error) {
     Q_EMIT Finished(ok, error);
 }
 
-TrafficActions::PathChooser TrafficActions::SetPathChooser(PathChooser chooser) {
-    PathChooser previous = Chooser();
-    if (chooser)
-        Chooser() = std::move(chooser);
-    return previous;
-}
-
-QString TrafficActions::ChoosePath(QWidget* parent, const QString& caption, const QString& suggested,
-                                  const QString& filter) {
-    return Chooser()(parent, caption, suggested, filter);
-}
-
 TrafficActions::TrafficActions(QWidget* window, QTableView* table, TrafficLogView* log,
                                TrafficLogModel* model)
     : QObject(window), m_window(window), m_table(table), m_model(model) {
@@ -299,7 +256,7 @@ bool TrafficActions::Save(TrafficFileKind kind) {
         break;
     }
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = Chooser()(m_window, caption, QDir(dir).filePath(name), filter);
+    const QString path = platform::ChooseSavePath(m_window, caption, QDir(dir).filePath(name), filter);
     if (path.isEmpty())
         return false;
 

@@ -79,15 +79,6 @@ class TrafficActions : public QObject {
 public:
     TrafficActions(QWidget* window, QTableView* table, TrafficLogView* log, TrafficLogModel* model);
 
-    // Asks where to save; tests put a function of their own here. Returns
-    // the previous one; an empty result means the user cancelled.
-    using PathChooser = std::function<QString(QWidget* parent, const QString& caption,
-                                              const QString& suggested, const QString& filter)>;
-    static PathChooser SetPathChooser(PathChooser chooser);
-    // Asks through the chooser in use: for other savers of the window.
-    static QString ChoosePath(QWidget* parent, const QString& caption, const QString& suggested,
-                              const QString& filter);
-
     // Asks for a file and starts saving the whole traffic into it; false
     // when nothing was started (cancelled, or the file could not be opened:
     // the user has been told).

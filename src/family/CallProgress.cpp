@@ -295,17 +295,17 @@ QString CallProgress::ClockText(std::int64_t ms) {
 QString CallProgress::ReasonText(CallEndReason reason) {
     switch (reason) {
     case CallEndReason::HungUpHere:
-        return QCoreApplication::translate("CallProgress", "本方挂断");
+        return tr("本方挂断");
     case CallEndReason::HungUpFarEnd:
-        return QCoreApplication::translate("CallProgress", "对方挂断");
+        return tr("对方挂断");
     case CallEndReason::Busy:
-        return QCoreApplication::translate("CallProgress", "对方忙");
+        return tr("对方忙");
     case CallEndReason::NoAnswer:
-        return QCoreApplication::translate("CallProgress", "无人接听");
+        return tr("无人接听");
     case CallEndReason::NoCarrier:
-        return QCoreApplication::translate("CallProgress", "无载波");
+        return tr("无载波");
     case CallEndReason::NoDialTone:
-        return QCoreApplication::translate("CallProgress", "无拨号音");
+        return tr("无拨号音");
     case CallEndReason::None:
         break;
     }

@@ -3,6 +3,7 @@
 #include "family/ModuleFamily.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QByteArrayView>
 #include <QString>
 
@@ -34,6 +35,8 @@ enum class CallEndReason {
 };
 
 class CallProgress {
+    Q_DECLARE_TR_FUNCTIONS(CallProgress)
+
 public:
     explicit CallProgress(const FamilyProfile& profile = ProfileOf(ModuleFamily::Sim900)) : m_profile(&profile) {}
     void SetFamily(const FamilyProfile& profile) { m_profile = &profile; }

@@ -1,8 +1,15 @@
 #include "family/ModuleFamily.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
+
+// The context of the texts this file shows.
+struct FamilyText {
+    Q_DECLARE_TR_FUNCTIONS(ModuleFamily)
+};
 
 // The LTE families' socket results come after the OK of the command that
 // asked, within the command's maximum response time.
@@ -197,6 +204,6 @@ QString DescribeFamily(const FamilyDetection& detection, QByteArrayView model) {
     const QString name = QString::fromLatin1(ProfileOf(detection.family).name);
     if (detection.known)
         return name;
-    return QCoreApplication::translate("ModuleFamily", "未知型号 %1, 按 SIM900 驱动")
-        .arg(QString::fromLatin1(model.toByteArray()));
+    // Driven as the family detection falls back to.
+    return FamilyText::tr("未知型号 %1, 按 %2 驱动").arg(QString::fromLatin1(model.toByteArray()), name);
 }

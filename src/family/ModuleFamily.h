@@ -100,5 +100,5 @@ struct FamilyDetection {
 // revision came as "+CGMR: …", which only the LTE families send.
 FamilyDetection DetectFamily(QByteArrayView model, QByteArrayView revision, bool revisionPrefixed);
 
-// "SIM900", or "SIM900 (未知型号 X, 按 SIM900 驱动)" for an unknown one.
+// The family's name, or "未知型号 X, 按 <the fallback family> 驱动" for an unknown model.
 QString DescribeFamily(const FamilyDetection& detection, QByteArrayView model);

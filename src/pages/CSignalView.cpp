@@ -1,10 +1,10 @@
 #include "pages/CSignalView.h"
 
-#include "app/TrafficSaving.h"
 #include "pages/CConfigPage.h"
 #include "pages/CSignalChart.h"
 #include "platform/DialogLook.h"
 #include "platform/MessageBox.h"
+#include "platform/SaveDialog.h"
 #include "platform/ValueLabel.h"
 
 #include <QCheckBox>
@@ -244,7 +244,7 @@ bool CSignalView::SaveCsv(const QString& path, QString* error) const {
 void CSignalView::OnExport() {
     const QString suggested = QDir::home().filePath(
         QStringLiteral("signal-%1.csv").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-    const QString path = TrafficActions::ChoosePath(m_page, tr("导出信号读数"), suggested, tr("CSV 文件 (*.csv)"));
+    const QString path = platform::ChooseSavePath(m_page, tr("导出信号读数"), suggested, tr("CSV 文件 (*.csv)"));
     if (path.isEmpty())
         return;
     QString error;

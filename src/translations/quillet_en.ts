@@ -4212,8 +4212,8 @@ more commands:
 <context>
     <name>ModuleFamily</name>
     <message>
-        <source>未知型号 %1, 按 SIM900 驱动</source>
-        <translation>Unknown model %1, driven as a SIM900</translation>
+        <source>未知型号 %1, 按 %2 驱动</source>
+        <translation>Unknown model %1, driven as a %2</translation>
     </message>
 </context>
 <context>

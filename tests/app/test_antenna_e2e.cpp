@@ -6,6 +6,7 @@
 // file, the window with the chart is saved there.
 #include "support/AppFixture.h"
 
+#include "platform/SaveDialog.h"
 #include "app/TrafficSaving.h"
 #include "health/SignalHistory.h"
 #include "pages/CConfigPage.h"
@@ -205,7 +206,7 @@ void TestAntennaE2e::shouldExportTheReadingsAsCsv() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("signal.csv"));
     QString asked;
-    const auto previous = TrafficActions::SetPathChooser(
+    const auto previous = platform::SetSavePathChooser(
         [&](QWidget*, const QString&, const QString& suggested, const QString& filter) {
             asked = suggested + QLatin1Char('|') + filter;
             return path;
@@ -213,7 +214,7 @@ void TestAntennaE2e::shouldExportTheReadingsAsCsv() {
     Child<QCheckBox>("chkAntennaMode")->setChecked(true); // the panel with its button shows again
     const int rows = Readings();
     Child<QPushButton>("btnExportSignal")->click();
-    TrafficActions::SetPathChooser(previous);
+    platform::SetSavePathChooser(previous);
     QVERIFY2(asked.endsWith(QStringLiteral("(*.csv)")) && asked.contains(QStringLiteral(".csv|")), qPrintable(asked));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

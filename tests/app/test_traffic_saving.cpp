@@ -5,6 +5,7 @@
 #include "support/AppFixture.h"
 #include "support/SimProgram.h"
 
+#include "platform/SaveDialog.h"
 #include "app/TrafficSaving.h"
 #include "pages/CConfigPage.h"
 #include "serial/Transcript.h"
@@ -108,19 +109,19 @@ private:
     QString Save(AppFixture& fixture, TrafficFileKind kind, const char* name);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    TrafficActions::PathChooser m_previousChooser;
+    platform::SavePathChooser m_previousChooser;
     QString m_nextPath;
 };
 
 void TestTrafficSaving::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_previousChooser = TrafficActions::SetPathChooser(
+    m_previousChooser = platform::SetSavePathChooser(
         [this](QWidget*, const QString&, const QString&, const QString&) { return m_nextPath; });
 }
 
 void TestTrafficSaving::cleanup() {
-    TrafficActions::SetPathChooser(m_previousChooser);
+    platform::SetSavePathChooser(m_previousChooser);
     m_dir.reset();
 }
 
@@ -376,7 +377,7 @@ void TestTrafficSaving::shouldFinishASaveWhenTheWindowCloses() {
 
 void TestTrafficSaving::shouldGiveATypedNameTheFiltersExtension() {
     // The window's own file dialog, not the test's chooser.
-    TrafficActions::SetPathChooser(m_previousChooser);
+    platform::SetSavePathChooser(m_previousChooser);
     AppFixture fixture;
     fixture.SendText("AT\r\n");
     fixture.messages.clear();
