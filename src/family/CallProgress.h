@@ -38,7 +38,7 @@ class CallProgress {
     Q_DECLARE_TR_FUNCTIONS(CallProgress)
 
 public:
-    explicit CallProgress(const FamilyProfile& profile = ProfileOf(ModuleFamily::Sim900)) : m_profile(&profile) {}
+    explicit CallProgress(const FamilyProfile& profile = FallbackProfile()) : m_profile(&profile) {}
     void SetFamily(const FamilyProfile& profile) { m_profile = &profile; }
 
     // The commands that go out, as the caller sends them.

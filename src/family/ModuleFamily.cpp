@@ -200,6 +200,8 @@ FamilyDetection DetectFamily(QByteArrayView model, QByteArrayView revision, bool
     return {ModuleFamily::Sim900, false};
 }
 
+const FamilyProfile& FallbackProfile() { return ProfileOf(ModuleFamily::Sim900); }
+
 QString DescribeFamily(const FamilyDetection& detection, QByteArrayView model) {
     const QString name = QString::fromLatin1(ProfileOf(detection.family).name);
     if (detection.known)

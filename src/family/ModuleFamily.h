@@ -101,4 +101,8 @@ struct FamilyDetection {
 FamilyDetection DetectFamily(QByteArrayView model, QByteArrayView revision, bool revisionPrefixed);
 
 // The family's name, or "未知型号 X, 按 <the fallback family> 驱动" for an unknown model.
+// The profile of a module not yet identified, or of a model no family
+// claims: the SIM900's, the command set every later family still knows.
+const FamilyProfile& FallbackProfile();
+
 QString DescribeFamily(const FamilyDetection& detection, QByteArrayView model);

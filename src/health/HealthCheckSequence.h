@@ -19,7 +19,7 @@ public:
     // health: where the replies go; it outlives the sequence.
     // profile: the family's measures (AT+CPSI? and AT+CEREG? on LTE in place
     // of AT+CSQ and AT+CREG?); it outlives the sequence.
-    explicit HealthCheckSequence(ModuleHealth& health, const FamilyProfile& profile = ProfileOf(ModuleFamily::Sim900))
+    explicit HealthCheckSequence(ModuleHealth& health, const FamilyProfile& profile = FallbackProfile())
         : m_health(health), m_profile(&profile) {}
 
     QByteArray Start() override;

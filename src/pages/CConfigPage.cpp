@@ -31,11 +31,6 @@ CConfigPage::CConfigPage(QWidget* parent) : CPageDialog(parent), m_healthView(ne
 
 CConfigPage::~CConfigPage() = default;
 
-const FamilyProfile& CConfigPage::Family() const {
-    const IPageHost* host = Host();
-    return host ? host->Family() : ProfileOf(ModuleFamily::Sim900);
-}
-
 void CConfigPage::OnInitDialog() {
     m_nStep = 0;
     auto place = [this](QWidget* w, int x, int y, int cx, int cy) {

@@ -36,8 +36,6 @@ public:
     void OnPortLost();
 
     int Step() const { return m_nStep; }
-    // The family of the module identified (a SIM900 before any).
-    const FamilyProfile& Family() const;
     // Follows the ports present; tests poll it by hand.
     PortWatcher* Watcher() const { return m_portWatcher; }
 

@@ -35,6 +35,11 @@ IPageHost* CPageDialog::Host() const {
     return dynamic_cast<IPageHost*>(m_pTab->parentWidget());
 }
 
+const FamilyProfile& CPageDialog::Family() const {
+    const IPageHost* host = Host();
+    return host ? host->Family() : FallbackProfile();
+}
+
 bool CPageDialog::IsShownPage() const {
     IPageHost* host = Host();
     return !host || host->IsPageShown(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "family/ModuleFamily.h"
 #include "serial/ReplyRouter.h"
 
 #include <QWidget>
@@ -67,6 +68,12 @@ protected:
     // is not hosted).
     IPageHost* Host() const;
 
+public:
+    // The family of the module identified (the fallback before any, and for
+    // a page not hosted).
+    const FamilyProfile& Family() const;
+
+protected:
     // Writes a NUL-terminated command line into the shared buffer and sends
     // WM_SERIAL_TX with wParam 0. False when the port did not take it (the
     // host has told the user) or when it does not fit the buffer with its

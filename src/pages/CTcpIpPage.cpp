@@ -181,13 +181,7 @@ void CTcpIpPage::OnOpenNetwork() {
 void CTcpIpPage::OnCloseNetwork() {
     ToIdleLink();
     m_nStep = kStepClosingNet;
-    Transmit(Profile().TcpShut());
-}
-
-const FamilyProfile& CTcpIpPage::Profile() const {
-    if (const IPageHost* host = Host())
-        return host->Family();
-    return ProfileOf(ModuleFamily::Sim900);
+    Transmit(Family().TcpShut());
 }
 
 void CTcpIpPage::OnConnect() {
@@ -216,20 +210,20 @@ void CTcpIpPage::OnConnect() {
         return;
     }
     m_bUdp = protocol == QStringLiteral("UDP");
-    if (m_bUdp && Profile().tcp == TcpDialect::NetOpen) {
+    if (m_bUdp && Family().tcp == TcpDialect::NetOpen) {
         // Their UDP sockets name the peer with every send: not this page's form.
         platform::MessageBox(this, tr("此模块 (%1) 的 UDP 须每次发送指明对方地址, 本页只支持 TCP")
-                                       .arg(QString::fromLatin1(Profile().name)));
+                                       .arg(QString::fromLatin1(Family().name)));
         return;
     }
-    Transmit(Profile().TcpConnect(protocol.toLatin1(), m_ipTarget->Text().toLatin1(), portNumber));
+    Transmit(Family().TcpConnect(protocol.toLatin1(), m_ipTarget->Text().toLatin1(), portNumber));
 }
 
 void CTcpIpPage::OnCloseConnection() {
     m_nStep = kStepOpen;
     m_sendQueue.clear();
     m_fetchWanted = false;
-    Transmit(Profile().TcpClose());
+    Transmit(Family().TcpClose());
 }
 
 void CTcpIpPage::OnSend() {
@@ -294,7 +288,7 @@ void CTcpIpPage::OnSend() {
         }
         Piece piece;
         piece.bytes = bytes.mid(at, take);
-        piece.fixedLength = Profile().TcpSendAlwaysCounted() || piece.bytes.contains('\x1A') ||
+        piece.fixedLength = Family().TcpSendAlwaysCounted() || piece.bytes.contains('\x1A') ||
                             piece.bytes.contains('\x1B');
         m_sendQueue.push_back(std::move(piece));
     }
@@ -327,7 +321,7 @@ void CTcpIpPage::Pump() {
     if (m_shutOwed) {
         m_shutOwed = false;
         m_nStep = kStepClosingNet;
-        if (!Transmit(Profile().TcpShut()))
+        if (!Transmit(Family().TcpShut()))
             SetButtons(0, 1, 0, 0, 0);
         return;
     }
@@ -337,7 +331,7 @@ void CTcpIpPage::Pump() {
     if (m_fetchWanted && (!canSend || !m_lastWasFetch)) {
         m_fetchWanted = false;
         m_lastWasFetch = true;
-        m_fetching = Transmit(Profile().TcpFetch(kSendMax));
+        m_fetching = Transmit(Family().TcpFetch(kSendMax));
         return;
     }
     if (!canSend)
@@ -346,7 +340,7 @@ void CTcpIpPage::Pump() {
     m_sendQueue.pop_front();
     m_lastWasFetch = false;
     const QByteArray command =
-        Profile().TcpSend(static_cast<int>(m_current.bytes.size()), m_current.fixedLength);
+        Family().TcpSend(static_cast<int>(m_current.bytes.size()), m_current.fixedLength);
     if (Transmit(command))
         m_sendState = SendState::WaitPrompt;
     else
@@ -465,7 +459,7 @@ void CTcpIpPage::HandleLine(const QByteArray& line) {
         m_ipError = text.mid(10).trimmed(); // the ERROR that follows says what failed
         return;
     }
-    if (text == "OK" && m_sendState == SendState::WaitSendOk && Profile().TcpSendAlwaysCounted()) {
+    if (text == "OK" && m_sendState == SendState::WaitSendOk && Family().TcpSendAlwaysCounted()) {
         // The LTE families take the payload with OK; "+CIPSEND:" confirms it later.
         m_sendState = SendState::Idle;
         SetButtons(0, 0, 0, 1, 1);
@@ -581,7 +575,7 @@ void CTcpIpPage::StepOnOk() {
             break;
         if (index + 1 < static_cast<int>(m_bringUp.size())) {
             next(m_bringUp[static_cast<std::size_t>(index + 1)], m_nStep + 1);
-        } else if (Profile().TcpOpenResultFollows()) {
+        } else if (Family().TcpOpenResultFollows()) {
             m_nStep = kStepNetOpening;
         } else {
             m_nStep = kStepOpen;

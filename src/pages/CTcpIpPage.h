@@ -76,8 +76,6 @@ private:
     // Starts the next fetch or send piece when the module is free for one.
     void Pump();
     bool Transmit(const QByteArray& text);
-    // The commands of the family on the line.
-    const FamilyProfile& Profile() const;
     // -1 leaves a button as it is.
     void SetButtons(int openNet, int closeNet, int connect, int closeConn, int send);
 

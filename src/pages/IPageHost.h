@@ -43,7 +43,7 @@ public:
 
     // The family of the module identified last (a SIM900 until one is): the
     // pages take their commands and awaited replies from its profile.
-    virtual const FamilyProfile& Family() const { return ProfileOf(ModuleFamily::Sim900); }
+    virtual const FamilyProfile& Family() const { return FallbackProfile(); }
     // The identification found the family; description names it for the
     // status line (and says when an unknown model is driven as a SIM900).
     virtual void SetFamily(const FamilyDetection& family, const QString& description) {
