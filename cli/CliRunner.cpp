@@ -213,8 +213,7 @@ void CliRunner::StartJob(Job& job) {
     connect(session, &PortSession::Finished, this, [this, &job] { OnJobFinished(job); });
     if (m_options.verbose) {
         connect(session, &PortSession::Traced, this, [this, &job](bool sent, const QByteArray& line) {
-            const QString time = QDateTime::currentDateTime().toOffsetFromUtc(
-                QDateTime::currentDateTime().offsetFromUtc()).toString(Qt::ISODateWithMs);
+            const QString time = IsoTimeWithZone(QDateTime::currentDateTime());
             Err(QStringLiteral("%1 %2 %3 %4").arg(time, job.port, sent ? QStringLiteral(">") : QStringLiteral("<"),
                                                 TraceText(line)));
         });
@@ -543,8 +542,7 @@ void CliRunner::OnUnsolicited(Job& job, const QByteArray& line) {
     if (m_options.json) {
         QJsonObject o;
         o[QStringLiteral("port")] = job.port;
-        const QDateTime now = QDateTime::currentDateTime();
-        o[QStringLiteral("time")] = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs);
+        o[QStringLiteral("time")] = IsoTimeWithZone(QDateTime::currentDateTime());
         o[QStringLiteral("line")] = platform::FromGbk(line);
         o[QStringLiteral("explanation")] = words;
         OutJson(o);
