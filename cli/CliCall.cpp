@@ -160,6 +160,11 @@ void CliCall::Advance() {
         return;
     }
     const bool answered = m_progress.Answered();
+    // The keys go before the hang-up, however long they take: a menu at
+    // the far end waits for them.
+    const qsizetype nextTone = m_tonesSent.size();
+    if (state == CallState::InCall && !m_stopping && !m_tonesStopped && nextTone < m_settings.tones.size())
+        return RunStep("AT+VTS=" + m_settings.tones.mid(nextTone, 1), Step::Tone);
     if (m_stopping || m_forOver || (m_waitOver && !answered)) {
         if (m_waitOver && !answered)
             m_failure = Failure::NotInTime;
@@ -167,12 +172,8 @@ void CliCall::Advance() {
             m_failure = Failure::Interrupted;
         return HangUp();
     }
-    if (state == CallState::InCall) {
-        const qsizetype next = m_tonesSent.size();
-        if (!m_tonesStopped && next < m_settings.tones.size())
-            return RunStep("AT+VTS=" + m_settings.tones.mid(next, 1), Step::Tone);
+    if (state == CallState::InCall)
         return; // until --for runs out or the far end hangs up
-    }
     // Dialled, not answered yet.
     if (m_settings.mode == Mode::Dial && !m_waitTimer.isActive() && !answered)
         m_waitTimer.start();

@@ -115,6 +115,8 @@ void CliRunner::ReportCall(Job& job) {
         explanation = call.Explanation();
     } else if (call.Why() == CliCall::Failure::Lost) {
         error = words;
+    } else if (job.interrupted) {
+        error = QuilletCli::tr("被 %1 中断").arg(signal);
     } else if (!call.TonesNotSent().isEmpty()) {
         if (!call.ToneError().isEmpty()) {
             error = QuilletCli::tr("模块拒绝了按键音 %1: %2")
@@ -126,12 +128,8 @@ void CliRunner::ReportCall(Job& job) {
     } else if (call.HangUpFailed()) {
         error = QuilletCli::tr("挂断失败: %1").arg(call.HangUpError());
         explanation = call.HangUpExplanation();
-    } else if (job.interrupted) {
-        error = QuilletCli::tr("被 %1 中断").arg(signal);
     }
     const bool ok = error.isEmpty();
-    if (job.interrupted && error.isEmpty())
-        error = QuilletCli::tr("被 %1 中断").arg(signal);
     if (!job.interrupted && !job.session->IsLost())
         m_exit = std::max<int>(m_exit, ok ? kExitOk : kExitModule);
 
@@ -140,8 +138,8 @@ void CliRunner::ReportCall(Job& job) {
     if (m_options.json) {
         QJsonObject o;
         o[QStringLiteral("port")] = job.port;
-        o[QStringLiteral("ok")] = ok && !job.interrupted;
-        if (!o[QStringLiteral("ok")].toBool()) {
+        o[QStringLiteral("ok")] = ok;
+        if (!ok) {
             o[QStringLiteral("error")] = error;
             if (!explanation.isEmpty())
                 o[QStringLiteral("explanation")] = QJsonArray::fromStringList(explanation);
