@@ -77,7 +77,7 @@ void CliCall::Stop() {
 }
 
 void CliCall::Advance() {
-    if (m_seq || m_ended)
+    if (m_stepRunning || m_ended)
         return; // the step under way comes back through OnStepFinished
     if (m_lost) {
         m_failure = Failure::Lost;
@@ -88,6 +88,7 @@ void CliCall::Advance() {
         auto probe = std::make_unique<FamilyProbeSequence>();
         m_probe = probe.get();
         m_stepKind = Step::Probe;
+        m_stepRunning = true;
         m_seq = std::move(probe);
         m_session.Run(m_seq.get());
         return;
@@ -183,8 +184,11 @@ void CliCall::RunStep(QByteArray command, Step kind) {
     auto step = std::make_unique<CallCommand>(std::move(command), [this](const QByteArray& text) { OnStepReply(text); });
     m_step = step.get();
     m_stepKind = kind;
+    m_stepRunning = true;
+    // The session holds on to the sequence it ran last: the one before is
+    // let go only once the session has the next.
+    m_session.Run(step.get(), m_step);
     m_seq = std::move(step);
-    m_session.Run(m_seq.get(), m_step);
 }
 
 void CliCall::OnStepReply(const QByteArray& text) {
@@ -232,9 +236,11 @@ void CliCall::Followed() {
 }
 
 void CliCall::OnStepFinished() {
-    if (!m_seq)
+    if (!m_stepRunning)
         return;
-    const std::unique_ptr<ModuleSequence> done = std::move(m_seq);
+    m_stepRunning = false;
+    // Kept: the session still points to it until the next step runs.
+    const ModuleSequence* done = m_seq.get();
     const Step kind = std::exchange(m_stepKind, Step::None);
     const FamilyProbeSequence* probe = std::exchange(m_probe, nullptr);
     const AtSequence* step = std::exchange(m_step, nullptr);

@@ -111,7 +111,10 @@ private:
     QElapsedTimer m_clock;
     QDateTime m_answeredAt;
 
-    std::unique_ptr<ModuleSequence> m_seq; // null between steps
+    // The step under way, or the last one (the session keeps a pointer to
+    // the sequence it ran last).
+    std::unique_ptr<ModuleSequence> m_seq;
+    bool m_stepRunning = false;
     FamilyProbeSequence* m_probe = nullptr;
     AtSequence* m_step = nullptr;
     Step m_stepKind = Step::None;

@@ -2170,13 +2170,15 @@ Network ports (ser2net):
 Calls:
   quillet-cli --port DEV [--json] call NUMBER [--for S] [--dtmf KEYS] [--timeout S]
   quillet-cli --port DEV [--json] answer [--for S] [--timeout S]
-  call    dials NUMBER (ATD&lt;number&gt;;) and follows the call by the module's reports (+CLCC, VOICE CALL);
-          once answered it sends the tones KEYS in order (AT+VTS; 0-9 * # A-D only),
-          and hangs up (ATH) after S seconds; --timeout: seconds to wait for the answer (default 60), then it hangs up
-  answer  waits for an incoming call (RING, +CLIP, +CLCC; --timeout seconds, default 60), answers it with ATA
-          and hangs up after S seconds
+  call    dials NUMBER (ATD&lt;number&gt;;) and follows the call by the module's reports
+          (+CLCC, VOICE CALL); once answered it sends the tones KEYS in order
+          (AT+VTS; 0-9 * # A-D only) and hangs up (ATH) after S seconds;
+          --timeout: seconds to wait for the answer (default 60), then it hangs up
+  answer  waits for an incoming call (RING, +CLIP, +CLCC; --timeout seconds, default 60),
+          answers it with ATA and hangs up after S seconds
   --for S  seconds to stay in the call once answered (default 5, above 0, at most 3600)
-  Both print the number, when the call was answered (ISO 8601, with its zone), how long it lasted and who ended it.
+  Both print the number, when the call was answered (ISO 8601, with its zone),
+  how long it lasted and who ended it.
   Exit code 0: answered (also when the far end hung up first; with --dtmf, every tone went);
   1: not answered, with the reason (busy, no answer, no carrier, no dial tone, the module's error,
   no call came, the caller hung up first). Interrupted, it hangs up first, then exits 130 or 143.
