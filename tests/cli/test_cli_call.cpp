@@ -117,6 +117,7 @@ private Q_SLOTS:
     void shouldTellACallEndedByTheCallerAfterTheAnswer();
     void shouldSayWhenNoCallCame();
     void shouldHangUpFirstWhenStopped();
+    void shouldTellThePortLostDuringACall();
     void shouldRefuseWhatCannotBeCalled_data();
     void shouldRefuseWhatCannotBeCalled();
     void shouldExplainCallsInHelp();
@@ -337,6 +338,26 @@ void TestCliCall::shouldHangUpFirstWhenStopped() {
     QCOMPARE(o[QStringLiteral("ended_by")].toString(), QStringLiteral("here"));
     QString said;
     QVERIFY2(ModuleIdle(sim, &said), qPrintable(said));
+}
+
+void TestCliCall::shouldTellThePortLostDuringACall() {
+    Sim sim;
+    QVERIFY(sim.Start(QStringLiteral("sim900"), {}));
+    QProcess cli;
+    cli.start(QStringLiteral(QUILLET_CLI_EXE),
+              {QStringLiteral("--lang=en"), QStringLiteral("--verbose"), QStringLiteral("--json"), QStringLiteral("--port"),
+               sim.path, QStringLiteral("call"), QStringLiteral("10086"), QStringLiteral("--for"), QStringLiteral("60")});
+    QVERIFY(cli.waitForStarted(kGenerous));
+    QByteArray err;
+    QVERIFY2(ErrSays(cli, err, {"> ATD10086;", "+CLCC: 1,0,0,"}), err.constData());
+    sim.Command("vanish");
+    QVERIFY(cli.waitForFinished(kGenerous));
+    QCOMPARE(cli.exitCode(), 3); // the port's trouble, not the call's
+    const QJsonObject o = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+    QCOMPARE(o[QStringLiteral("ok")].toBool(), false);
+    QCOMPARE(o[QStringLiteral("answered")].toBool(), true);
+    QCOMPARE(o[QStringLiteral("reason")].toString(), QStringLiteral("port-lost"));
+    QVERIFY(o[QStringLiteral("error")].toString().contains(QStringLiteral("disconnected")));
 }
 
 void TestCliCall::shouldRefuseWhatCannotBeCalled_data() {
