@@ -19,6 +19,7 @@ class IdentifySequence;
 class CliStoreSequence;
 class SmsListSequence;
 class CliSendSequence;
+class CliCall;
 
 // One port's work in quillet-cli: its session, the sequence run on it (one
 // of the typed pointers names it) and what is needed to report it.
@@ -34,6 +35,7 @@ struct CliRunner::Job {
     CliStoreSequence* store = nullptr; // sms read, sms delete
     CliSendSequence* send = nullptr;
     std::unique_ptr<SignalReadSequence> signal; // watch --signal: the reading under way
+    std::unique_ptr<CliCall> call; // call, answer: the call, its steps run on the session
     QString openError;
     bool done = false;
     bool interrupted = false; // a signal ended its sequence

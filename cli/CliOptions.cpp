@@ -36,6 +36,23 @@ QString StripNumber(const QString& number) {
     return out;
 }
 
+// The keys AT+VTS sends: 0-9, *, #, A-D (a-d taken as A-D); nothing else,
+// so that no key can change the command. Empty when they are all keys.
+QString CheckDtmf(const QString& keys) {
+    if (keys.isEmpty())
+        return QuilletCli::tr("--dtmf 需要按键 (0-9、*、#、A-D)");
+    constexpr int kMaxKeys = 64; // each key is one exchange with the module
+    if (keys.size() > kMaxKeys)
+        return QuilletCli::tr("--dtmf 最多 %1 个按键, \"%2\" 有 %3 个").arg(kMaxKeys).arg(keys).arg(keys.size());
+    for (const QChar c : keys) {
+        if (!QStringLiteral("0123456789*#ABCDabcd").contains(c)) {
+            const QString shown = c.isPrint() ? QString(c) : QStringLiteral("U+%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+            return QuilletCli::tr("--dtmf 只能包含按键 0-9、*、#、A-D, \"%1\" 中的 \"%2\" 不是按键").arg(keys, shown);
+        }
+    }
+    return {};
+}
+
 // A port name as given: a network name must be well formed.
 QString CheckPortName(const QString& name) {
     PortName parsed;
@@ -69,6 +86,7 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
     QStringList words; // the command and its arguments
     bool optionsEnded = false;
     bool intervalGiven = false;
+    bool forGiven = false;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& arg = args.at(i);
         if (optionsEnded || !arg.startsWith(QLatin1String("--")) || arg.size() == 2) {
@@ -172,6 +190,19 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
             if (!ok || seconds <= 0 || seconds > 3600)
                 return QuilletCli::tr("--timeout 需要大于 0、至多 3600 的秒数, 而不是 \"%1\"").arg(value);
             o.timeoutMs = static_cast<int>(seconds * 1000);
+        } else if (name == QLatin1String("--for")) {
+            bool ok = false;
+            const double seconds = needValue() ? value.toDouble(&ok) : 0;
+            if (!ok || seconds <= 0 || seconds > 3600)
+                return QuilletCli::tr("--for 需要大于 0、至多 3600 的秒数, 而不是 \"%1\"").arg(value);
+            o.callForMs = static_cast<int>(seconds * 1000);
+            forGiven = true;
+        } else if (name == QLatin1String("--dtmf")) {
+            if (!needValue())
+                return QuilletCli::tr("--dtmf 需要按键 (0-9、*、#、A-D)");
+            if (const QString problem = CheckDtmf(value); !problem.isEmpty())
+                return problem;
+            o.dtmf = value.toUpper().toLatin1();
         } else if (name == QLatin1String("--signal")) {
             o.watchSignal = true;
         } else if (name == QLatin1String("--interval")) {
@@ -218,6 +249,18 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
             else
                 o.atCommand = command.toUtf8();
         }
+    } else if (verb == QLatin1String("call")) {
+        o.command = CliOptions::Command::Call;
+        problem = words.size() == 1 ? QString() : QuilletCli::tr("用法: call 号码 [--for 秒] [--dtmf 按键]");
+        if (problem.isEmpty()) {
+            o.number = StripNumber(words.at(0));
+            if (!IsPhoneNumber(o.number))
+                problem = QuilletCli::tr("号码只能包含数字,开头可以有一个+号 (空格、-、. 和括号可以有), 而不是 \"%1\"")
+                              .arg(words.at(0));
+        }
+    } else if (verb == QLatin1String("answer")) {
+        o.command = CliOptions::Command::Answer;
+        problem = count(0);
     } else if (verb == QLatin1String("sms")) {
         const QString sub = words.isEmpty() ? QString() : words.takeFirst();
         if (sub == QLatin1String("send")) {
@@ -256,8 +299,13 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
         return QuilletCli::tr("只有 identify 和 health 可以用于多个串口");
     if (!o.centre.isEmpty() && o.command != CliOptions::Command::SmsSend)
         return QuilletCli::tr("--centre 只用于 sms send");
-    if (o.timeoutMs >= 0 && o.command != CliOptions::Command::At)
-        return QuilletCli::tr("--timeout 只用于 at");
+    const bool calling = o.command == CliOptions::Command::Call || o.command == CliOptions::Command::Answer;
+    if (o.timeoutMs >= 0 && o.command != CliOptions::Command::At && !calling)
+        return QuilletCli::tr("--timeout 只用于 at、call 和 answer");
+    if (forGiven && !calling)
+        return QuilletCli::tr("--for 只用于 call 和 answer");
+    if (!o.dtmf.isEmpty() && o.command != CliOptions::Command::Call)
+        return QuilletCli::tr("--dtmf 只用于 call");
     if (o.watchSignal && o.command != CliOptions::Command::Watch)
         return QuilletCli::tr("--signal 只用于 watch");
     if (intervalGiven && !o.watchSignal)
@@ -326,6 +374,21 @@ QString CliUsage() {
               "sms read 和 sms delete 对长短信的任何一部分的序号都作用于整条短信。\n"
               "号码中的空格、- 和括号会被去掉。C/POSIX 语言环境下输出英文。\n"
               "退出码 3 也表示串口在运行中断开 (如 watch 时拔出)。\n");
+    // Voice calls: a section of their own.
+    usage += QuilletCli::tr("\n"
+              "通话:\n"
+              "  quillet-cli --port DEV [--json] call NUMBER [--for S] [--dtmf KEYS] [--timeout S]\n"
+              "  quillet-cli --port DEV [--json] answer [--for S] [--timeout S]\n"
+              "  call    拨打 NUMBER (ATD<号码>;), 按模块的上报 (+CLCC, VOICE CALL) 跟踪通话;\n"
+              "          接通后依次发送按键音 KEYS (AT+VTS, 只能是 0-9 * # A-D),\n"
+              "          通话 S 秒后挂断 (ATH); --timeout: 等待接听的秒数 (默认 60), 到时挂断\n"
+              "  answer  等待来电 (RING, +CLIP, +CLCC; --timeout 秒, 默认 60), 用 ATA 接听,\n"
+              "          通话 S 秒后挂断\n"
+              "  --for S  接通后通话的秒数 (默认 5, 大于 0、至多 3600)\n"
+              "  两者都打印号码、接通时间 (ISO 8601, 带时区)、通话时长和由谁挂断。\n"
+              "  退出码 0: 已接通 (对方先挂断也算; 有 --dtmf 时每个按键音都已发出);\n"
+              "  1: 未接通, 附带原因 (对方忙、无人接听、无载波、无拨号音、模块的错误、\n"
+              "  没有来电、来电方先挂断)。被中断时先挂断, 再以 130 或 143 退出。\n");
     // Network ports: a section of their own.
     usage += QuilletCli::tr("\n"
               "网络串口 (ser2net):\n"

@@ -8,7 +8,7 @@
 // Options may stand anywhere before "--"; what follows "--" is an argument
 // even when it starts with "-".
 struct CliOptions {
-    enum class Command { None, Identify, Health, SmsSend, SmsList, SmsRead, SmsDelete, At, Watch };
+    enum class Command { None, Identify, Health, SmsSend, SmsList, SmsRead, SmsDelete, At, Watch, Call, Answer };
 
     QStringList ports;
     int baud = 115200;
@@ -16,12 +16,15 @@ struct CliOptions {
     bool help = false;
     bool version = false;
     Command command = Command::None;
-    QString number;      // sms send
+    QString number;      // sms send, call
     QString text;        // sms send
     QString centre;      // sms send --centre; empty: the one stored on the SIM
     int index = -1;      // sms read, sms delete
     QByteArray atCommand; // at: the command as typed, without a line end
     int timeoutMs = -1;  // at --timeout S; -1: the command's own time
+                         // call, answer: how long to wait for the answer / the call; -1: kCallWaitMs
+    int callForMs = 5000; // call, answer --for S: how long to stay in the call once answered
+    QByteArray dtmf;      // call --dtmf KEYS: the keys sent once answered (0-9 * # A-D)
     bool watchSignal = false;   // watch --signal: a signal reading every interval
     int signalIntervalMs = 2000; // watch --signal --interval S
     bool markRead = false; // sms list, sms read --mark-read: AT+CMGL/AT+CMGR mark unread messages read
@@ -30,6 +33,8 @@ struct CliOptions {
     int resumePart = 0;       // and the first part (1-based) to send
     bool quiet = false;    // --quiet, -q: no results on stdout, only errors and the exit code
     bool verbose = false;  // --verbose, -v: every command and reply line on stderr, time-stamped
+
+    static constexpr int kCallWaitMs = 60'000; // call, answer without --timeout
 
     // Commands that run on every --port at once.
     bool ManyPorts() const { return command == Command::Identify || command == Command::Health; }

@@ -1,6 +1,7 @@
 #include "cli/CliRunner.h"
 
 #include "cli/AtSequence.h"
+#include "cli/CliCall.h"
 #include "cli/CliJob.h"
 #include "cli/PortSession.h"
 #include "cli/QuilletCli.h"
@@ -269,6 +270,10 @@ void CliRunner::StartJob(Job& job) {
         session->Run(job.seq.get());
         return; // runs until stopped
     }
+    case CliOptions::Command::Call:
+    case CliOptions::Command::Answer:
+        StartCall(job);
+        return; // the call's own steps, until it is over
     default:
         StartSms(job);
         return;
@@ -286,6 +291,8 @@ void CliRunner::OnJobFinished(Job& job) {
             ReportReading(job);
         return;
     }
+    if (job.call)
+        return; // one of the call's steps; the call says when it is over
     job.done = true;
     PrintReady();
     if (std::all_of(m_jobs.begin(), m_jobs.end(), [](const auto& j) { return j->done; }))
@@ -306,9 +313,12 @@ void CliRunner::Report(Job& job) {
         !job.session->LostReason().isEmpty() && !job.interrupted)
         job.openError = QuilletCli::tr("打开串口失败") + QStringLiteral(": ") + job.session->LostReason();
     if (job.interrupted) {
-        // Only a send has something to say when cut short: what went.
+        // Only a send and a call have something to say when cut short:
+        // what went, and how the call stood when it was hung up.
         if (m_options.command == CliOptions::Command::SmsSend)
             ReportSmsSendInterrupted(job);
+        if (job.call)
+            ReportCall(job);
         return;
     }
     if (!job.openError.isEmpty()) {
@@ -330,6 +340,10 @@ void CliRunner::Report(Job& job) {
         ReportAt(job);
         break;
     case CliOptions::Command::Watch:
+        break;
+    case CliOptions::Command::Call:
+    case CliOptions::Command::Answer:
+        ReportCall(job);
         break;
     default:
         ReportSms(job);
@@ -627,6 +641,13 @@ void CliRunner::OnInterruptPoll() {
         return;
     }
     m_exit = m_signal == SIGTERM ? kExitTerminated : kExitInterrupted;
+    if (m_options.command == CliOptions::Command::Call || m_options.command == CliOptions::Command::Answer) {
+        // A call that stands is hung up first; each says when it is over.
+        for (auto& job : m_jobs)
+            if (!job->done && job->call)
+                job->call->Stop();
+        return;
+    }
     // Each port's exchange is given up before its port closes: a module
     // left at a prompt would take the next program's commands as text.
     std::vector<Job*> running;

@@ -57,6 +57,8 @@ private:
     class QJsonObject SendJson(const Job& job, int partsSent) const;
     void ReportFailure(Job& job, const QString& error, const QStringList& explanation);
     void OnUnsolicited(Job& job, const QByteArray& line);
+    void StartCall(Job& job);
+    void ReportCall(Job& job);
     void StartSignalWatch(Job& job);
     void ReportReading(Job& job);
     void OnInterruptPoll();

@@ -46,6 +46,11 @@ public:
     // closed); empty when none was.
     const QByteArray& EndedCommand() const { return m_endedCommand; }
 
+    // While a call is followed: the codes that end it (NO CARRIER, BUSY …)
+    // outside the exchange of ATD or ATA come as Unsolicited lines, as the
+    // phone page gets them, instead of to whichever command runs then.
+    void SetCallOwnsEnds(bool owns) { m_callOwnsEnds = owns; }
+
     // Whether the module waits at a prompt for the sequence's payload.
     bool AtPrompt() const { return m_atPrompt; }
     // Gives up the sequence's exchange: a prompt is answered with ESC, and
@@ -76,6 +81,7 @@ private:
     void OnLineSettled() override;
     void OnLineLost() override;
     void OnLineReceived(QByteArrayView bytes) override;
+    bool CallOwnsEnds() const override { return m_callOwnsEnds; }
 
 public:
     // Bytes came from the module but not one line read as text: at a wrong
@@ -103,4 +109,5 @@ private:
     bool m_readableLine = false;
     QByteArray m_rxLine; // a line that came in part
     bool m_finished = true;
+    bool m_callOwnsEnds = false;
 };

@@ -67,6 +67,10 @@ public:
     // never answered).
     std::int64_t DurationMs(std::int64_t nowMs) const;
     CallEndReason Reason() const { return m_reason; }
+    // Ended before the answer by a report that does not say why (+CLCC's
+    // "disconnected", VOICE CALL: END): a BUSY or NO ANSWER right after it
+    // names the reason, so whoever reports the end waits a moment for it.
+    bool ReasonMayFollow() const { return m_state == CallState::Ended && m_reasonRefinable && !Answered(); }
 
     // "01:23", "1:02:03" past an hour.
     static QString ClockText(std::int64_t ms);

@@ -1732,8 +1732,8 @@ then log out and in again (a new group takes effect at the next login).</transla
         <translation>--centre is for sms send only</translation>
     </message>
     <message>
-        <source>--timeout 只用于 at</source>
-        <translation>--timeout is for at only</translation>
+        <source>--timeout 只用于 at、call 和 answer</source>
+        <translation>--timeout is for at, call and answer only</translation>
     </message>
     <message>
         <source>%1 不存在</source>
@@ -2117,6 +2117,176 @@ Network ports (ser2net):
     <message>
         <source>接入技术</source>
         <translation>Access</translation>
+    </message>
+    <message>
+        <source>--for 需要大于 0、至多 3600 的秒数, 而不是 &quot;%1&quot;</source>
+        <translation>--for needs seconds above 0 and at most 3600, not &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>--dtmf 需要按键 (0-9、*、#、A-D)</source>
+        <translation>--dtmf needs keys (0-9, *, #, A-D)</translation>
+    </message>
+    <message>
+        <source>--dtmf 最多 %1 个按键, &quot;%2&quot; 有 %3 个</source>
+        <translation>--dtmf takes at most %1 keys; &quot;%2&quot; has %3</translation>
+    </message>
+    <message>
+        <source>--dtmf 只能包含按键 0-9、*、#、A-D, &quot;%1&quot; 中的 &quot;%2&quot; 不是按键</source>
+        <translation>--dtmf takes the keys 0-9, *, #, A-D only; &quot;%2&quot; in &quot;%1&quot; is no key</translation>
+    </message>
+    <message>
+        <source>用法: call 号码 [--for 秒] [--dtmf 按键]</source>
+        <translation>Usage: call NUMBER [--for SECONDS] [--dtmf KEYS]</translation>
+    </message>
+    <message>
+        <source>号码只能包含数字,开头可以有一个+号 (空格、-、. 和括号可以有), 而不是 &quot;%1&quot;</source>
+        <translation>The number may hold digits only, with one leading + (blanks, -, . and brackets are allowed), not &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>--for 只用于 call 和 answer</source>
+        <translation>--for is for call and answer only</translation>
+    </message>
+    <message>
+        <source>--dtmf 只用于 call</source>
+        <translation>--dtmf is for call only</translation>
+    </message>
+    <message>
+        <source>
+通话:
+  quillet-cli --port DEV [--json] call NUMBER [--for S] [--dtmf KEYS] [--timeout S]
+  quillet-cli --port DEV [--json] answer [--for S] [--timeout S]
+  call    拨打 NUMBER (ATD&lt;号码&gt;;), 按模块的上报 (+CLCC, VOICE CALL) 跟踪通话;
+          接通后依次发送按键音 KEYS (AT+VTS, 只能是 0-9 * # A-D),
+          通话 S 秒后挂断 (ATH); --timeout: 等待接听的秒数 (默认 60), 到时挂断
+  answer  等待来电 (RING, +CLIP, +CLCC; --timeout 秒, 默认 60), 用 ATA 接听,
+          通话 S 秒后挂断
+  --for S  接通后通话的秒数 (默认 5, 大于 0、至多 3600)
+  两者都打印号码、接通时间 (ISO 8601, 带时区)、通话时长和由谁挂断。
+  退出码 0: 已接通 (对方先挂断也算; 有 --dtmf 时每个按键音都已发出);
+  1: 未接通, 附带原因 (对方忙、无人接听、无载波、无拨号音、模块的错误、
+  没有来电、来电方先挂断)。被中断时先挂断, 再以 130 或 143 退出。
+</source>
+        <translation>
+Calls:
+  quillet-cli --port DEV [--json] call NUMBER [--for S] [--dtmf KEYS] [--timeout S]
+  quillet-cli --port DEV [--json] answer [--for S] [--timeout S]
+  call    dials NUMBER (ATD&lt;number&gt;;) and follows the call by the module's reports
+          (+CLCC, VOICE CALL); once answered it sends the tones KEYS in order
+          (AT+VTS; 0-9 * # A-D only) and hangs up (ATH) after S seconds;
+          --timeout: seconds to wait for the answer (default 60), then it hangs up
+  answer  waits for an incoming call (RING, +CLIP, +CLCC; --timeout seconds, default 60),
+          answers it with ATA and hangs up after S seconds
+  --for S  seconds to stay in the call once answered (default 5, above 0, at most 3600)
+  Both print the number, when the call was answered (ISO 8601, with its zone),
+  how long it lasted and who ended it.
+  Exit code 0: answered (also when the far end hung up first; with --dtmf, every tone went);
+  1: not answered, with the reason (busy, no answer, no carrier, no dial tone, the module's error,
+  no call came, the caller hung up first). Interrupted, it hangs up first, then exits 130 or 143.
+</translation>
+    </message>
+    <message>
+        <source>模块拒绝了 %1</source>
+        <translation>The module refused %1</translation>
+    </message>
+    <message>
+        <source>串口设备已断开</source>
+        <translation>The serial device was disconnected</translation>
+    </message>
+    <message>
+        <source>%1 秒内无人接听, 已挂断</source>
+        <translation>Not answered within %1 s; hung up</translation>
+    </message>
+    <message>
+        <source>%1 秒内没有来电</source>
+        <translation>No call came within %1 s</translation>
+    </message>
+    <message>
+        <source>来电方在接听前挂断</source>
+        <translation>The caller hung up before the answer</translation>
+    </message>
+    <message>
+        <source>模块拒绝了按键音 %1: %2</source>
+        <translation>The module refused the tone %1: %2</translation>
+    </message>
+    <message>
+        <source>对方在按键音 %1 发出之前挂断</source>
+        <translation>The far end hung up before the tones %1 went</translation>
+    </message>
+    <message>
+        <source>挂断失败: %1</source>
+        <translation>Hanging up failed: %1</translation>
+    </message>
+    <message>
+        <source>呼叫 %1</source>
+        <translation>call %1</translation>
+    </message>
+    <message>
+        <source>来电</source>
+        <translation>incoming call</translation>
+    </message>
+    <message>
+        <source>来电 %1</source>
+        <translation>incoming call from %1</translation>
+    </message>
+    <message>
+        <source>已接通</source>
+        <translation>answered</translation>
+    </message>
+    <message>
+        <source>已接听</source>
+        <translation>answered</translation>
+    </message>
+    <message>
+        <source>未接通</source>
+        <translation>not answered</translation>
+    </message>
+    <message>
+        <source>未接听</source>
+        <translation>not answered</translation>
+    </message>
+    <message>
+        <source>接通时间</source>
+        <translation>Answered at</translation>
+    </message>
+    <message>
+        <source>通话时长</source>
+        <translation>Duration</translation>
+    </message>
+    <message>
+        <source>%1 (%2 秒)</source>
+        <translation>%1 (%2 s)</translation>
+    </message>
+    <message>
+        <source>按键音</source>
+        <translation>Tones</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>--for %1 秒已到</source>
+        <translation>after --for %1 s</translation>
+    </message>
+    <message>
+        <source>早于 --for 的 %1 秒</source>
+        <translation>before --for %1 s ran out</translation>
+    </message>
+    <message>
+        <source>结束</source>
+        <translation>Ended</translation>
+    </message>
+    <message>
+        <source>原因</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>注意</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>模块拒绝了 %1; 相应的上报不会出现</source>
+        <translation>The module refused %1; its reports will not come</translation>
     </message>
 </context>
 <context>
