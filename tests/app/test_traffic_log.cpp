@@ -2,6 +2,32 @@
 
 #include "serial/ReplyCodes.h"
 
+#include <QFile>
+
+namespace {
+// The resident KiB of the mapping that holds p, when p has one of its own
+// about the buffer's size (-1 otherwise).
+int ResidentKiBOfBuffer(const void* p) {
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return -1;
+    const auto at = reinterpret_cast<quintptr>(p);
+    bool inside = false;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const int dash = line.indexOf('-');
+        const int space = line.indexOf(' ');
+        if (dash > 0 && space > dash && !line.startsWith("Rss") && !line.endsWith(" kB")) {
+            const quintptr from = line.left(dash).toULongLong(nullptr, 16);
+            const quintptr to = line.mid(dash + 1, space - dash - 1).toULongLong(nullptr, 16);
+            inside = from <= at && at < to && to - from >= CMD_BUF_SIZE && to - from <= CMD_BUF_SIZE + 65536;
+        } else if (inside && line.startsWith("Rss:")) {
+            return line.mid(4).trimmed().split(' ').first().toInt();
+        }
+    }
+    return -1;
+}
+} // namespace
+
 
 class TestTrafficLog : public QObject {
     Q_OBJECT
@@ -17,6 +43,7 @@ private Q_SLOTS:
     void shouldKeepEntriesInOrderWithTheirColoursWhenReceivedOnesWait();
     void shouldLogBeforeReportingARefusedTransmit();
     void shouldZeroTheBufferAfterEveryTransmit();
+    void shouldLeaveTheBufferUnwrittenBeyondWhatWasUsed();
     void shouldKeepANewestEntriesWhenTheLogOutgrowsItsBound();
     void shouldKeepEveryByteOfAMegabytePayloadInTheTable();
 };
@@ -195,3 +222,20 @@ void TestTrafficLog::shouldKeepEveryByteOfAMegabytePayloadInTheTable() {
 
 QTEST_MAIN(TestTrafficLog)
 #include "test_traffic_log.moc"
+
+void TestTrafficLog::shouldLeaveTheBufferUnwrittenBeyondWhatWasUsed() {
+    AppFixture f;
+    const int before = ResidentKiBOfBuffer(f.dlg->m_pCmdBuf);
+    if (before < 0)
+        QSKIP("the buffer shares its mapping with other memory here");
+    // A session's commands and replies: the buffer stays zero-filled, and its
+    // untouched pages stay unwritten (a megabyte the window does not hold).
+    f.SendText("AT+CSQ\r\n");
+    const QByteArray reply("\r\n+CSQ: 23,0\r\n\r\nOK\r\n");
+    std::memcpy(f.dlg->m_pCmdBuf, reply.constData(), static_cast<std::size_t>(reply.size()));
+    f.SendText("AT\r\n");
+    const std::uint8_t* b = f.dlg->m_pCmdBuf;
+    QVERIFY(std::all_of(b, b + CMD_BUF_SIZE, [](std::uint8_t v) { return v == 0; }));
+    QVERIFY2(ResidentKiBOfBuffer(f.dlg->m_pCmdBuf) <= before + 16,
+             qPrintable(QStringLiteral("%1 KiB resident").arg(ResidentKiBOfBuffer(f.dlg->m_pCmdBuf))));
+}
