@@ -5,26 +5,25 @@
 #include <QFile>
 
 namespace {
-// The resident KiB of the mapping that holds p, when p has one of its own
-// about the buffer's size (-1 otherwise).
-int ResidentKiBOfBuffer(const void* p) {
-    QFile smaps(QStringLiteral("/proc/self/smaps"));
-    if (!smaps.open(QIODevice::ReadOnly))
+// How many of the buffer's pages this process has written: present and its
+// own (/proc/self/pagemap bits 63 and 56). A page only read maps the shared
+// zero page, which is not the process's own. -1 when pagemap is unreadable.
+int WrittenPagesOfBuffer(const std::uint8_t* buf) {
+    QFile pagemap(QStringLiteral("/proc/self/pagemap"));
+    constexpr std::size_t kPage = 4096;
+    const auto first = reinterpret_cast<quintptr>(buf) / kPage;
+    if (!pagemap.open(QIODevice::ReadOnly) || !pagemap.seek(static_cast<qint64>(first * 8)))
         return -1;
-    const auto at = reinterpret_cast<quintptr>(p);
-    bool inside = false;
-    for (const QByteArray& line : smaps.readAll().split('\n')) {
-        const int dash = line.indexOf('-');
-        const int space = line.indexOf(' ');
-        if (dash > 0 && space > dash && !line.startsWith("Rss") && !line.endsWith(" kB")) {
-            const quintptr from = line.left(dash).toULongLong(nullptr, 16);
-            const quintptr to = line.mid(dash + 1, space - dash - 1).toULongLong(nullptr, 16);
-            inside = from <= at && at < to && to - from >= CMD_BUF_SIZE && to - from <= CMD_BUF_SIZE + 65536;
-        } else if (inside && line.startsWith("Rss:")) {
-            return line.mid(4).trimmed().split(' ').first().toInt();
-        }
+    const QByteArray entries = pagemap.read(CMD_BUF_SIZE / kPage * 8);
+    if (entries.size() != static_cast<qsizetype>(CMD_BUF_SIZE / kPage * 8))
+        return -1;
+    int written = 0;
+    for (qsizetype i = 0; i < entries.size(); i += 8) {
+        quint64 e = 0;
+        std::memcpy(&e, entries.constData() + i, 8);
+        written += (e >> 63 & 1) && (e >> 56 & 1);
     }
-    return -1;
+    return written;
 }
 } // namespace
 
@@ -225,17 +224,17 @@ QTEST_MAIN(TestTrafficLog)
 
 void TestTrafficLog::shouldLeaveTheBufferUnwrittenBeyondWhatWasUsed() {
     AppFixture f;
-    const int before = ResidentKiBOfBuffer(f.dlg->m_pCmdBuf);
-    if (before < 0)
-        QSKIP("the buffer shares its mapping with other memory here");
-    // A session's commands and replies: the buffer stays zero-filled, and its
-    // untouched pages stay unwritten (a megabyte the window does not hold).
+    if (WrittenPagesOfBuffer(f.dlg->m_pCmdBuf) < 0)
+        QSKIP("no /proc/self/pagemap here");
+    // A session's commands and replies: the buffer stays zero-filled, and the
+    // pages no command or reply reached stay unwritten (a megabyte the window
+    // does not hold).
     f.SendText("AT+CSQ\r\n");
     const QByteArray reply("\r\n+CSQ: 23,0\r\n\r\nOK\r\n");
     std::memcpy(f.dlg->m_pCmdBuf, reply.constData(), static_cast<std::size_t>(reply.size()));
     f.SendText("AT\r\n");
     const std::uint8_t* b = f.dlg->m_pCmdBuf;
     QVERIFY(std::all_of(b, b + CMD_BUF_SIZE, [](std::uint8_t v) { return v == 0; }));
-    QVERIFY2(ResidentKiBOfBuffer(f.dlg->m_pCmdBuf) <= before + 16,
-             qPrintable(QStringLiteral("%1 KiB resident").arg(ResidentKiBOfBuffer(f.dlg->m_pCmdBuf))));
+    const int written = WrittenPagesOfBuffer(b);
+    QVERIFY2(written <= 2, qPrintable(QStringLiteral("%1 pages of 256 written").arg(written)));
 }
