@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-l10n-tools qt6-tools-dev
   libqt6network6 libqt6test6 qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk
+  fonts-noto-cjk libfreetype-dev
   xvfb xauth
   ser2net
   desktop-file-utils appstream dpkg-dev

@@ -26,6 +26,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 static void InitQuilletResources() { Q_INIT_RESOURCE(quillet); }
 
@@ -41,9 +44,12 @@ QString CMainDlg::WindowTitle() {
 CMainDlg::CMainDlg(QWidget* parent)
     : QDialog(parent) {
     InitQuilletResources();
-    // Zeroed pages from the system: a megabyte that costs no memory until a
-    // page of it is written.
-    m_pCmdBuf = static_cast<std::uint8_t*>(std::calloc(CMD_BUF_SIZE, 1));
+    // Zeroed pages from the system, mapped on their own: a megabyte that
+    // costs no memory until a page of it is written.
+    void* buf = ::mmap(nullptr, CMD_BUF_SIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (buf == MAP_FAILED)
+        throw std::bad_alloc();
+    m_pCmdBuf = static_cast<std::uint8_t*>(buf);
 
     setObjectName(QStringLiteral("mainDlg"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -117,7 +123,7 @@ CMainDlg::~CMainDlg() {
     m_line.Port().Close();
     delete m_tab;
     m_tab = nullptr;
-    std::free(m_pCmdBuf);
+    ::munmap(m_pCmdBuf, CMD_BUF_SIZE);
     m_pCmdBuf = nullptr;
 }
 
@@ -212,10 +218,22 @@ bool CMainDlg::Transmit(Party sender, std::uint32_t wParam) {
                    LineDiscipline::Outcome::Refused;
     }
     // Cleared before the box: replies handled while it is up may send again.
-    std::memset(m_pCmdBuf, 0, CMD_BUF_SIZE);
+    ClearCmdBuf();
     if (!accepted)
         platform::MessageBox(this, tr("请先打开串口并初始化!"));
     return accepted;
+}
+
+void CMainDlg::ClearCmdBuf() {
+    // Only the pages that hold a byte are written: a page never written stays
+    // unmapped (reading it maps the shared zero page), so a session of short
+    // commands keeps a few KiB of the megabyte, not all of it.
+    static constexpr std::size_t kPage = 4096;
+    static_assert(CMD_BUF_SIZE % kPage == 0);
+    static const std::uint8_t zeros[kPage] = {};
+    for (std::size_t at = 0; at < CMD_BUF_SIZE; at += kPage)
+        if (std::memcmp(m_pCmdBuf + at, zeros, kPage) != 0)
+            std::memset(m_pCmdBuf + at, 0, kPage);
 }
 
 void CMainDlg::OnLineTransmit(Party, QByteArrayView bytes, bool binary, bool accepted) {

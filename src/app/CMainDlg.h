@@ -137,6 +137,8 @@ private:
     CPageDialog* PageOf(Party party) const;
     Party PartyOf(const QWidget* page) const;
     bool Transmit(Party sender, std::uint32_t wParam);
+    // Zero-fills m_pCmdBuf, writing only the pages that are not zero.
+    void ClearCmdBuf();
     // One of the module's own state reports.
     void OnModuleReport(const ModuleReport& report);
     void UpdateCallNotice();

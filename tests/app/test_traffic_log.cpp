@@ -2,6 +2,31 @@
 
 #include "serial/ReplyCodes.h"
 
+#include <QFile>
+
+namespace {
+// How many of the buffer's pages this process has written: present and its
+// own (/proc/self/pagemap bits 63 and 56). A page only read maps the shared
+// zero page, which is not the process's own. -1 when pagemap is unreadable.
+int WrittenPagesOfBuffer(const std::uint8_t* buf) {
+    QFile pagemap(QStringLiteral("/proc/self/pagemap"));
+    constexpr std::size_t kPage = 4096;
+    const auto first = reinterpret_cast<quintptr>(buf) / kPage;
+    if (!pagemap.open(QIODevice::ReadOnly) || !pagemap.seek(static_cast<qint64>(first * 8)))
+        return -1;
+    const QByteArray entries = pagemap.read(CMD_BUF_SIZE / kPage * 8);
+    if (entries.size() != static_cast<qsizetype>(CMD_BUF_SIZE / kPage * 8))
+        return -1;
+    int written = 0;
+    for (qsizetype i = 0; i < entries.size(); i += 8) {
+        quint64 e = 0;
+        std::memcpy(&e, entries.constData() + i, 8);
+        written += (e >> 63 & 1) && (e >> 56 & 1);
+    }
+    return written;
+}
+} // namespace
+
 
 class TestTrafficLog : public QObject {
     Q_OBJECT
@@ -17,6 +42,7 @@ private Q_SLOTS:
     void shouldKeepEntriesInOrderWithTheirColoursWhenReceivedOnesWait();
     void shouldLogBeforeReportingARefusedTransmit();
     void shouldZeroTheBufferAfterEveryTransmit();
+    void shouldLeaveTheBufferUnwrittenBeyondWhatWasUsed();
     void shouldKeepANewestEntriesWhenTheLogOutgrowsItsBound();
     void shouldKeepEveryByteOfAMegabytePayloadInTheTable();
 };
@@ -195,3 +221,20 @@ void TestTrafficLog::shouldKeepEveryByteOfAMegabytePayloadInTheTable() {
 
 QTEST_MAIN(TestTrafficLog)
 #include "test_traffic_log.moc"
+
+void TestTrafficLog::shouldLeaveTheBufferUnwrittenBeyondWhatWasUsed() {
+    AppFixture f;
+    if (WrittenPagesOfBuffer(f.dlg->m_pCmdBuf) < 0)
+        QSKIP("no /proc/self/pagemap here");
+    // A session's commands and replies: the buffer stays zero-filled, and the
+    // pages no command or reply reached stay unwritten (a megabyte the window
+    // does not hold).
+    f.SendText("AT+CSQ\r\n");
+    const QByteArray reply("\r\n+CSQ: 23,0\r\n\r\nOK\r\n");
+    std::memcpy(f.dlg->m_pCmdBuf, reply.constData(), static_cast<std::size_t>(reply.size()));
+    f.SendText("AT\r\n");
+    const std::uint8_t* b = f.dlg->m_pCmdBuf;
+    QVERIFY(std::all_of(b, b + CMD_BUF_SIZE, [](std::uint8_t v) { return v == 0; }));
+    const int written = WrittenPagesOfBuffer(b);
+    QVERIFY2(written <= 2, qPrintable(QStringLiteral("%1 pages of 256 written").arg(written)));
+}
