@@ -65,15 +65,16 @@ public:
         // During the pause the device's input is held in the driver, so that
         // a stream does not wake this thread with every piece; it is taken
         // in at least as often as the driver's read buffer (4 KiB on Linux)
-        // could half fill at the line rate. A network link keeps its own
-        // buffers and is not held.
+        // could half fill at the line rate, and every kTakeInMaxMs. A device
+        // that brings more than its line rate (a pseudo-terminal, a USB
+        // modem's port) is not held: the driver would hold its sender up.
+        // A network link keeps its own buffers and is not held.
         if (!parsed.IsNetwork() && baud > 0) {
-            const qint64 ms = qint64(kTakeInBytes) * 10 * 1000 / baud;
-            if (ms < RX_SETTLE_MS) {
-                m_takeIn = new QTimer(this);
-                m_takeIn->setInterval(static_cast<int>(std::max<qint64>(ms, 5)));
-                QObject::connect(m_takeIn, &QTimer::timeout, this, [this] { OnTakeIn(); });
-            }
+            m_nLineBytesPerSec = baud / 10;
+            const qint64 ms = std::min<qint64>(qint64(kTakeInBytes) * 1000 / m_nLineBytesPerSec, kTakeInMaxMs);
+            m_takeIn = new QTimer(this);
+            m_takeIn->setInterval(static_cast<int>(std::max<qint64>(ms, 5)));
+            QObject::connect(m_takeIn, &QTimer::timeout, this, [this] { OnTakeIn(); });
         }
         m_serial->onReadyRead = [this] { OnReadyRead(); };
         m_serial->onLost = [this](const QString& why) { OnLost(why); };
@@ -156,16 +157,30 @@ private:
         m_settleClock.start();
         m_settle->start(RX_SETTLE_MS);
         m_port->m_nSettles.fetch_add(1, std::memory_order_relaxed);
-        if (m_serial && !m_bHeld && m_serial->HoldInput(true)) {
+        if (m_serial && !m_bHeld && m_takeIn && !m_bFaster && m_serial->HoldInput(true)) {
             m_bHeld = true;
+            m_port->m_nHeldPauses.fetch_add(1, std::memory_order_relaxed);
             if (m_takeIn)
                 m_takeIn->start();
         }
     }
 
     void OnTakeIn() {
-        if (m_bHeld && m_serial)
-            m_serial->TakeIn(); // an error drops the device (OnLost)
+        if (!m_bHeld || !m_serial)
+            return;
+        m_serial->TakeIn(); // an error drops the device (OnLost)
+        // Faster than the line: the rest of the pause, and the pauses after
+        // it while it stays so, take input in as it comes.
+        if (m_serial && FasterThanTheLine()) {
+            m_bFaster = true;
+            ReleaseInput();
+        }
+    }
+
+    // More has come since the pause began than the line rate can bring.
+    bool FasterThanTheLine() const {
+        const qint64 line = m_nLineBytesPerSec * m_settleClock.elapsed() / 1000;
+        return m_serial->BytesAvailable() > 2 * line + 256;
     }
 
     void ReleaseInput() {
@@ -196,6 +211,8 @@ private:
         ReleaseInput();
         if (held)
             m_serial->TakeIn();
+        if (m_serial && m_takeIn)
+            m_bFaster = FasterThanTheLine();
         if (m_serial && m_running)
             ReadChunks();
         m_bReading = false;
@@ -303,6 +320,9 @@ private:
     QTimer* m_settle = nullptr;
     QTimer* m_takeIn = nullptr; // takes held input in during a long pause
     static constexpr int kTakeInBytes = 2048;
+    static constexpr int kTakeInMaxMs = 50;
+    qint64 m_nLineBytesPerSec = 0;
+    bool m_bFaster = false;     // the input came faster than the line rate
     bool m_bHeld = false;       // the device's input is held during the pause
     QElapsedTimer m_settleClock;
     QByteArray m_leftover; // read from the device, never part of a chunk

@@ -102,6 +102,8 @@ public:
     // Times the worker was woken to take input in outside its reads (the
     // device's notifications and the takes during a pause).
     std::uint64_t InputWakeCount() const { return m_nInputWakes.load(); }
+    // Pauses during which the device's input was held in the driver.
+    std::uint64_t HeldPauseCount() const { return m_nHeldPauses.load(); }
 
 private:
     friend class SerialIo;
@@ -154,6 +156,7 @@ private:
     std::atomic<std::uint64_t> m_nSettles{0};
     std::atomic<std::uint64_t> m_nShortestSettleMs{UINT64_MAX};
     std::atomic<std::uint64_t> m_nInputWakes{0};
+    std::atomic<std::uint64_t> m_nHeldPauses{0};
     // Write progress: bytes requested (UI thread) and bytes the device has
     // written or dropped (I/O thread), both since the open; a wake-up of
     // the UI thread is posted only when none is pending.
