@@ -320,7 +320,7 @@ private:
     QTimer* m_settle = nullptr;
     QTimer* m_takeIn = nullptr; // takes held input in during a long pause
     static constexpr int kTakeInBytes = 2048;
-    static constexpr int kTakeInMaxMs = 50;
+    static constexpr int kTakeInMaxMs = 100;
     qint64 m_nLineBytesPerSec = 0;
     bool m_bFaster = false;     // the input came faster than the line rate
     bool m_bHeld = false;       // the device's input is held during the pause

@@ -471,8 +471,8 @@ TEST(SerialPortTransfer, AStreamAtTheLineRateArrivesWholeAndInOrderWithFewWakeUp
     const std::uint64_t pauses = port.SettleCount() - settles;
     ASSERT_GE(pauses, 2u); // the stream spans several pauses
     EXPECT_EQ(port.HeldPauseCount() - held, pauses); // within the line rate: held every time
-    // The first byte of each pause and a take-in every 50 ms of it.
-    EXPECT_LE(port.InputWakeCount() - wakes, pauses * (RX_SETTLE_MS / 50 + 2))
+    // The first byte of each pause and a take-in every 100 ms of it, at most.
+    EXPECT_LE(port.InputWakeCount() - wakes, pauses * (RX_SETTLE_MS / 100 + 2))
         << "wake-ups " << port.InputWakeCount() - wakes << " over " << pauses << " pauses";
     port.Close();
 }
