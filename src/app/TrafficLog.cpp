@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QRawFont>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QTextLayout>
@@ -341,8 +342,20 @@ void TrafficCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->restore();
 }
 
+const QString& TrafficCellDelegate::Ellipsis(const QFont& font) const {
+    if (m_ellipsis.isEmpty() || font != m_ellipsisFont) {
+        m_ellipsisFont = font;
+        // The font's own face, not a fallback: a fallback's ellipsis would
+        // move the text that is kept.
+        const QRawFont raw = QRawFont::fromFont(font);
+        m_ellipsis = raw.isValid() && !raw.supportsCharacter(QChar(0x2026)) ? QStringLiteral("...")
+                                                                            : QString(QChar(0x2026));
+    }
+    return m_ellipsis;
+}
+
 void TrafficCellDelegate::DrawText(QPainter* painter, const QStyleOptionViewItem& opt, const QRect& textRect,
-                                   const QStyle* style, const QWidget* widget) {
+                                   const QStyle* style, const QWidget* widget) const {
     const QString& text = opt.text;
 
     // The style's margins and colours, as it would paint the text itself.
@@ -389,18 +402,23 @@ void TrafficCellDelegate::DrawText(QPainter* painter, const QStyleOptionViewItem
     } else {
         // Cut between characters where the ellipsis still fits after them,
         // as an elided text ends (the cut text is always too wide: see
-        // initStyleOption).
-        const QString ellipsis(QChar(0x2026));
+        // initStyleOption). The kept part and the ellipsis are laid out
+        // together: a face may draw its ellipsis differently beside Latin
+        // text than alone.
+        const QString& ellipsis = Ellipsis(opt.font);
         const qreal room = r.width() - opt.fontMetrics.horizontalAdvance(ellipsis);
         int cut = std::max(0, line.xToCursor(room, QTextLine::CursorBetweenCharacters));
         while (cut > 0 && line.cursorToX(cut) > room)
             --cut;
-        const qreal end = cut > 0 ? line.cursorToX(cut) : 0;
-        painter->save();
-        painter->setClipRect(QRectF(r.left(), r.top(), end, r.height()), Qt::IntersectClip);
-        line.draw(painter, QPointF(r.left(), y));
-        painter->restore();
-        painter->drawText(QPointF(r.left() + end, y + line.ascent()), ellipsis);
+        QTextLayout elided(text.left(cut) + ellipsis, opt.font, painter->device());
+        elided.setTextOption(textOption);
+        elided.beginLayout();
+        QTextLine kept = elided.createLine();
+        if (kept.isValid())
+            kept.setLineWidth(r.width());
+        elided.endLayout();
+        if (kept.isValid())
+            kept.draw(painter, QPointF(r.left(), y));
     }
     painter->restore();
 }

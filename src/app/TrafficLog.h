@@ -148,7 +148,12 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
-    static void DrawText(QPainter* painter, const QStyleOptionViewItem& opt, const QRect& textRect,
-                         const QStyle* style, const QWidget* widget);
+    void DrawText(QPainter* painter, const QStyleOptionViewItem& opt, const QRect& textRect,
+                  const QStyle* style, const QWidget* widget) const;
+    // The ellipsis as an elided text ends in this font: "…" when the font
+    // itself has it, else "..." (as QFontMetrics::elidedText does).
+    const QString& Ellipsis(const QFont& font) const;
+    mutable QFont m_ellipsisFont;
+    mutable QString m_ellipsis;
 };
 

@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QPaintEvent>
+#include <QRawFont>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QScreen>
@@ -360,12 +362,32 @@ void TestTrafficLogView::shouldPaintOnlyTheNewRowsOfTheTable() {
 void TestTrafficLogView::shouldPaintACellAsTheStyleWould_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("selected");
-    QTest::newRow("fits") << QStringLiteral("IRP_MJ_READ") << false;
-    QTest::newRow("fits, selected") << QStringLiteral("12:34:56.789") << true;
-    QTest::newRow("cut with an ellipsis") << QStringLiteral("41 54 2B 43 53 51 0D 0A ").repeated(12) << false;
-    QTest::newRow("cut, selected") << QStringLiteral("2B 43 4D 47 4C 3A 20 31 ").repeated(12) << true;
+    QTest::addColumn<QString>("family"); // empty: the application's font
+    QTest::newRow("fits") << QStringLiteral("IRP_MJ_READ") << false << QString();
+    QTest::newRow("fits, selected") << QStringLiteral("12:34:56.789") << true << QString();
+    QTest::newRow("cut with an ellipsis") << QStringLiteral("41 54 2B 43 53 51 0D 0A ").repeated(12) << false << QString();
+    QTest::newRow("cut, selected") << QStringLiteral("2B 43 4D 47 4C 3A 20 31 ").repeated(12) << true << QString();
     QTest::newRow("cut, a long count at the end")
-        << (QStringLiteral("4F 4B 0D 0A ").repeated(40) + QStringLiteral("…(共 %1 字节)").arg(70000)) << false;
+        << (QStringLiteral("4F 4B 0D 0A ").repeated(40) + QStringLiteral("…(共 %1 字节)").arg(70000)) << false << QString();
+    // The window's face where the machine has it: its ellipsis is wide.
+    if (QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC")))
+        QTest::newRow("cut, in the window's CJK face")
+            << QStringLiteral("2C 2C 22 32 34 2F 30 35 ").repeated(12) << false << QStringLiteral("Noto Sans CJK SC");
+    // A face without the ellipsis character: an elided text ends in "...".
+    QString without;
+    for (const QString& family : QFontDatabase::families()) {
+        const QRawFont raw = QRawFont::fromFont(QFont(family));
+        const auto systems = QFontDatabase::writingSystems(family);
+        if (raw.isValid() && raw.familyName() == family && !raw.supportsCharacter(QChar(0x2026)) &&
+            raw.supportsCharacter(QLatin1Char('.')) && systems.contains(QFontDatabase::Latin) &&
+            !systems.contains(QFontDatabase::Symbol)) {
+            without = family;
+            break;
+        }
+    }
+    if (!without.isEmpty())
+        QTest::newRow("cut, in a face without an ellipsis")
+            << QStringLiteral("41 54 2B 43 53 51 0D 0A ").repeated(12) << false << without;
 }
 
 // The table's delegate lays its cells' text out itself; what it paints is
@@ -374,7 +396,10 @@ void TestTrafficLogView::shouldPaintACellAsTheStyleWould_data() {
 void TestTrafficLogView::shouldPaintACellAsTheStyleWould() {
     QFETCH(QString, text);
     QFETCH(bool, selected);
+    QFETCH(QString, family);
     QTableView table;
+    if (!family.isEmpty())
+        table.setFont(QFont(family));
     QStandardItemModel model(1, 1);
     model.setItem(0, 0, new QStandardItem(text));
     table.setModel(&model);
@@ -384,6 +409,8 @@ void TestTrafficLogView::shouldPaintACellAsTheStyleWould() {
     table.setColumnWidth(0, 260);
     QStyleOptionViewItem option;
     option.initFrom(table.viewport());
+    option.font = table.font();
+    option.fontMetrics = QFontMetrics(option.font);
     option.rect = QRect(0, 0, 260, 24);
     option.widget = &table;
     option.textElideMode = Qt::ElideRight;
@@ -395,6 +422,9 @@ void TestTrafficLogView::shouldPaintACellAsTheStyleWould() {
         QImage image(option.rect.size(), QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
+        // The painter's own font is not the cell's (a view's viewport may
+        // have another).
+        painter.setFont(QFont(QStringLiteral("DejaVu Serif"), 20));
         delegate.paint(&painter, option, model.index(0, 0));
         return image;
     };
