@@ -369,6 +369,7 @@ void TestTrafficLogView::shouldPaintACellAsTheStyleWould_data() {
     QTest::newRow("cut, selected") << QStringLiteral("2B 43 4D 47 4C 3A 20 31 ").repeated(12) << true << QString();
     QTest::newRow("cut, a long count at the end")
         << (QStringLiteral("4F 4B 0D 0A ").repeated(40) + QStringLiteral("…(共 %1 字节)").arg(70000)) << false << QString();
+    QTest::newRow("one word wider than the cell") << QStringLiteral("A").repeated(200) << false << QString();
     // The window's face where the machine has it: its ellipsis is wide.
     if (QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC")))
         QTest::newRow("cut, in the window's CJK face")
