@@ -92,6 +92,8 @@ def main():
     ap.add_argument("--max-retries", type=int, default=3, help="redo a run that other load disturbed")
     ap.add_argument("--stall-mib", type=float, nargs="+", default=[8, 16, 64],
                     help="flood sizes at which bench_receive measures the longest stall")
+    ap.add_argument("--display", type=int, default=91,
+                    help="first of the three X displays the run uses (this one and the next two)")
     ap.add_argument("--quick", action="store_true",
                     help="1 rep, 0.25 MiB paced, 10 s idle, no waiting for a quiet machine, no redoing")
     args = ap.parse_args()
@@ -105,10 +107,10 @@ def main():
     tests = "flood,idle,paced"
     peer = None
     if shutil.which("cutecom"):
-        peer = figures(run_bench(args.bench, os.path.join(out, "cutecom"), ["--target", "cutecom"], tests, args, 91))
+        peer = figures(run_bench(args.bench, os.path.join(out, "cutecom"), ["--target", "cutecom"], tests, args, args.display))
     ours = figures(run_bench(args.bench, os.path.join(out, "quillet"),
                              ["--target", "cmd", "--name", "quillet", "--cmd", f"{quillet} {{tty}}",
-                              "--open-keys", "click:35,131"], tests, args, 92))
+                              "--open-keys", "click:35,131"], tests, args, args.display + 1))
 
     print(f"receiving lines of 64 bytes, flood {args.flood_mib:g} MiB x{args.reps}, paced {args.paced_mib:g} MiB")
     print(f"{'':34} {'quillet':>10} {'cutecom':>10} {'ratio':>7}  goal")
@@ -133,9 +135,9 @@ def main():
         env = dict(os.environ)
         xvfb = None
         if not env.get("DISPLAY"):
-            xvfb = subprocess.Popen(["Xvfb", ":93", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            xvfb = subprocess.Popen(["Xvfb", f":{args.display + 2}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            env.update(DISPLAY=":93", QT_QPA_PLATFORM="xcb")
+            env.update(DISPLAY=f":{args.display + 2}", QT_QPA_PLATFORM="xcb")
             import time
             time.sleep(1)
         try:

@@ -3,11 +3,18 @@
 #include "codec/SmsPduDecoder.h"
 #include "serial/ReplyExplainer.h"
 
+#include <QApplication>
+#include <QPainter>
+#include <QRawFont>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QTextLayout>
 #include <QTime>
 #include <QTimeZone>
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 LogStamp LogStamp::FromUtc(const QDateTime& utc, LogZone zone) {
     const QDateTime u = utc.toUTC();
@@ -305,3 +312,113 @@ void TrafficCellDelegate::initStyleOption(QStyleOptionViewItem* option,
         option->text.truncate(keep);
 }
 
+
+void TrafficCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    // Where the style puts the text, asked while the option still has it.
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    // What the style's CE_ItemViewItem paints for a cell without a check
+    // box or icon, but the text: the panel (and selection) first, the focus
+    // frame last.
+    painter->save();
+    painter->setClipRect(opt.rect);
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+    if (!opt.text.isEmpty())
+        DrawText(painter, opt, textRect, style, widget);
+    if (opt.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(opt);
+        focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &opt, widget);
+        focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        const QPalette::ColorGroup cg = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        focus.backgroundColor =
+            opt.palette.color(cg, (opt.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+    }
+    painter->restore();
+}
+
+const QString& TrafficCellDelegate::Ellipsis(const QFont& font) const {
+    if (m_ellipsis.isEmpty() || font != m_ellipsisFont) {
+        m_ellipsisFont = font;
+        // The font's own face, not a fallback: a fallback's ellipsis would
+        // move the text that is kept.
+        const QRawFont raw = QRawFont::fromFont(font);
+        m_ellipsis = raw.isValid() && !raw.supportsCharacter(QChar(0x2026)) ? QStringLiteral("...")
+                                                                            : QString(QChar(0x2026));
+    }
+    return m_ellipsis;
+}
+
+void TrafficCellDelegate::DrawText(QPainter* painter, const QStyleOptionViewItem& opt, const QRect& textRect,
+                                   const QStyle* style, const QWidget* widget) const {
+    const QString& text = opt.text;
+
+    // The style's margins and colours, as it would paint the text itself.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect r = textRect.adjusted(margin, 0, -margin, 0);
+    if (r.width() <= 0)
+        return;
+    const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : !(opt.state & QStyle::State_Active) ? QPalette::Inactive
+                                                                              : QPalette::Normal;
+    const QPalette::ColorRole role =
+        (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
+
+    QTextLayout layout(text, opt.font, painter->device());
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::NoWrap);
+    textOption.setTextDirection(opt.direction);
+    layout.setTextOption(textOption);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) {
+        layout.endLayout();
+        return;
+    }
+    line.setLineWidth(r.width());
+    layout.endLayout();
+
+    const qreal natural = line.naturalTextWidth();
+    const Qt::Alignment align = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
+    qreal y = r.top();
+    if (align & Qt::AlignVCenter)
+        y += (r.height() - line.height()) / 2;
+    else if (align & Qt::AlignBottom)
+        y += r.height() - line.height();
+    painter->save();
+    painter->setPen(opt.palette.color(group, role));
+    if (natural <= r.width()) {
+        qreal x = r.left();
+        if (align & Qt::AlignRight)
+            x += r.width() - natural;
+        else if (align & Qt::AlignHCenter)
+            x += (r.width() - natural) / 2;
+        line.draw(painter, QPointF(x, y));
+    } else {
+        // Cut between characters where the ellipsis still fits after them,
+        // as an elided text ends (the cut text is always too wide: see
+        // initStyleOption). The kept part and the ellipsis are laid out
+        // together: a face may draw its ellipsis differently beside Latin
+        // text than alone.
+        const QString& ellipsis = Ellipsis(opt.font);
+        const qreal room = r.width() - opt.fontMetrics.horizontalAdvance(ellipsis);
+        int cut = std::max(0, line.xToCursor(room, QTextLine::CursorBetweenCharacters));
+        while (cut > 0 && line.cursorToX(cut) > room)
+            --cut;
+        QTextLayout elided(text.left(cut) + ellipsis, opt.font, painter->device());
+        elided.setTextOption(textOption);
+        elided.beginLayout();
+        QTextLine kept = elided.createLine();
+        if (kept.isValid())
+            kept.setLineWidth(r.width());
+        elided.endLayout();
+        if (kept.isValid())
+            kept.draw(painter, QPointF(r.left(), y));
+    }
+    painter->restore();
+}

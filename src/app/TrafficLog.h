@@ -138,7 +138,22 @@ class TrafficCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // The style paints the cell's panel, selection and focus; the text is
+    // laid out once here. The style's own text painting shapes a cell three
+    // times (to lay it out, to elide it, to draw it), and at the line rate
+    // every frame brings new rows.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    void DrawText(QPainter* painter, const QStyleOptionViewItem& opt, const QRect& textRect,
+                  const QStyle* style, const QWidget* widget) const;
+    // The ellipsis as an elided text ends in this font: "…" when the font
+    // itself has it, else "..." (as QFontMetrics::elidedText does).
+    const QString& Ellipsis(const QFont& font) const;
+    mutable QFont m_ellipsisFont;
+    mutable QString m_ellipsis;
 };
 

@@ -62,6 +62,20 @@ public:
         // tail is still on the way.
         m_settle->setTimerType(Qt::PreciseTimer);
         QObject::connect(m_settle, &QTimer::timeout, this, [this] { OnSettled(); });
+        // During the pause the device's input is held in the driver, so that
+        // a stream does not wake this thread with every piece; it is taken
+        // in at least as often as the driver's read buffer (4 KiB on Linux)
+        // could half fill at the line rate, and every kTakeInMaxMs. A device
+        // that brings more than its line rate (a pseudo-terminal, a USB
+        // modem's port) is not held: the driver would hold its sender up.
+        // A network link keeps its own buffers and is not held.
+        if (!parsed.IsNetwork() && baud > 0) {
+            m_nLineBytesPerSec = baud / 10;
+            const qint64 ms = std::min<qint64>(qint64(kTakeInBytes) * 1000 / m_nLineBytesPerSec, kTakeInMaxMs);
+            m_takeIn = new QTimer(this);
+            m_takeIn->setInterval(static_cast<int>(std::max<qint64>(ms, 5)));
+            QObject::connect(m_takeIn, &QTimer::timeout, this, [this] { OnTakeIn(); });
+        }
         m_serial->onReadyRead = [this] { OnReadyRead(); };
         m_serial->onLost = [this](const QString& why) { OnLost(why); };
         m_serial->onLinked = [this] { m_port->m_bLinked = true; };
@@ -87,6 +101,7 @@ public:
         if (!running) {
             if (m_settle)
                 m_settle->stop();
+            ReleaseInput();
             return;
         }
         if (m_serial && m_serial->BytesAvailable() > 0)
@@ -108,6 +123,14 @@ public:
         m_running = false;
         delete m_settle;
         m_settle = nullptr;
+        delete m_takeIn;
+        m_takeIn = nullptr;
+        if (m_serial && m_bHeld) {
+            // What came during the pause is in the driver, where it would
+            // have been taken in had the input not been held.
+            ReleaseInput();
+            m_serial->TakeIn(); // may find the device gone (OnLost)
+        }
         if (m_serial) {
             KeepBuffered();
             // What the line has not taken yet is dropped: a real UART would
@@ -122,6 +145,8 @@ public:
 
 private:
     void OnReadyRead() {
+        if (!m_bReading)
+            m_port->m_nInputWakes.fetch_add(1, std::memory_order_relaxed);
         // The first character starts the settle pause that gathers the rest
         // of the reply into one chunk.
         if (m_running && m_settle && !m_settle->isActive() && !m_bReading)
@@ -132,6 +157,38 @@ private:
         m_settleClock.start();
         m_settle->start(RX_SETTLE_MS);
         m_port->m_nSettles.fetch_add(1, std::memory_order_relaxed);
+        if (m_serial && !m_bHeld && m_takeIn && !m_bFaster && m_serial->HoldInput(true)) {
+            m_bHeld = true;
+            m_port->m_nHeldPauses.fetch_add(1, std::memory_order_relaxed);
+            if (m_takeIn)
+                m_takeIn->start();
+        }
+    }
+
+    void OnTakeIn() {
+        if (!m_bHeld || !m_serial)
+            return;
+        m_serial->TakeIn(); // an error drops the device (OnLost)
+        // Faster than the line: the rest of the pause, and the pauses after
+        // it while it stays so, take input in as it comes.
+        if (m_serial && FasterThanTheLine()) {
+            m_bFaster = true;
+            ReleaseInput();
+        }
+    }
+
+    // More has come since the pause began than the line rate can bring.
+    bool FasterThanTheLine() const {
+        const qint64 line = m_nLineBytesPerSec * m_settleClock.elapsed() / 1000;
+        return m_serial->BytesAvailable() > 2 * line + 256;
+    }
+
+    void ReleaseInput() {
+        if (m_takeIn)
+            m_takeIn->stop();
+        if (m_bHeld && m_serial)
+            m_serial->HoldInput(false);
+        m_bHeld = false;
     }
 
     void OnSettled() {
@@ -147,7 +204,17 @@ private:
         }
         m_port->NoteSettle(elapsed);
         m_bReading = true;
-        ReadChunks();
+        // Everything that came during the pause is taken in before the read,
+        // as it would have been had the input not been held: a reply's tail
+        // never waits for another pause.
+        const bool held = m_bHeld;
+        ReleaseInput();
+        if (held)
+            m_serial->TakeIn();
+        if (m_serial && m_takeIn)
+            m_bFaster = FasterThanTheLine();
+        if (m_serial && m_running)
+            ReadChunks();
         m_bReading = false;
         if (m_serial && m_serial->BytesAvailable() > 0 && m_settle && !m_settle->isActive())
             StartSettle();
@@ -238,6 +305,7 @@ private:
         m_running = false;
         if (m_settle)
             m_settle->stop();
+        ReleaseInput();
         KeepBuffered();
         DropUnwritten();
         m_serial->Close();
@@ -250,6 +318,12 @@ private:
     CSerialPort* m_port;
     PortTransport* m_serial = nullptr;
     QTimer* m_settle = nullptr;
+    QTimer* m_takeIn = nullptr; // takes held input in during a long pause
+    static constexpr int kTakeInBytes = 2048;
+    static constexpr int kTakeInMaxMs = 100;
+    qint64 m_nLineBytesPerSec = 0;
+    bool m_bFaster = false;     // the input came faster than the line rate
+    bool m_bHeld = false;       // the device's input is held during the pause
     QElapsedTimer m_settleClock;
     QByteArray m_leftover; // read from the device, never part of a chunk
     bool m_running = false;

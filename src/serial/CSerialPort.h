@@ -99,6 +99,11 @@ public:
     // Settle pauses started, and the shortest one that ended in a read.
     std::uint64_t SettleCount() const { return m_nSettles.load(); }
     std::uint64_t ShortestSettleMs() const { return m_nShortestSettleMs.load(); }
+    // Times the worker was woken to take input in outside its reads (the
+    // device's notifications and the takes during a pause).
+    std::uint64_t InputWakeCount() const { return m_nInputWakes.load(); }
+    // Pauses during which the device's input was held in the driver.
+    std::uint64_t HeldPauseCount() const { return m_nHeldPauses.load(); }
 
 private:
     friend class SerialIo;
@@ -150,6 +155,8 @@ private:
     std::atomic<std::uint64_t> m_nPosted{0};
     std::atomic<std::uint64_t> m_nSettles{0};
     std::atomic<std::uint64_t> m_nShortestSettleMs{UINT64_MAX};
+    std::atomic<std::uint64_t> m_nInputWakes{0};
+    std::atomic<std::uint64_t> m_nHeldPauses{0};
     // Write progress: bytes requested (UI thread) and bytes the device has
     // written or dropped (I/O thread), both since the open; a wake-up of
     // the UI thread is posted only when none is pending.

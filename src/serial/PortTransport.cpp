@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -79,6 +80,32 @@ void LocalTransport::TakeIn() {
 
 int LocalTransport::Handle() const { return m_serial ? static_cast<int>(m_serial->handle()) : -1; }
 
+bool LocalTransport::HoldInput(bool hold) {
+    if (!hold) {
+        if (m_held)
+            m_held->setEnabled(true);
+        m_held = nullptr;
+        return false;
+    }
+    if (m_held)
+        return true;
+    if (!m_serial || m_gone)
+        return false;
+    // QSerialPort watches the device with a read notifier of its own (its
+    // child); it has no call to pause it. Only one it left enabled is held
+    // off, so that a notifier it stopped itself (a full buffer, an error)
+    // stays as it was. Without one (never seen) nothing is held and the
+    // input comes as before.
+    for (QSocketNotifier* n : m_serial->findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
+        if (n->type() == QSocketNotifier::Read && n->isEnabled()) {
+            n->setEnabled(false);
+            m_held = n;
+            return true;
+        }
+    }
+    return false;
+}
+
 qint64 LocalTransport::Write(const QByteArray& data) { return m_serial ? m_serial->write(data) : -1; }
 
 qint64 LocalTransport::DropOutput() {
@@ -100,6 +127,7 @@ void LocalTransport::Purge() {
 void LocalTransport::Close() {
     if (!m_serial)
         return;
+    HoldInput(false);
     // What the line has not taken is dropped: a real UART would otherwise
     // hold the close until it has drained.
     if (!m_gone)

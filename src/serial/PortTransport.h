@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QString>
 
 #include <deque>
@@ -13,6 +15,7 @@
 #include <optional>
 
 class QSerialPort;
+
 class QTcpSocket;
 class QTimer;
 
@@ -38,6 +41,11 @@ public:
     virtual void TakeIn() = 0;
     // A descriptor to poll for input, or -1.
     virtual int Handle() const = 0;
+    // While held, what comes in waits in the driver and is taken in only by
+    // TakeIn(): a stream then wakes the worker when it asks, not with every
+    // piece the line brings. Releasing does not take anything in. Returns
+    // whether the input is held now (a device that cannot hold says no).
+    virtual bool HoldInput(bool hold) { (void)hold; return false; }
     // Returns how much of data was taken (all of it but on a failure).
     virtual qint64 Write(const QByteArray& data) = 0;
     // Drops what the line has not taken yet; returns how many bytes that was.
@@ -56,6 +64,7 @@ public:
     QByteArray Read(qint64 max) override;
     void TakeIn() override;
     int Handle() const override;
+    bool HoldInput(bool hold) override;
     qint64 Write(const QByteArray& data) override;
     qint64 DropOutput() override;
     void Purge() override;
@@ -66,6 +75,7 @@ private:
     int m_baud;
     QSerialPort* m_serial = nullptr;
     bool m_gone = false; // reported lost
+    QPointer<QSocketNotifier> m_held; // the device's read notifier, while held off
 };
 
 // A serial port shared over TCP (ser2net): raw (socket://) or telnet with

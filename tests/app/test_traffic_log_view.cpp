@@ -2,11 +2,16 @@
 // them, the bound, selection and copy returning exactly what was logged, and
 // following the end only while it is in view.
 #include "app/TrafficLogView.h"
+#include "app/TrafficLog.h"
 #include "app/TrafficPane.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QPaintEvent>
+#include <QRawFont>
+#include <QPainter>
+#include <QStandardItemModel>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
@@ -73,6 +78,8 @@ private Q_SLOTS:
     void shouldKeepWhatTheUserTypesWhileEntriesGoToTheEnd();
     void shouldPaintOnlyTheNewLinesWhileFollowing();
     void shouldPaintOnlyTheNewRowsOfTheTable();
+    void shouldPaintACellAsTheStyleWould_data();
+    void shouldPaintACellAsTheStyleWould();
 };
 
 void TestTrafficLogView::shouldBreakLinesAsTheLogShowsThem_data() {
@@ -350,4 +357,87 @@ void TestTrafficLogView::shouldPaintOnlyTheNewRowsOfTheTable() {
     const QModelIndex last = table->model()->index(table->model()->rowCount() - 1, 3);
     QVERIFY(table->viewport()->rect().contains(table->visualRect(last)));
     QVERIFY(table->model()->data(last).toString().startsWith(QStringLiteral("52 49 4E 47")));
+}
+
+void TestTrafficLogView::shouldPaintACellAsTheStyleWould_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QString>("family"); // empty: the application's font
+    QTest::newRow("fits") << QStringLiteral("IRP_MJ_READ") << false << QString();
+    QTest::newRow("fits, selected") << QStringLiteral("12:34:56.789") << true << QString();
+    QTest::newRow("cut with an ellipsis") << QStringLiteral("41 54 2B 43 53 51 0D 0A ").repeated(12) << false << QString();
+    QTest::newRow("cut, selected") << QStringLiteral("2B 43 4D 47 4C 3A 20 31 ").repeated(12) << true << QString();
+    QTest::newRow("cut, a long count at the end")
+        << (QStringLiteral("4F 4B 0D 0A ").repeated(40) + QStringLiteral("…(共 %1 字节)").arg(70000)) << false << QString();
+    QTest::newRow("one word wider than the cell") << QStringLiteral("A").repeated(200) << false << QString();
+    // The window's face where the machine has it: its ellipsis is wide.
+    if (QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC")))
+        QTest::newRow("cut, in the window's CJK face")
+            << QStringLiteral("2C 2C 22 32 34 2F 30 35 ").repeated(12) << false << QStringLiteral("Noto Sans CJK SC");
+    // A face without the ellipsis character: an elided text ends in "...".
+    QString without;
+    for (const QString& family : QFontDatabase::families()) {
+        const QRawFont raw = QRawFont::fromFont(QFont(family));
+        const auto systems = QFontDatabase::writingSystems(family);
+        if (raw.isValid() && raw.familyName() == family && !raw.supportsCharacter(QChar(0x2026)) &&
+            raw.supportsCharacter(QLatin1Char('.')) && systems.contains(QFontDatabase::Latin) &&
+            !systems.contains(QFontDatabase::Symbol)) {
+            without = family;
+            break;
+        }
+    }
+    if (!without.isEmpty())
+        QTest::newRow("cut, in a face without an ellipsis")
+            << QStringLiteral("41 54 2B 43 53 51 0D 0A ").repeated(12) << false << without;
+}
+
+// The table's delegate lays its cells' text out itself; what it paints is
+// what the style's own painting of the cell gives (the text, its colour,
+// where it is cut and the ellipsis), pixel for pixel.
+void TestTrafficLogView::shouldPaintACellAsTheStyleWould() {
+    QFETCH(QString, text);
+    QFETCH(bool, selected);
+    QFETCH(QString, family);
+    QTableView table;
+    if (!family.isEmpty())
+        table.setFont(QFont(family));
+    QStandardItemModel model(1, 1);
+    model.setItem(0, 0, new QStandardItem(text));
+    table.setModel(&model);
+    table.setWordWrap(false);
+    table.setTextElideMode(Qt::ElideRight);
+    table.resize(400, 120);
+    table.setColumnWidth(0, 260);
+    QStyleOptionViewItem option;
+    option.initFrom(table.viewport());
+    option.font = table.font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.rect = QRect(0, 0, 260, 24);
+    option.widget = &table;
+    option.textElideMode = Qt::ElideRight;
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.state |= QStyle::State_Enabled | QStyle::State_Active;
+    if (selected)
+        option.state |= QStyle::State_Selected;
+    auto paint = [&](QAbstractItemDelegate& delegate) {
+        QImage image(option.rect.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        // The painter's own font is not the cell's (a view's viewport may
+        // have another).
+        painter.setFont(QFont(QStringLiteral("DejaVu Serif"), 20));
+        delegate.paint(&painter, option, model.index(0, 0));
+        return image;
+    };
+    TrafficCellDelegate ours;
+    QStyledItemDelegate styles;
+    const QImage mine = paint(ours);
+    const QImage theirs = paint(styles);
+    if (mine != theirs) {
+        mine.save(QStringLiteral("/tmp/cell-ours.png"));
+        theirs.save(QStringLiteral("/tmp/cell-style.png"));
+    }
+    QVERIFY2(mine == theirs, "the cell differs from the style's (see /tmp/cell-ours.png, /tmp/cell-style.png)");
+    // Not a blank cell: the text is there.
+    QVERIFY(mine != QImage(mine.size(), mine.format()));
 }

@@ -168,6 +168,7 @@ TEST_F(SerialPortTest, AFloodOfAMegabyteArrivesWholeInChunksOfAtMostOneKilobyte)
     for (int i = 0; flood.size() < 1024 * 1024; ++i)
         flood += "+CMGL: " + QByteArray::number(i).rightJustified(7, '0') + ",\"REC READ\"\r\n";
     flood.truncate(1024 * 1024);
+    const std::uint64_t held = port.HeldPauseCount();
     sim.SendUnsolicited(flood);
     QByteArray got;
     ASSERT_TRUE(WaitUntil(
@@ -181,6 +182,10 @@ TEST_F(SerialPortTest, AFloodOfAMegabyteArrivesWholeInChunksOfAtMostOneKilobyte)
         },
         120000));
     EXPECT_EQ(got, flood);
+    // Faster than its line rate: the input is held in the driver for the
+    // first pause at most (until a take-in finds more than the line brings),
+    // which would otherwise hold the sender up in every pause.
+    EXPECT_LE(port.HeldPauseCount() - held, 1u) << "of " << port.SettleCount() << " pauses";
 }
 
 TEST_F(SerialPortTest, ABurstReachesTheOwnerOneChunkAtATimeInOrderWhileABoxHoldsTheRestBack) {
@@ -429,6 +434,46 @@ TEST(SerialPortTransfer, ALongRequestAtAPacedRateArrivesWholeAndInOrder) {
     // the request is on the line.
     ASSERT_TRUE(WaitUntil([&] { return sim.Received().endsWith("tail"); }, 120000));
     EXPECT_EQ(sim.Received(), payload + "tail");
+    port.Close();
+}
+
+// A stream at the line rate, as a module's long listing comes: every byte
+// reaches the owner once and in order, and the worker is woken a few times
+// per pause rather than for every piece the line brings.
+TEST(SerialPortTransfer, AStreamAtTheLineRateArrivesWholeAndInOrderWithFewWakeUps) {
+    sim::SimOptions o = FastSim();
+    o.baud = 115200; // the simulator puts its bytes on the line no faster than this
+    sim::SimulatorHost sim(o);
+    ASSERT_TRUE(sim.Start());
+    CSerialPort port;
+    RecordingOwner owner(port);
+    ASSERT_TRUE(port.Open(&owner, sim.DevicePath(), 115200));
+    ASSERT_TRUE(port.StartWorker());
+
+    QByteArray payload;
+    for (int i = 0; payload.size() < 24 * 1024; ++i)
+        payload += "+CMGL: " + QByteArray::number(i) + ",\"REC UNREAD\",\"+8613912345678\",,\"24/05/20\"\r\n";
+    const std::uint64_t wakes = port.InputWakeCount();
+    const std::uint64_t settles = port.SettleCount();
+    const std::uint64_t held = port.HeldPauseCount();
+    sim.SendUnsolicited(payload);
+    auto received = [&] {
+        QByteArray all;
+        for (const Chunk& c : owner.chunks)
+            all += c.text;
+        return all;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return received().size() >= payload.size(); }, 60000));
+    RunEventsFor(RX_SETTLE_MS); // nothing more, and no byte twice
+    EXPECT_EQ(received(), payload);
+    for (const Chunk& c : owner.chunks)
+        EXPECT_LE(c.text.size(), static_cast<qsizetype>(RX_CHUNK_MAX));
+    const std::uint64_t pauses = port.SettleCount() - settles;
+    ASSERT_GE(pauses, 2u); // the stream spans several pauses
+    EXPECT_EQ(port.HeldPauseCount() - held, pauses); // within the line rate: held every time
+    // The first byte of each pause and a take-in every 100 ms of it, at most.
+    EXPECT_LE(port.InputWakeCount() - wakes, pauses * (RX_SETTLE_MS / 100 + 2))
+        << "wake-ups " << port.InputWakeCount() - wakes << " over " << pauses << " pauses";
     port.Close();
 }
 
