@@ -18,8 +18,10 @@ export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 # The tests mostly wait (the module's settle times, line rates): a release run
 # uses a tenth of its wall time on the CPU, so more of them run at once than
-# there are cores. ctest starts the longest first where it knows their times.
-test_jobs=$((jobs * 3))
+# there are cores; the longest suites run in parts (quillet_add_test's PARTS).
+# ctest starts the longest first where it knows their times, else the
+# end-to-end tests.
+test_jobs=$((jobs * 4))
 seed_costs() { # build dir: the release pass's test times, if it has none
   local costs=Testing/Temporary/CTestCostData.txt
   if [ ! -f "$1/$costs" ] && [ -f "build/release/$costs" ]; then
