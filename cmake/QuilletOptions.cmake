@@ -106,8 +106,9 @@ endfunction()
 # GoogleTest and standard headers again for each of the many small sources;
 # parsed once per target group instead, a pass builds in far less time.
 # GCC uses a precompiled header only if every macro it tests is defined as
-# when it was made (-Winvalid-pch says when not), so QtTest stays out: its
-# headers test QT_TESTCASE_SOURCEDIR, which differs from folder to folder.
+# when it was made (-Winvalid-pch says when not): the tests' header holds
+# QtTest only because tests/CMakeLists.txt undefines QT_TESTCASE_SOURCEDIR
+# and QT_TESTCASE_BUILDDIR, which differ from folder to folder.
 # Off, every source is compiled on its own includes (a check for a missing one).
 option(QUILLET_PCH "Precompile the Qt, GoogleTest and standard headers" ON)
 set(QUILLET_PCH_CORE
