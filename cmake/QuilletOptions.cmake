@@ -73,17 +73,10 @@ function(quillet_add_test)
     add_dependencies(quillet_threaded_tests ${T_NAME})
   endif()
   set(environment "QT_QPA_PLATFORM=offscreen;TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
-  # Without times from an earlier run (a fresh clone), ctest starts the tests
-  # that wait on the simulator first, so that none of them is left for last.
-  if(T_LABEL STREQUAL "e2e")
-    set(cost 10)
-  else()
-    set(cost 1)
-  endif()
   if(NOT T_PARTS OR T_PARTS LESS 2)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     set_tests_properties(${T_NAME} PROPERTIES
-      LABELS "${labels}" TIMEOUT ${T_TIMEOUT} COST ${cost} ENVIRONMENT "${environment}")
+      LABELS "${labels}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${environment}")
     return()
   endif()
   foreach(part RANGE 1 ${T_PARTS})
@@ -98,7 +91,7 @@ function(quillet_add_test)
       set(part_environment "${environment};GTEST_TOTAL_SHARDS=${T_PARTS};GTEST_SHARD_INDEX=${index}")
     endif()
     set_tests_properties(${name} PROPERTIES
-      LABELS "${labels}" TIMEOUT ${T_TIMEOUT} COST ${cost} ENVIRONMENT "${part_environment}")
+      LABELS "${labels}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${part_environment}")
   endforeach()
 endfunction()
 
