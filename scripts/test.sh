@@ -18,8 +18,13 @@ export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 # The tests mostly wait (the module's settle times, line rates): a release run
 # uses a tenth of its wall time on the CPU, so more of them run at once than
-# there are cores. ctest starts the longest first where it knows their times.
-test_jobs=$((jobs * 3))
+# there are cores; the longest suites run in parts (quillet_add_test's PARTS).
+# ctest starts the longest first where it knows their times (the sanitizer
+# passes get the release pass's; a COST property would override them).
+test_jobs=$((jobs * 4))
+# The ThreadSanitizer pass runs alone (no build beside it) and its tests, though
+# slower, still use about a fifth of their time on the CPU: more at once.
+tsan_jobs=$((jobs * 6))
 seed_costs() { # build dir: the release pass's test times, if it has none
   local costs=Testing/Temporary/CTestCostData.txt
   if [ ! -f "$1/$costs" ] && [ -f "build/release/$costs" ]; then
@@ -218,7 +223,7 @@ if [ -z "${QUILLET_QUICK:-}" ]; then
   mark "tsan and fuzz build (rest)"
   echo "== build/tsan: the tests that start threads, under ThreadSanitizer"
   seed_costs build/tsan
-  sanitizer_ctest build/tsan -j"$test_jobs" -L threads
+  sanitizer_ctest build/tsan -j"$tsan_jobs" -L threads
   mark "tsan tests"
 
   echo "== fuzz targets, 10 s each, $jobs at once"

@@ -92,8 +92,11 @@ bool PortWatcher::SetWatchedDirectories(const QStringList& dirs) {
 
 void PortWatcher::OnDirectoryChanged() {
     // A burst of changes (a plugged adapter makes several nodes) costs one
-    // look, and one more once the system has finished with the device.
-    m_settle->start();
+    // look, and one more once the system has finished with the device. The
+    // first look is not put off by later changes: while the directory keeps
+    // changing (other devices coming and going) the list still follows.
+    if (!m_settle->isActive())
+        m_settle->start();
     m_late->start();
 }
 

@@ -16,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 const QString kFixed = QStringLiteral("/dev/ttyS0"); // listed whether present or not
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void shouldFollowPortsAppearingAndGoingAway();
+    void shouldFollowAPortWhileTheDirectoryKeepsChanging();
     void shouldNeverChangeThePortOfAnOpenConnection();
     void shouldKeepATypedName();
     void shouldWarnOnceAboutAModemManager();
@@ -120,6 +122,31 @@ void TestPortWatch::shouldFollowPortsAppearingAndGoingAway() {
     QTRY_COMPARE_WITH_TIMEOUT(Listed(), (QStringList{kFixed, b->DevicePath()}), kWaitMs);
     QCOMPARE(m_page->m_comboPort->currentText(), kFixed);
     QVERIFY(f->messages.isEmpty());
+}
+
+void TestPortWatch::shouldFollowAPortWhileTheDirectoryKeepsChanging() {
+    // Other nodes come and go faster than the watcher's settle time, as
+    // they can in /dev: the new port is still listed while they do.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(m_page->Watcher()->SetWatchedDirectories({dir.path()}));
+    const QString other = dir.filePath(QStringLiteral("other"));
+    QTimer churn;
+    QObject::connect(&churn, &QTimer::timeout, &churn, [&other] {
+        QFile node(other);
+        if (node.exists())
+            node.remove();
+        else if (node.open(QIODevice::WriteOnly))
+            node.close();
+    });
+    churn.start(50);
+    const QString port = dir.filePath(QStringLiteral("ttyUSB0"));
+    m_candidates << port;
+    QFile node(port);
+    QVERIFY(node.open(QIODevice::WriteOnly));
+    node.close();
+    QTRY_COMPARE_WITH_TIMEOUT(Listed(), (QStringList{kFixed, port}), kWaitMs);
+    churn.stop();
 }
 
 void TestPortWatch::shouldNeverChangeThePortOfAnOpenConnection() {
