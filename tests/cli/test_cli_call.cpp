@@ -23,49 +23,20 @@ using testsupport::RunCli;
 constexpr int kGenerous = testsupport::kSimGenerous;
 
 // A quillet-sim process whose far end answers 0.2 s after the dial unless
-// the arguments say otherwise; its device path is the first line it prints.
-struct Sim {
-    QProcess proc;
-    QString path;
-    QByteArray said; // what it printed after its path
-
+// the arguments say otherwise.
+struct Sim : testsupport::SimProcess {
     bool Start(const QString& model, const QStringList& extra) {
-        proc.start(QStringLiteral(QUILLET_SIM_EXE),
-                   QStringList{QStringLiteral("--quiet"), QStringLiteral("--reply-delay"), QStringLiteral("5"),
-                               QStringLiteral("--far-end-delay"), QStringLiteral("200"), QStringLiteral("--model"),
-                               model} +
-                       extra);
-        if (!proc.waitForStarted(kGenerous))
-            return false;
-        path = testsupport::ReadDevicePath(proc);
-        return path.startsWith(QStringLiteral("/dev/"));
-    }
-    void Command(const QByteArray& line) {
-        proc.write(line + '\n');
-        proc.waitForBytesWritten(kGenerous);
+        return SimProcess::Start(QUILLET_SIM_EXE,
+                                 QStringList{QStringLiteral("--quiet"), QStringLiteral("--reply-delay"),
+                                             QStringLiteral("5"), QStringLiteral("--far-end-delay"),
+                                             QStringLiteral("200"), QStringLiteral("--model"), model} +
+                                     extra);
     }
     // The keys the simulated module took with AT+VTS since it started.
     QByteArray Tones() {
         said.clear();
         Command("tones");
-        QElapsedTimer t;
-        t.start();
-        const QByteArray key = "tones: ";
-        while (t.elapsed() < kGenerous) {
-            const qsizetype at = said.indexOf(key);
-            if (at >= 0 && said.indexOf('\n', at) > at)
-                return said.mid(at + key.size(), said.indexOf('\n', at) - at - key.size()).trimmed();
-            proc.waitForReadyRead(100);
-            said += proc.readAllStandardOutput();
-        }
-        return "(no answer)";
-    }
-    ~Sim() {
-        if (proc.state() != QProcess::NotRunning) {
-            proc.closeWriteChannel(); // end of input stops it
-            if (!proc.waitForFinished(kGenerous))
-                proc.kill();
-        }
+        return LineAfter("tones: ");
     }
 };
 
@@ -173,12 +144,7 @@ void TestCliCall::shouldFollowADialledCall() {
         sim.Command("error ATD10086;");
         // Commands are taken in order: once this one is answered, so was the fault.
         sim.Command("csq 24");
-        QElapsedTimer t;
-        t.start();
-        while (!sim.said.contains("signal: 24") && t.elapsed() < kGenerous) {
-            sim.proc.waitForReadyRead(100);
-            sim.said += sim.proc.readAllStandardOutput();
-        }
+        QVERIFY(sim.WaitSays("signal: 24"));
     }
     const CliResult r = RunCli(QStringList{QStringLiteral("--json"), QStringLiteral("--port"), sim.path,
                                            QStringLiteral("call"), QStringLiteral("10086")} +

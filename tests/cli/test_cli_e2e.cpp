@@ -26,43 +26,13 @@ using testsupport::RunCli;
 
 constexpr int kGenerous = testsupport::kSimGenerous;
 
-// A quillet-sim process; its device path is the first line it prints.
-struct Sim {
-    QProcess proc;
-    QString path;
-    QByteArray said; // what it printed after its path
-
+// A quillet-sim process with short reply and message delays.
+struct Sim : testsupport::SimProcess {
     bool Start(const QStringList& extra) {
-        proc.setProcessChannelMode(QProcess::SeparateChannels);
-        proc.start(QStringLiteral(QUILLET_SIM_EXE),
-                   QStringList{QStringLiteral("--quiet"), QStringLiteral("--reply-delay"), QStringLiteral("5"),
-                               QStringLiteral("--sms-delay"), QStringLiteral("10")} +
-                       extra);
-        if (!proc.waitForStarted(kGenerous))
-            return false;
-        path = testsupport::ReadDevicePath(proc);
-        return path.startsWith(QStringLiteral("/dev/"));
-    }
-    // Waits until the simulator has printed needle (what it received).
-    bool WaitSays(const QByteArray& needle) {
-        QElapsedTimer t;
-        t.start();
-        while (!said.contains(needle) && t.elapsed() < kGenerous) {
-            proc.waitForReadyRead(100);
-            said += proc.readAllStandardOutput();
-        }
-        return said.contains(needle);
-    }
-    void Command(const QByteArray& line) {
-        proc.write(line + '\n');
-        proc.waitForBytesWritten(kGenerous);
-    }
-    ~Sim() {
-        if (proc.state() != QProcess::NotRunning) {
-            proc.closeWriteChannel(); // end of input stops it
-            if (!proc.waitForFinished(kGenerous))
-                proc.kill();
-        }
+        return SimProcess::Start(QUILLET_SIM_EXE,
+                                 QStringList{QStringLiteral("--quiet"), QStringLiteral("--reply-delay"),
+                                             QStringLiteral("5"), QStringLiteral("--sms-delay"), QStringLiteral("10")} +
+                                     extra);
     }
 };
 

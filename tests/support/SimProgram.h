@@ -63,4 +63,60 @@ inline bool StartSimAndOpen(QProcess& proc, const QStringList& args, QSerialPort
     return true;
 }
 
+// A quillet-sim process driven through its standard input, as the client's
+// end-to-end tests use it: its device path, and what it printed after it.
+struct SimProcess {
+    QProcess proc;
+    QString path;
+    QByteArray said; // what it printed after its path
+
+    // Starts it with args; true once it printed a device path.
+    bool Start(const char* exe, const QStringList& args) {
+        proc.setProcessChannelMode(QProcess::SeparateChannels);
+        proc.start(QString::fromLocal8Bit(exe), args);
+        if (!proc.waitForStarted(kSimGenerous))
+            return false;
+        path = ReadDevicePath(proc);
+        return path.startsWith(QStringLiteral("/dev/"));
+    }
+    // Waits until it has printed needle (what it received, an answer to a
+    // command) since it started or said was last cleared.
+    bool WaitSays(const QByteArray& needle) {
+        QElapsedTimer t;
+        t.start();
+        while (!said.contains(needle) && t.elapsed() < kSimGenerous) {
+            proc.waitForReadyRead(100);
+            said += proc.readAllStandardOutput();
+        }
+        return said.contains(needle);
+    }
+    // Waits for a whole line that starts with key and returns the rest of it
+    // (empty when it does not come).
+    QByteArray LineAfter(const QByteArray& key) {
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            const qsizetype at = said.indexOf(key);
+            const qsizetype end = at < 0 ? -1 : said.indexOf('\n', at);
+            if (end >= 0)
+                return said.mid(at + key.size(), end - at - key.size()).trimmed();
+            if (t.elapsed() >= kSimGenerous)
+                return {};
+            proc.waitForReadyRead(100);
+            said += proc.readAllStandardOutput();
+        }
+    }
+    void Command(const QByteArray& line) {
+        proc.write(line + '\n');
+        proc.waitForBytesWritten(kSimGenerous);
+    }
+    ~SimProcess() {
+        if (proc.state() != QProcess::NotRunning) {
+            proc.closeWriteChannel(); // end of input stops it
+            if (!proc.waitForFinished(kSimGenerous))
+                proc.kill();
+        }
+    }
+};
+
 } // namespace testsupport
