@@ -148,8 +148,10 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
-    void DrawText(QPainter* painter, const QStyleOptionViewItem& opt, const QRect& textRect,
-                  const QStyle* style, const QWidget* widget) const;
+    // opt.text is the cell's text as far as it can show (all of it if that
+    // turns out to be needed); whole is all of it.
+    void DrawText(QPainter* painter, QStyleOptionViewItem& opt, const QString& whole, const QStyle* style,
+                  const QWidget* widget) const;
     // The ellipsis as an elided text ends in this font: "…" when the font
     // itself has it, else "..." (as QFontMetrics::elidedText does).
     const QString& Ellipsis(const QFont& font) const;
