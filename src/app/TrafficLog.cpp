@@ -302,20 +302,29 @@ QVariant TrafficLogModel::headerData(int section, Qt::Orientation orientation, i
     }
 }
 
-namespace {
-// How many of text's first characters reach past width at their own
-// advances, and two more (a mark or the second half of a pair that belongs
-// to the last one). Shaping may bring them closer (kerning), so the text
-// kept can still turn out to fit: the caller then lays out the whole.
-qsizetype FillingLength(const QString& text, const QFont& font, qreal width) {
-    const QFontMetricsF metrics(font);
+qsizetype TrafficCellDelegate::FillingLength(const QString& text, const QFont& font, qreal width) const {
+    if (!m_bAdvances || font != m_advanceFont) {
+        m_advanceFont = font;
+        m_advances.fill(-1);
+        m_bAdvances = true;
+    }
+    std::optional<QFontMetricsF> metrics; // only for a character not met before
     qreal x = 0;
     qsizetype i = 0;
-    while (i < text.size() && x <= width)
-        x += metrics.horizontalAdvance(text[i++]);
+    while (i < text.size() && x <= width) {
+        const char16_t c = text[i++].unicode();
+        qreal advance = c < m_advances.size() ? m_advances[c] : -1;
+        if (advance < 0) {
+            if (!metrics)
+                metrics.emplace(font);
+            advance = metrics->horizontalAdvance(QChar(c));
+            if (c < m_advances.size())
+                m_advances[c] = advance;
+        }
+        x += advance;
+    }
     return std::min(text.size(), i + 2);
 }
-} // namespace
 
 void TrafficCellDelegate::initStyleOption(QStyleOptionViewItem* option,
                                           const QModelIndex& index) const {
