@@ -13,6 +13,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <optional>
 #include <cstring>
 #include <utility>
 
@@ -301,26 +302,46 @@ QVariant TrafficLogModel::headerData(int section, Qt::Orientation orientation, i
     }
 }
 
+qsizetype TrafficCellDelegate::FillingLength(const QString& text, const QFont& font, qreal width) const {
+    if (!m_bAdvances || font != m_advanceFont) {
+        m_advanceFont = font;
+        m_advances.fill(-1);
+        m_bAdvances = true;
+    }
+    std::optional<QFontMetricsF> metrics; // only for a character not met before
+    qreal x = 0;
+    qsizetype i = 0;
+    while (i < text.size() && x <= width) {
+        const char16_t c = text[i++].unicode();
+        qreal advance = c < m_advances.size() ? m_advances[c] : -1;
+        if (advance < 0) {
+            if (!metrics)
+                metrics.emplace(font);
+            advance = metrics->horizontalAdvance(QChar(c));
+            if (c < m_advances.size())
+                m_advances[c] = advance;
+        }
+        x += advance;
+    }
+    return std::min(text.size(), i + 2);
+}
+
 void TrafficCellDelegate::initStyleOption(QStyleOptionViewItem* option,
                                           const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
-    // Twice what the width holds at the average advance: the cut text is
-    // always wider than the cell, so the style still elides it with "…".
-    const int average = std::max(1, option->fontMetrics.averageCharWidth());
-    const qsizetype keep = 2 * (option->rect.width() / average) + 8;
-    if (option->text.size() > keep)
-        option->text.truncate(keep);
+    // Only what the cell can show, and a little past it so that a text
+    // wider than the cell is still cut with "…".
+    option->text.truncate(FillingLength(option->text, option->font, option->rect.width()));
 }
-
 
 void TrafficCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
     QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
+    QStyledItemDelegate::initStyleOption(&opt, index);
+    const QString whole = opt.text;
+    opt.text.truncate(FillingLength(opt.text, opt.font, opt.rect.width()));
     const QWidget* widget = opt.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
-    // Where the style puts the text, asked while the option still has it.
-    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
     // What the style's CE_ItemViewItem paints for a cell without a check
     // box or icon, but the text: the panel (and selection) first, the focus
     // frame last.
@@ -328,7 +349,7 @@ void TrafficCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setClipRect(opt.rect);
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
     if (!opt.text.isEmpty())
-        DrawText(painter, opt, textRect, style, widget);
+        DrawText(painter, opt, whole, style, widget);
     if (opt.state & QStyle::State_HasFocus) {
         QStyleOptionFocusRect focus;
         focus.QStyleOption::operator=(opt);
@@ -354,13 +375,17 @@ const QString& TrafficCellDelegate::Ellipsis(const QFont& font) const {
     return m_ellipsis;
 }
 
-void TrafficCellDelegate::DrawText(QPainter* painter, const QStyleOptionViewItem& opt, const QRect& textRect,
+void TrafficCellDelegate::DrawText(QPainter* painter, QStyleOptionViewItem& opt, const QString& whole,
                                    const QStyle* style, const QWidget* widget) const {
-    const QString& text = opt.text;
+    // The kept characters first; the whole text only when they turn out to
+    // fit although more follow (shaping drew them closer than their own
+    // advances), as then the whole decides whether the cell is cut. Where
+    // the style puts the text depends on the text too.
+    QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
 
     // The style's margins and colours, as it would paint the text itself.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const QRect r = textRect.adjusted(margin, 0, -margin, 0);
+    QRect r = textRect.adjusted(margin, 0, -margin, 0);
     if (r.width() <= 0)
         return;
     const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
@@ -369,19 +394,30 @@ void TrafficCellDelegate::DrawText(QPainter* painter, const QStyleOptionViewItem
     const QPalette::ColorRole role =
         (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
 
-    QTextLayout layout(text, opt.font, painter->device());
     QTextOption textOption;
     textOption.setWrapMode(QTextOption::NoWrap);
     textOption.setTextDirection(opt.direction);
-    layout.setTextOption(textOption);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) {
-        layout.endLayout();
-        return;
+    std::optional<QTextLayout> layout;
+    QTextLine line;
+    for (;;) {
+        layout.emplace(opt.text, opt.font, painter->device());
+        layout->setTextOption(textOption);
+        layout->beginLayout();
+        line = layout->createLine();
+        if (line.isValid())
+            line.setLineWidth(r.width());
+        layout->endLayout();
+        if (!line.isValid())
+            return;
+        if (line.naturalTextWidth() > r.width() || opt.text.size() >= whole.size())
+            break;
+        opt.text = whole;
+        textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+        r = textRect.adjusted(margin, 0, -margin, 0);
+        if (r.width() <= 0)
+            return;
     }
-    line.setLineWidth(r.width());
-    layout.endLayout();
+    const QString& text = opt.text;
 
     const qreal natural = line.naturalTextWidth();
     const Qt::Alignment align = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
@@ -401,8 +437,7 @@ void TrafficCellDelegate::DrawText(QPainter* painter, const QStyleOptionViewItem
         line.draw(painter, QPointF(x, y));
     } else {
         // Cut between characters where the ellipsis still fits after them,
-        // as an elided text ends (the cut text is always too wide: see
-        // initStyleOption). The kept part and the ellipsis are laid out
+        // as an elided text ends. The kept part and the ellipsis are laid out
         // together: a face may draw its ellipsis differently beside Latin
         // text than alone.
         const QString& ellipsis = Ellipsis(opt.font);

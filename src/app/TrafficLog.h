@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -148,11 +149,22 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
-    void DrawText(QPainter* painter, const QStyleOptionViewItem& opt, const QRect& textRect,
-                  const QStyle* style, const QWidget* widget) const;
+    // opt.text is the cell's text as far as it can show (all of it if that
+    // turns out to be needed); whole is all of it.
+    void DrawText(QPainter* painter, QStyleOptionViewItem& opt, const QString& whole, const QStyle* style,
+                  const QWidget* widget) const;
     // The ellipsis as an elided text ends in this font: "…" when the font
     // itself has it, else "..." (as QFontMetrics::elidedText does).
     const QString& Ellipsis(const QFont& font) const;
+    // How many of text's first characters reach past width at their own
+    // advances, and two more (a mark or the second half of a pair that
+    // belongs to the last one). Shaping may bring them closer (kerning), so
+    // the text kept can still turn out to fit: DrawText then lays out the
+    // whole. The advances of the first 256 characters are kept per font.
+    qsizetype FillingLength(const QString& text, const QFont& font, qreal width) const;
+    mutable QFont m_advanceFont;
+    mutable std::array<qreal, 256> m_advances{};
+    mutable bool m_bAdvances = false;
     mutable QFont m_ellipsisFont;
     mutable QString m_ellipsis;
 };

@@ -370,6 +370,11 @@ void TestTrafficLogView::shouldPaintACellAsTheStyleWould_data() {
     QTest::newRow("cut, a long count at the end")
         << (QStringLiteral("4F 4B 0D 0A ").repeated(40) + QStringLiteral("…(共 %1 字节)").arg(70000)) << false << QString();
     QTest::newRow("one word wider than the cell") << QStringLiteral("A").repeated(200) << false << QString();
+    // Kerned pairs: laid out, the characters that reach past the cell at
+    // their own advances still fit in it, and the text goes on beyond.
+    if (QFontDatabase::families().contains(QStringLiteral("DejaVu Sans")))
+        QTest::newRow("cut, kerned closer than its letters' advances")
+            << QStringLiteral("To").repeated(60) << false << QStringLiteral("DejaVu Sans");
     // The window's face where the machine has it: its ellipsis is wide.
     if (QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC")))
         QTest::newRow("cut, in the window's CJK face")
@@ -438,6 +443,16 @@ void TestTrafficLogView::shouldPaintACellAsTheStyleWould() {
         theirs.save(QStringLiteral("/tmp/cell-style.png"));
     }
     QVERIFY2(mine == theirs, "the cell differs from the style's (see /tmp/cell-ours.png, /tmp/cell-style.png)");
+    if (QLatin1StringView(QTest::currentDataTag()).startsWith(QLatin1StringView("cut, kerned"))) {
+        // The case is what it claims: the letters that fill the cell at
+        // their own advances, and two more, still fit in it laid out.
+        const QFontMetricsF metrics(option.font);
+        qreal x = 0;
+        qsizetype n = 0;
+        while (x <= option.rect.width())
+            x += metrics.horizontalAdvance(text[n++]);
+        QVERIFY(metrics.horizontalAdvance(text.left(n + 2)) < option.rect.width() - 10);
+    }
     // Not a blank cell: the text is there.
     QVERIFY(mine != QImage(mine.size(), mine.format()));
 }
