@@ -7,8 +7,6 @@ namespace {
 const QLatin1String kRfc2217("rfc2217://");
 const QLatin1String kSocket("socket://");
 
-QString Tr(const char* text) { return QCoreApplication::translate("PortName", text); }
-
 } // namespace
 
 bool LooksLikeNetworkPort(const QString& text) {
@@ -43,30 +41,30 @@ bool ParsePortName(const QString& text, PortName* out, QString* error) {
     if (rest.startsWith(QLatin1Char('['))) {
         const qsizetype close = rest.indexOf(QLatin1Char(']'));
         if (close < 0 || close + 1 >= rest.size() || rest.at(close + 1) != QLatin1Char(':'))
-            return fail(Tr("网络串口名 %1 应写成 rfc2217://主机:端口 或 socket://主机:端口"));
+            return fail(QCoreApplication::translate("PortName", "网络串口名 %1 应写成 rfc2217://主机:端口 或 socket://主机:端口"));
         host = rest.mid(1, close - 1);
         portText = rest.mid(close + 2);
     } else {
         const qsizetype colon = rest.lastIndexOf(QLatin1Char(':'));
         if (colon < 0 || rest.indexOf(QLatin1Char(':')) != colon)
-            return fail(Tr("网络串口名 %1 应写成 rfc2217://主机:端口 或 socket://主机:端口"));
+            return fail(QCoreApplication::translate("PortName", "网络串口名 %1 应写成 rfc2217://主机:端口 或 socket://主机:端口"));
         host = rest.left(colon);
         portText = rest.mid(colon + 1);
     }
     if (host.isEmpty())
-        return fail(Tr("网络串口名 %1 缺少主机名"));
+        return fail(QCoreApplication::translate("PortName", "网络串口名 %1 缺少主机名"));
     for (const QChar c : host) {
         // Letters, digits, '-', '.', and ':' inside brackets; nothing that
         // could end the name or start another part of a URL.
         const bool ok = c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('.') ||
                         c == QLatin1Char('_') || (c == QLatin1Char(':') && rest.startsWith(QLatin1Char('[')));
         if (!ok || c.unicode() > 0x7f)
-            return fail(Tr("网络串口名 %1 的主机名中有不允许的字符"));
+            return fail(QCoreApplication::translate("PortName", "网络串口名 %1 的主机名中有不允许的字符"));
     }
     bool ok = false;
     const uint port = portText.toUInt(&ok);
     if (!ok || port == 0 || port > 65535 || portText.startsWith(QLatin1Char('+')))
-        return fail(Tr("网络串口名 %1 的端口应是 1 到 65535 之间的数"));
+        return fail(QCoreApplication::translate("PortName", "网络串口名 %1 的端口应是 1 到 65535 之间的数"));
     p.host = host;
     p.port = static_cast<quint16>(port);
     *out = p;
