@@ -32,12 +32,6 @@ private:
     std::function<void(const QByteArray&)> m_onReply;
 };
 
-QByteArray Chopped(QByteArray command) {
-    while (command.endsWith('\n') || command.endsWith('\r'))
-        command.chop(1);
-    return command;
-}
-
 } // namespace
 
 CliCall::CliCall(PortSession& session, Settings settings, QObject* parent)
@@ -108,7 +102,7 @@ void CliCall::Advance() {
         if (!m_setUp.empty()) {
             QByteArray next = m_setUp.front();
             m_setUp.erase(m_setUp.begin());
-            return RunStep(Chopped(std::move(next)), Step::SetUp);
+            return RunStep(next.trimmed(), Step::SetUp);
         }
         m_setUpDone = true;
         m_session.SetCallOwnsEnds(true);
@@ -185,10 +179,8 @@ void CliCall::RunStep(QByteArray command, Step kind) {
     m_step = step.get();
     m_stepKind = kind;
     m_stepRunning = true;
-    // The session holds on to the sequence it ran last: the one before is
-    // let go only once the session has the next.
-    m_session.Run(step.get(), m_step);
     m_seq = std::move(step);
+    m_session.Run(m_seq.get(), m_step);
 }
 
 void CliCall::OnStepReply(const QByteArray& text) {
@@ -239,7 +231,7 @@ void CliCall::OnStepFinished() {
     if (!m_stepRunning)
         return;
     m_stepRunning = false;
-    // Kept: the session still points to it until the next step runs.
+    // The step that ended; the next one (from Advance, last) replaces it.
     const ModuleSequence* done = m_seq.get();
     const Step kind = std::exchange(m_stepKind, Step::None);
     const FamilyProbeSequence* probe = std::exchange(m_probe, nullptr);
@@ -249,9 +241,7 @@ void CliCall::OnStepFinished() {
     case Step::Probe:
         if (!ok) {
             m_failure = Failure::Module;
-            m_error = done->Error();
-            if (const QByteArray& c = m_session.EndedCommand(); !c.isEmpty())
-                m_error += QStringLiteral(" (%1)").arg(QString::fromLatin1(Chopped(c)));
+            m_error = WithEndedCommand(done->Error(), m_session);
             break;
         }
         m_family = &ProfileOf(probe->Family().family);
@@ -311,9 +301,7 @@ void CliCall::FailModule(const AtSequence& step) {
         m_explanation = ExplainErrors(step.Result());
         return;
     }
-    m_error = step.Error();
-    if (const QByteArray& c = m_session.EndedCommand(); !c.isEmpty())
-        m_error += QStringLiteral(" (%1)").arg(QString::fromLatin1(Chopped(c)));
+    m_error = WithEndedCommand(step.Error(), m_session);
 }
 
 void CliCall::HangUp() {

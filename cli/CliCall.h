@@ -111,8 +111,7 @@ private:
     QElapsedTimer m_clock;
     QDateTime m_answeredAt;
 
-    // The step under way, or the last one (the session keeps a pointer to
-    // the sequence it ran last).
+    // The step under way.
     std::unique_ptr<ModuleSequence> m_seq;
     bool m_stepRunning = false;
     FamilyProbeSequence* m_probe = nullptr;

@@ -53,6 +53,9 @@ struct CliRunner::Job {
 
 // The error lines of a reply, each with what it means.
 QStringList ExplainErrors(const QByteArray& reply);
+// A sequence's error, with the command that got no result when an exchange
+// was cut off.
+QString WithEndedCommand(const QString& error, const PortSession& session);
 // Why the job's sequence failed, in words, with the command that got no
 // result when an exchange was cut off.
 QString FailureText(const CliRunner::Job& job);

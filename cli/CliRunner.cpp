@@ -370,11 +370,13 @@ void CliRunner::ReportFailure(Job& job, const QString& error, const QStringList&
 
 // Why the job's sequence failed, in words, with the command that got no
 // result when an exchange was cut off.
+QString WithEndedCommand(const QString& error, const PortSession& session) {
+    const QByteArray& command = session.EndedCommand();
+    return command.isEmpty() ? error : error + QStringLiteral(" (%1)").arg(QString::fromLatin1(command));
+}
+
 QString FailureText(const CliRunner::Job& job) {
-    QString text = job.seq->Error();
-    const QByteArray& command = job.session->EndedCommand();
-    if (!command.isEmpty())
-        text += QStringLiteral(" (%1)").arg(QString::fromLatin1(command));
+    QString text = WithEndedCommand(job.seq->Error(), *job.session);
     // A network link that dropped says why.
     if (!job.session->LostReason().isEmpty())
         text += QStringLiteral(": ") + job.session->LostReason();

@@ -189,6 +189,9 @@ void PortSession::CheckFinished() {
     if (m_seq->Running())
         m_seq->OnEnded(ExchangeEnd::PortClosed);
     m_finished = true;
+    // Ended, it is the runner's to keep or free: nothing here reads it again.
+    m_seq = nullptr;
+    m_at = nullptr;
     // After the handler that ended it has returned.
     QMetaObject::invokeMethod(this, &PortSession::Finished, Qt::QueuedConnection);
 }
