@@ -69,18 +69,22 @@ std::optional<SignalStats> SignalHistory::Stats() const {
 }
 
 std::vector<SignalBand> SignalBands(bool rsrp) {
-    if (rsrp) {
-        // The usual phone thresholds for RSRP.
-        return {{0, -140, -116}, {1, -115, -106}, {2, -105, -96}, {3, -95, -86}, {4, -85, -76}, {5, -75, -44}};
-    }
-    // From SignalBars() itself, so that a band and the bars shown agree.
+    // From the bars functions themselves (RSRP in 1 dB steps over its
+    // reported range, -140 to -44 dBm), so that a band and the bars shown
+    // agree.
     std::vector<SignalBand> bands;
-    for (int rssi = 0; rssi <= 31; ++rssi) {
-        const int bars = SignalBars(rssi);
+    auto add = [&bands](int bars, int dbm) {
         if (bands.empty() || bands.back().bars != bars)
-            bands.push_back({bars, RssiToDbm(rssi), RssiToDbm(rssi)});
+            bands.push_back({bars, dbm, dbm});
         else
-            bands.back().high = RssiToDbm(rssi);
+            bands.back().high = dbm;
+    };
+    if (rsrp) {
+        for (int dbm = -140; dbm <= -44; ++dbm)
+            add(LteBars(dbm), dbm);
+    } else {
+        for (int rssi = 0; rssi <= 31; ++rssi)
+            add(SignalBars(rssi), RssiToDbm(rssi));
     }
     return bands;
 }

@@ -15,7 +15,6 @@
 #include <optional>
 
 class QSerialPort;
-
 class QTcpSocket;
 class QTimer;
 

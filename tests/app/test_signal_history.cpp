@@ -119,6 +119,21 @@ TEST(SignalBandsTest, ShouldAgreeWithTheBarsShown) {
     EXPECT_EQ(bands.back().high, -51);
 }
 
+TEST(SignalBandsTest, ShouldAgreeWithTheLteBarsShown) {
+    const std::vector<SignalBand> bands = SignalBands(true);
+    ASSERT_EQ(bands.size(), 6u);
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        EXPECT_EQ(bands[i].bars, static_cast<int>(i));
+        for (int dbm = bands[i].low; dbm <= bands[i].high; ++dbm)
+            EXPECT_EQ(LteBars(dbm), bands[i].bars) << dbm;
+        if (i > 0) {
+            EXPECT_EQ(bands[i].low, bands[i - 1].high + 1); // no gap between
+        }
+    }
+    EXPECT_EQ(bands.front().low, -140);
+    EXPECT_EQ(bands.back().high, -44);
+}
+
 TEST(SignalCsvTest, ShouldWriteOneRowPerReadingWithEmptyFieldsForWhatIsNotKnown) {
     std::deque<SignalSample> readings;
     readings.push_back(SignalSample::FromCsq(kStart, 21));
