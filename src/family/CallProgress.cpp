@@ -1,39 +1,28 @@
 #include "family/CallProgress.h"
 
+#include "serial/ReplyFields.h"
+
 #include <QCoreApplication>
 #include <QList>
 
 #include <algorithm>
-#include <QList>
 
 namespace {
 
-// The fields of a reply line after its "+TAG: ", split at the commas that
-// stand outside quotes, with the quotes taken off.
+// The fields of a reply line after its "+TAG: ", the quotes taken off;
+// none when a quote is left open.
 QList<QByteArray> Fields(QByteArrayView line) {
-    const qsizetype colon = line.indexOf(':');
     QList<QByteArray> out;
-    QByteArray field;
-    bool quoted = false;
-    for (qsizetype i = colon + 1; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            out.append(field.trimmed());
-            field.clear();
-        } else {
-            field.append(c);
-        }
-    }
-    out.append(field.trimmed());
+    const auto fields = replyfields::Fields(line.sliced(line.indexOf(':') + 1));
+    if (!fields)
+        return out;
+    for (QByteArrayView f : *fields)
+        out.append(replyfields::Quoted(f).value_or(f).toByteArray());
     return out;
 }
 
 int IntField(const QList<QByteArray>& fields, int index) {
-    bool ok = false;
-    const int value = index < fields.size() ? fields[index].toInt(&ok) : -1;
-    return ok ? value : -1;
+    return index < fields.size() ? replyfields::Number(fields[index]).value_or(-1) : -1;
 }
 
 // A caller's number as the module reports it: digits, "*" and "#" after at

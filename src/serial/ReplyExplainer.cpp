@@ -1,6 +1,7 @@
 #include "serial/ReplyExplainer.h"
 
 #include "health/ModuleHealth.h"
+#include "serial/ModuleReport.h"
 #include "serial/ReplyFields.h"
 
 #include <QList>
@@ -910,7 +911,7 @@ QList<int> ReplyExplainer::CmsCodes() {
 
 QString ReplyExplainer::ModuleReportText(QByteArrayView line) {
     line = TrimBlanks(line);
-    if (line == "RDY" || line.startsWith("*ATREADY:"))
+    if (IsRestartGreeting(line))
         return tr("模块已重启, 请重新初始化");
     if (line == "SMS DONE")
         return tr("短信功能就绪");
