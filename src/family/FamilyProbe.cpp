@@ -30,16 +30,8 @@ QByteArray FamilyProbeSequence::OnReply(int code, const QByteArray& reply) {
         m_answered = 1;
         return QByteArrayLiteral("AT+CGMR\r\n");
     }
-    QByteArray revision;
-    bool prefixed = false;
-    if (code == WM_RSP_OK) {
-        revision = ParseIdReply(text, "Revision:");
-        if (revision.isEmpty()) {
-            revision = ParseIdReply(text, "+CGMR:");
-            prefixed = !revision.isEmpty();
-        }
-    }
-    m_family = DetectFamily(m_model, revision, prefixed);
+    const RevisionReply revision = code == WM_RSP_OK ? ParseRevisionReply(text) : RevisionReply{};
+    m_family = DetectFamily(m_model, revision.value, revision.prefixed);
     m_state = State::Done;
     return {};
 }

@@ -32,3 +32,13 @@ QByteArray ParseIdReply(QByteArrayView reply, QByteArrayView prefix) {
     const qsizetype len = std::min(i - start, kIdFieldMax);
     return reply.sliced(start, len).toByteArray();
 }
+
+RevisionReply ParseRevisionReply(QByteArrayView reply) {
+    RevisionReply r;
+    r.value = ParseIdReply(reply, "Revision:");
+    if (r.value.isEmpty()) {
+        r.value = ParseIdReply(reply, "+CGMR:");
+        r.prefixed = !r.value.isEmpty();
+    }
+    return r;
+}

@@ -11,3 +11,12 @@
 constexpr qsizetype kIdFieldMax = 63;
 
 QByteArray ParseIdReply(QByteArrayView reply, QByteArrayView prefix = {});
+
+// The firmware revision out of AT+CGMR's reply: after "Revision:" (the
+// SIM900 and SIM800), else after "+CGMR:" (the LTE families), which is a
+// sign of the family itself.
+struct RevisionReply {
+    QByteArray value;
+    bool prefixed = false; // it came after "+CGMR:"
+};
+RevisionReply ParseRevisionReply(QByteArrayView reply);

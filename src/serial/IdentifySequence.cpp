@@ -9,7 +9,6 @@ constexpr const char* kCommands[IdentifySequence::kCommands] = {
 // The revision is the only reply with a label before its value: "Revision:"
 // on the 2G families, "+CGMR:" on the LTE ones.
 constexpr const char* kPrefixes[IdentifySequence::kFields] = {"", "", "Revision:", "", ""};
-constexpr const char* kLtePrefix = "+CGMR:";
 } // namespace
 
 int IdentifySequence::Total() const {
@@ -74,11 +73,9 @@ QByteArray IdentifySequence::OnReply(int code, const QByteArray& text) {
         return {};
     const int field = FieldOf(m_answered);
     if (field == Revision) {
-        m_values[field] = ParseIdReply(text, QByteArrayView(kPrefixes[field]));
-        if (m_values[field].isEmpty()) {
-            m_values[field] = ParseIdReply(text, kLtePrefix);
-            m_revisionPrefixed = !m_values[field].isEmpty();
-        }
+        const RevisionReply revision = ParseRevisionReply(text);
+        m_values[field] = revision.value;
+        m_revisionPrefixed = revision.prefixed;
         m_family = DetectFamily(m_values[Model], m_values[Revision], m_revisionPrefixed);
     } else if (field >= 0 && field < kFields) {
         m_values[field] = ParseIdReply(text, QByteArrayView(kPrefixes[field]));
