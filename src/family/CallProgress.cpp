@@ -1,5 +1,6 @@
 #include "family/CallProgress.h"
 
+#include "serial/ReplyCodes.h"
 #include "serial/ReplyFields.h"
 
 #include <QCoreApplication>
@@ -270,6 +271,10 @@ bool CallProgress::Feed(QByteArrayView line, std::int64_t nowMs) {
     }
     return before != m_state || number != m_number || name != m_name || reason != m_reason ||
            answered != m_answeredAtMs;
+}
+
+bool CallProgress::EndsCall(QByteArrayView line) {
+    return IsCallEndCode(line) || line.startsWith("VOICE CALL: END");
 }
 
 QString CallProgress::ClockText(std::int64_t ms) {

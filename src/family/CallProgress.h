@@ -74,6 +74,9 @@ public:
 
     // "01:23", "1:02:03" past an hour.
     static QString ClockText(std::int64_t ms);
+    // Whether the line is one of the reports that end a call, on any family
+    // (NO CARRIER and kin, VOICE CALL: END).
+    static bool EndsCall(QByteArrayView line);
     static QString ReasonText(CallEndReason reason);
 
 private:

@@ -99,8 +99,7 @@ QList<QByteArray> Lines(const QByteArray& reply) { return LineFramer::LinesOf(re
 // Whether the reply holds one of the codes with which the module ends a call.
 bool EndsCall(const QByteArray& reply) {
     for (const QByteArray& line : Lines(reply))
-        if (line == "NO CARRIER" || line == "BUSY" || line == "NO ANSWER" || line == "NO DIALTONE" ||
-            line.startsWith("VOICE CALL: END"))
+        if (CallProgress::EndsCall(line))
             return true;
     return false;
 }
@@ -579,11 +578,6 @@ void CPhonePage::ResetCall() {
     m_btnCall->setEnabled(true);
     m_btnHangUp->setEnabled(false);
     ShowRinging(false);
-}
-
-void CPhonePage::EndCall(int end) {
-    (void)end;
-    ResetCall();
 }
 
 void CPhonePage::FailCall(const QString& reason) {

@@ -76,8 +76,6 @@ private:
     void OnRspOther();
 
     void ResetCall();
-    // The module ended the call (a CallEnd): a failure shows its reason.
-    void EndCall(int end);
     // Back to idle with the reason shown and the number kept for a redial.
     void FailCall(const QString& reason);
     // AT+CLIP=1 has its answer (or none is owed any more).

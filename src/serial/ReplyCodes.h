@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArrayView>
+
 #include <cstddef>
 #include <string_view>
 
@@ -40,3 +42,10 @@ int ClassifyLine(std::string_view line);
 // "0, CLOSE OK": with several links a code follows the link's number; this
 // is the code without it (the line itself when it names no link).
 std::string_view WithoutLinkNumber(std::string_view line);
+
+// The codes with which the module ends a call (or a dial that never became
+// one), whoever reads them: the router gives them their owner, the call
+// trackers end the call on them.
+inline bool IsCallEndCode(QByteArrayView line) {
+    return line == "NO CARRIER" || line == "BUSY" || line == "NO ANSWER" || line == "NO DIALTONE";
+}

@@ -27,10 +27,6 @@ int CodeOf(QByteArrayView line) {
     return ClassifyLine(std::string_view(line.data(), static_cast<std::size_t>(line.size())));
 }
 
-bool IsCallEnd(QByteArrayView line) {
-    return line == "NO CARRIER" || line == "BUSY" || line == "NO ANSWER" || line == "NO DIALTONE";
-}
-
 bool IsError(QByteArrayView line) {
     return line == "ERROR" || line.startsWith("+CME ERROR") || line.startsWith("+CMS ERROR");
 }
@@ -562,7 +558,7 @@ void ReplyRouter::RouteLine(FramedUnit& u, qint64 now, bool callOwnsEnds, std::v
             Emit(Party::Console, lineCode, u.bytes, out);
         return;
     }
-    if (IsCallEnd(line)) {
+    if (IsCallEndCode(line)) {
         if (x && (x->tag == "D" || x->tag == "A") && !x->query) {
             Final(u, now, out);
         } else if (callOwnsEnds) {
