@@ -81,6 +81,9 @@ struct FamilyProfile {
     // counted: the payload holds Ctrl-Z or ESC (CipStart) ; NetOpen always counts.
     QByteArray TcpSend(int length, bool counted) const;
     bool TcpSendAlwaysCounted() const { return tcp == TcpDialect::NetOpen; }
+    // A UDP "connection" the page can send on as on TCP: on NetOpen a UDP
+    // socket names its peer with every send instead.
+    bool TcpUdpAsConnection() const { return tcp != TcpDialect::NetOpen; }
     QByteArray TcpFetch(int max) const;
     QByteArray TcpClose() const;
     QByteArray TcpShut() const;

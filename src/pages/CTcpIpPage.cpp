@@ -210,8 +210,7 @@ void CTcpIpPage::OnConnect() {
         return;
     }
     m_bUdp = protocol == QStringLiteral("UDP");
-    if (m_bUdp && Family().tcp == TcpDialect::NetOpen) {
-        // Their UDP sockets name the peer with every send: not this page's form.
+    if (m_bUdp && !Family().TcpUdpAsConnection()) {
         platform::MessageBox(this, tr("此模块 (%1) 的 UDP 须每次发送指明对方地址, 本页只支持 TCP")
                                        .arg(QString::fromLatin1(Family().name)));
         return;
