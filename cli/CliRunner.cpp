@@ -419,7 +419,7 @@ void CliRunner::ReportIdentify(Job& job) {
             o[QLatin1String(f.key)] = id.Value(f.field).isEmpty() ? QJsonValue()
                                                                   : QJsonValue(platform::FromGbk(id.Value(f.field)));
         // Known once the revision has come.
-        const bool familyRead = id.Answered() > 4;
+        const bool familyRead = id.FoundFamily() != nullptr;
         o[QStringLiteral("family")] = familyRead ? QJsonValue(QString::fromLatin1(id.Profile().name)) : QJsonValue();
         o[QStringLiteral("family_known")] = familyRead && id.Family().known;
         o[QStringLiteral("ok")] = ok;
@@ -434,7 +434,7 @@ void CliRunner::ReportIdentify(Job& job) {
     QString text = job.port;
     for (const auto& f : fields)
         text += QStringLiteral("\n  %1: %2").arg(f.label, platform::FromGbk(id.Value(f.field)));
-    if (id.Answered() > 4)
+    if (id.FoundFamily())
         text += QStringLiteral("\n  %1: %2")
                     .arg(QuilletCli::tr("模块系列"), DescribeFamily(id.Family(), id.Value(IdentifySequence::Model)));
     Out(text);
@@ -589,10 +589,7 @@ void CliRunner::ReportReading(Job& job) {
     const SignalReadSequence& seq = *job.signal;
     const QString time = IsoTimeWithZone(seq.Reading() ? seq.Reading()->time : QDateTime::currentDateTime());
     if (!seq.Reading()) {
-        QString error = seq.Error();
-        const QByteArray& command = job.session->EndedCommand();
-        if (!command.isEmpty())
-            error += QStringLiteral(" (%1)").arg(QString::fromLatin1(command.trimmed()));
+        const QString error = WithEndedCommand(seq.Error(), *job.session);
         if (m_options.json) {
             QJsonObject o;
             o[QStringLiteral("port")] = job.port;

@@ -77,7 +77,8 @@ void InstallInfo(Sim900Engine& engine)
 
     engine.RegisterCommand("ATI", [](Sim900Engine& e, const AtCommand& c) {
         if (!c.args.isEmpty() && c.args != "0") return e.ReplyError();
-        e.ReplyLine(QByteArrayLiteral("SIM900 R11.0"));
+        for (const QByteArray& line : e.Model().ati)
+            e.ReplyLine(line);
         e.ReplyOk();
     });
 

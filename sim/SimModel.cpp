@@ -22,6 +22,7 @@ SimModel Make(ModelId id) {
         m.cgmm = "SIMCOM_SIM900";
         m.cgmr = "Revision:1137B03SIM900M64_ST_MMS";
         m.greeting = {"RDY", "+CFUN: 1", "+CPIN: READY", "Call Ready"};
+        m.ati = {"SIM900 R11.0"};
         m.refused = kNo2gLte;
         break;
     case ModelId::Sim800L:
@@ -30,6 +31,7 @@ SimModel Make(ModelId id) {
         m.cgmm = "SIMCOM_SIM800L";
         m.cgmr = "Revision:1418B05SIM800L24";
         m.greeting = {"RDY", "+CFUN: 1", "+CPIN: READY", "Call Ready", "SMS Ready"};
+        m.ati = {"SIM800 R14.18"};
         m.refused = kNo2gLte;
         break;
     case ModelId::A7670:
@@ -38,6 +40,8 @@ SimModel Make(ModelId id) {
         m.cgmm = "A7670E-LASE";
         m.cgmr = "+CGMR: A011B07A7670M7_F";
         m.greeting = {"*ATREADY: 1", "+CPIN: READY", "SMS DONE", "PB DONE"};
+        m.ati = {"Manufacturer: SIMCOM INCORPORATED", "Model: A7670E-LASE", "Revision: A011B07A7670M7_F",
+                 "+GCAP: +CGSM"};
         m.tcp = TcpSet::NetOpen;
         m.refused = kNoLte2g;
         m.voiceCallCodes = true;
@@ -48,6 +52,8 @@ SimModel Make(ModelId id) {
         m.cgmm = "SIMCOM_SIM7600C";
         m.cgmr = "+CGMR: LE11B01SIM7600C";
         m.greeting = {"RDY", "+CPIN: READY", "SMS DONE", "PB DONE"};
+        m.ati = {"Manufacturer: SIMCOM INCORPORATED", "Model: SIMCOM_SIM7600C", "Revision: LE11B01SIM7600C",
+                 "+GCAP: +CGSM"};
         m.tcp = TcpSet::NetOpen;
         m.refused = kNoLte2g;
         m.cpsiTenths = true;

@@ -26,6 +26,7 @@ struct SimModel {
     QByteArray cgmm;
     QByteArray cgmr;               // the whole information line, label included
     QList<QByteArray> greeting;    // the power-on codes, in order
+    QList<QByteArray> ati;         // ATI's information lines
     TcpSet tcp = TcpSet::CipStart;
     // Commands the model does not have: answered ERROR. An entry ending in
     // '*' stands for every command it begins ("AT+CMMS*").

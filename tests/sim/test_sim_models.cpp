@@ -52,20 +52,25 @@ TEST_F(Models, EachSaysWhoItIsAndGreetsAsItsManualShows) {
         const char* cgmm;
         const char* cgmr;
         const char* greeting;
+        const char* atiNames;
     } cases[] = {
         {ModelId::Sim900, "SIMCOM_SIM900", "Revision:1137B03SIM900M64_ST_MMS",
-         "\r\nRDY\r\n\r\n+CFUN: 1\r\n\r\n+CPIN: READY\r\n\r\nCall Ready\r\n"},
+         "\r\nRDY\r\n\r\n+CFUN: 1\r\n\r\n+CPIN: READY\r\n\r\nCall Ready\r\n", "SIM900 R"},
         {ModelId::Sim800L, "SIMCOM_SIM800L", "Revision:1418B05SIM800L24",
-         "\r\nRDY\r\n\r\n+CFUN: 1\r\n\r\n+CPIN: READY\r\n\r\nCall Ready\r\n\r\nSMS Ready\r\n"},
+         "\r\nRDY\r\n\r\n+CFUN: 1\r\n\r\n+CPIN: READY\r\n\r\nCall Ready\r\n\r\nSMS Ready\r\n", "SIM800 R"},
         {ModelId::A7670, "A7670E-LASE", "+CGMR: A011B07A7670M7_F",
-         "\r\n*ATREADY: 1\r\n\r\n+CPIN: READY\r\n\r\nSMS DONE\r\n\r\nPB DONE\r\n"},
+         "\r\n*ATREADY: 1\r\n\r\n+CPIN: READY\r\n\r\nSMS DONE\r\n\r\nPB DONE\r\n", "Model: A7670E-LASE"},
         {ModelId::Sim7600, "SIMCOM_SIM7600C", "+CGMR: LE11B01SIM7600C",
-         "\r\nRDY\r\n\r\n+CPIN: READY\r\n\r\nSMS DONE\r\n\r\nPB DONE\r\n"},
+         "\r\nRDY\r\n\r\n+CPIN: READY\r\n\r\nSMS DONE\r\n\r\nPB DONE\r\n", "Model: SIMCOM_SIM7600C"},
     };
     for (const auto& c : cases) {
         Play(c.id);
         EXPECT_EQ(Run("AT+CGMM\r"), QByteArray("\r\n") + c.cgmm + "\r\n\r\nOK\r\n") << c.cgmm;
         EXPECT_EQ(Run("AT+CGMR\r"), QByteArray("\r\n") + c.cgmr + "\r\n\r\nOK\r\n") << c.cgmm;
+        // ATI names the model played, not always the SIM900.
+        const QByteArray ati = Run("ATI\r");
+        EXPECT_TRUE(ati.endsWith("\r\nOK\r\n")) << ati.constData();
+        EXPECT_TRUE(ati.contains(c.atiNames)) << ati.constData();
         e->PowerOn();
         EXPECT_EQ(e->TakeOutput(), QByteArray(c.greeting)) << c.cgmm;
     }
