@@ -12,25 +12,6 @@
 
 #include <cstdio>
 
-namespace {
-
-// As the window chooses, except in the C/POSIX locale (or none set), which
-// cron, systemd and containers run in: there a script's logs get English.
-platform::UiLanguage CliLanguage(const platform::LocaleEnvironment& env,
-                                 std::optional<platform::UiLanguage> forced) {
-    if (forced)
-        return *forced;
-    QString locale = !env.lcAll.isEmpty() ? env.lcAll : !env.lcMessages.isEmpty() ? env.lcMessages : env.lang;
-    if (locale.isEmpty())
-        locale = env.systemLocale;
-    const QString name = locale.section(QLatin1Char('.'), 0, 0);
-    if (name.isEmpty() || name == QLatin1String("C") || name == QLatin1String("POSIX"))
-        return platform::UiLanguage::English;
-    return platform::ChooseUiLanguage(env);
-}
-
-} // namespace
-
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillet-cli"));
@@ -39,7 +20,9 @@ int main(int argc, char* argv[]) {
     std::optional<platform::UiLanguage> forced;
     const bool langOk = platform::TakeLanguageOption(args, &forced);
     QTranslator translator;
-    if (platform::LoadUiCatalogue(CliLanguage(platform::CurrentLocaleEnvironment(), forced), translator))
+    // In the C locale (cron, systemd, containers) a script's logs get English.
+    if (platform::LoadUiCatalogue(platform::ChooseUiLanguage(platform::CurrentLocaleEnvironment(), forced,
+                                                             platform::UiLanguage::English), translator))
         QCoreApplication::installTranslator(&translator);
 
     auto err = [](const QString& text) {

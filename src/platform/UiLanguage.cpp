@@ -40,7 +40,7 @@ LocaleEnvironment CurrentLocaleEnvironment() {
     return env;
 }
 
-UiLanguage ChooseUiLanguage(const LocaleEnvironment& env, std::optional<UiLanguage> forced) {
+UiLanguage ChooseUiLanguage(const LocaleEnvironment& env, std::optional<UiLanguage> forced, UiLanguage inCLocale) {
     if (forced)
         return *forced;
     QString locale = !env.lcAll.isEmpty()        ? env.lcAll
@@ -49,7 +49,7 @@ UiLanguage ChooseUiLanguage(const LocaleEnvironment& env, std::optional<UiLangua
     if (locale.isEmpty())
         locale = env.systemLocale;
     if (IsCLocale(locale))
-        return UiLanguage::Chinese;
+        return inCLocale;
     // The first preference that names a language decides.
     for (const QString& preferred : env.language.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         if (!IsCLocale(preferred))

@@ -30,9 +30,12 @@ struct LocaleEnvironment {
 };
 LocaleEnvironment CurrentLocaleEnvironment();
 
-// Chinese for a Chinese locale and for the C/POSIX locale (or none), English
-// for any other named language; a language given on the command line wins.
-UiLanguage ChooseUiLanguage(const LocaleEnvironment& env, std::optional<UiLanguage> forced = {});
+// Chinese for a Chinese locale, English for any other named language, and
+// inCLocale for the C/POSIX locale (or none): the window shows its source
+// texts there, quillet-cli English (cron, systemd and containers run in it);
+// a language given on the command line wins.
+UiLanguage ChooseUiLanguage(const LocaleEnvironment& env, std::optional<UiLanguage> forced = {},
+                            UiLanguage inCLocale = UiLanguage::Chinese);
 
 // Takes "--lang X" or "--lang=X" out of args (args[0] is the program).
 // Returns false, with args untouched, when the option has no value or names
