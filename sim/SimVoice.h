@@ -76,7 +76,6 @@ private:
     void FarEndEndsAnsweredCall();
     // "+CLCC: 1,<dir>,<stat>,0,0,"<number>",<type>" when AT+CLCC=1 was set,
     // for the call as it stands now (stat 6 once it ended).
-    void ReportCall(int stat);
     QByteArray CallLine(int stat) const;
     // "VOICE CALL: END: HHMMSS", the call's length by the engine's clock.
     QByteArray EndLine() const;

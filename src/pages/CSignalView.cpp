@@ -26,7 +26,7 @@ void CSignalView::Build() {
     m_toggle = new QCheckBox(tr("天线模式"), m_page);
     m_toggle->setObjectName(QStringLiteral("chkAntennaMode"));
     m_toggle->setAccessibleName(m_toggle->text());
-    m_toggle->setToolTip(tr("每 2 秒读取一次信号强度 (AT+CSQ) 并画出最近10分钟的曲线; "
+    m_toggle->setToolTip(tr("每 2 秒读取一次信号强度 (AT+CSQ, LTE 模块为 AT+CPSI?) 并画出最近10分钟的曲线; "
                             "离开本页或关闭串口时停止"));
     m_toggle->setGeometry(platform::DluToPixels(m_page, 119, 24, 40, 10));
     m_toggle->resize(std::max(m_toggle->width(), m_toggle->sizeHint().width()), m_toggle->height());

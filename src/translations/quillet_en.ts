@@ -4211,8 +4211,8 @@ more commands:
         <translation>Antenna</translation>
     </message>
     <message>
-        <source>每 2 秒读取一次信号强度 (AT+CSQ) 并画出最近10分钟的曲线; 离开本页或关闭串口时停止</source>
-        <translation>Reads the signal (AT+CSQ) every 2 s and draws the last 10 minutes; stops when you leave this page or close the port</translation>
+        <source>每 2 秒读取一次信号强度 (AT+CSQ, LTE 模块为 AT+CPSI?) 并画出最近10分钟的曲线; 离开本页或关闭串口时停止</source>
+        <translation>Reads the signal (AT+CSQ, AT+CPSI? on an LTE module) every 2 s and draws the last 10 minutes; stops when you leave this page or close the port</translation>
     </message>
     <message>
         <source>最新信号</source>
