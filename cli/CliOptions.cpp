@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <optional>
 #include <iterator>
 
 namespace {
@@ -125,6 +126,16 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
             value = args.at(++i);
             return true;
         };
+        // The option's value as seconds, above (or from) lowest and at most an
+        // hour, in milliseconds; none when it is not such a number.
+        auto secondsMs = [&](double lowest, bool lowestAllowed) -> std::optional<int> {
+            bool ok = false;
+            const double seconds = needValue() ? value.toDouble(&ok) : 0;
+            // Written so that "nan" fails every test.
+            if (!ok || !(lowestAllowed ? seconds >= lowest : seconds > lowest) || !(seconds <= 3600))
+                return std::nullopt;
+            return static_cast<int>(seconds * 1000);
+        };
         if (name == QLatin1String("--help")) {
             o.help = true;
         } else if (name == QLatin1String("--version")) {
@@ -185,17 +196,15 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
                 return QuilletCli::tr("--centre 需要一个号码 (数字, 开头可以有一个+号), 而不是 \"%1\"").arg(value);
             o.centre = StripNumber(value);
         } else if (name == QLatin1String("--timeout")) {
-            bool ok = false;
-            const double seconds = needValue() ? value.toDouble(&ok) : 0;
-            if (!ok || seconds <= 0 || seconds > 3600)
+            const std::optional<int> ms = secondsMs(0, false);
+            if (!ms)
                 return QuilletCli::tr("--timeout 需要大于 0、至多 3600 的秒数, 而不是 \"%1\"").arg(value);
-            o.timeoutMs = static_cast<int>(seconds * 1000);
+            o.timeoutMs = *ms;
         } else if (name == QLatin1String("--for")) {
-            bool ok = false;
-            const double seconds = needValue() ? value.toDouble(&ok) : 0;
-            if (!ok || seconds <= 0 || seconds > 3600)
+            const std::optional<int> ms = secondsMs(0, false);
+            if (!ms)
                 return QuilletCli::tr("--for 需要大于 0、至多 3600 的秒数, 而不是 \"%1\"").arg(value);
-            o.callForMs = static_cast<int>(seconds * 1000);
+            o.callForMs = *ms;
             forGiven = true;
         } else if (name == QLatin1String("--dtmf")) {
             if (!needValue())
@@ -207,11 +216,10 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
             o.watchSignal = true;
         } else if (name == QLatin1String("--interval")) {
             // The port's reply settle time alone is about 0.3 s.
-            bool ok = false;
-            const double seconds = needValue() ? value.toDouble(&ok) : 0;
-            if (!ok || seconds < 0.5 || seconds > 3600)
+            const std::optional<int> ms = secondsMs(0.5, true);
+            if (!ms)
                 return QuilletCli::tr("--interval 需要 0.5 到 3600 之间的秒数");
-            o.signalIntervalMs = static_cast<int>(seconds * 1000);
+            o.signalIntervalMs = *ms;
             intervalGiven = true;
         } else {
             return QuilletCli::tr("未知的选项 %1").arg(arg);

@@ -343,6 +343,10 @@ void TestCliCall::shouldRefuseWhatCannotBeCalled_data() {
                                       << QStringLiteral("\"0\"");
     QTest::newRow("--for too long") << call({QStringLiteral("10086"), QStringLiteral("--for"), QStringLiteral("3601")})
                                     << QStringLiteral("3600");
+    QTest::newRow("--for not a number") << call({QStringLiteral("10086"), QStringLiteral("--for"), QStringLiteral("nan")})
+                                        << QStringLiteral("\"nan\"");
+    QTest::newRow("--timeout not a number")
+        << call({QStringLiteral("10086"), QStringLiteral("--timeout"), QStringLiteral("nan")}) << QStringLiteral("\"nan\"");
     QTest::newRow("tones when answering")
         << QStringList{port, QStringLiteral("answer"), QStringLiteral("--dtmf"), QStringLiteral("1")}
         << QStringLiteral("--dtmf 只用于 call");
