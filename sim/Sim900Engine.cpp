@@ -672,6 +672,19 @@ const std::map<int, StoredSms>& Sim900Engine::Stored(const QByteArray& store) co
     return kNone;
 }
 
+QDateTime Sim900Engine::NetworkNow() const
+{
+    return m_options.clock ? m_options.clock() : QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600);
+}
+
+QByteArray Sim900Engine::ClockText(const QDateTime& t)
+{
+    const int quarters = t.offsetFromUtc() / 900;
+    QByteArray zone = QByteArray::number(quarters < 0 ? -quarters : quarters).rightJustified(2, '0');
+    zone.prepend(quarters < 0 ? '-' : '+');
+    return t.toString(QStringLiteral("yy/MM/dd,HH:mm:ss")).toLatin1() + zone;
+}
+
 int Sim900Engine::SlotsOf(const QByteArray& name)
 {
     return name.toUpper() == "ME" ? kMeSlots : kSmsSlots;
@@ -682,8 +695,7 @@ std::vector<int> Sim900Engine::PutInStore(const QString& from, const QString& te
 {
     std::map<int, StoredSms>* slots = StoreNamed(store);
     if (!slots) return {};
-    const QDateTime sent = m_options.clock ? m_options.clock()
-                                           : QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600);
+    const QDateTime sent = NetworkNow();
     const QString centre = m_smsc.isEmpty() ? m_options.smsc : m_smsc;
     const std::vector<DeliverPdu> pdus = BuildDeliverPdus(centre, from, text, sent, m_nextConcatRef);
     if (pdus.empty()) return {};
@@ -693,10 +705,7 @@ std::vector<int> Sim900Engine::PutInStore(const QString& from, const QString& te
     if (free.size() < pdus.size()) return {};
     if (pdus.size() > 1) m_nextConcatRef = (m_nextConcatRef + 1) % 256;
 
-    const int quarters = sent.offsetFromUtc() / 900;
-    const QString timestamp = sent.toString(QStringLiteral("yy/MM/dd,HH:mm:ss"))
-                              + (quarters < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-                              + QString::number(quarters < 0 ? -quarters : quarters).rightJustified(2, QLatin1Char('0'));
+    const QString timestamp = QString::fromLatin1(ClockText(sent));
     for (std::size_t k = 0; k < pdus.size(); ++k) {
         StoredSms sms;
         sms.stat = stat;

@@ -127,6 +127,12 @@ public:
     // The module played from now on; the next PowerOn greets as it does.
     void SetModel(ModelId id) { m_options.model = id; }
     const SimModel& Model() const { return sim::Model(m_options.model); }
+    // The network's time as the module hears it: the test's clock, else now
+    // in China time (UTC+8).
+    QDateTime NetworkNow() const;
+    // "yy/MM/dd,hh:mm:ss±zz", the zone in quarters of an hour, as +CCLK and
+    // the message store's times write it.
+    static QByteArray ClockText(const QDateTime& t);
 
     // Stores an incoming message and announces it with +CMTI. Returns its
     // index, or -1 when the storage is full or the message cannot be built.

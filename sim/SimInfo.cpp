@@ -26,20 +26,10 @@ bool SetMode(const QByteArray& args, int max, int& out)
     return true;
 }
 
+// The module's clock: the network's time, moved by what AT+CCLK set.
 QDateTime ModuleNow(const Sim900Engine& e)
 {
-    const QDateTime now = e.Options().clock ? e.Options().clock()
-                                            : QDateTime::currentDateTime().toTimeZone(QTimeZone(8 * 3600));
-    return now.addSecs(e.Options().info.clockOffsetS);
-}
-
-// "yy/MM/dd,hh:mm:ss±zz", the zone in quarters of an hour.
-QByteArray ClockText(const QDateTime& t)
-{
-    const int quarters = t.offsetFromUtc() / 900;
-    QByteArray zone = QByteArray::number(quarters < 0 ? -quarters : quarters).rightJustified(2, '0');
-    zone.prepend(quarters < 0 ? '-' : '+');
-    return t.toString(QStringLiteral("yy/MM/dd,HH:mm:ss")).toLatin1() + zone;
+    return e.NetworkNow().addSecs(e.Options().info.clockOffsetS);
 }
 
 std::optional<QDateTime> ParseClock(const QByteArray& text)
@@ -114,7 +104,7 @@ void InstallInfo(Sim900Engine& engine)
 
     engine.RegisterCommand("AT+CCLK", [](Sim900Engine& e, const AtCommand& c) {
         if (c.args == "?") {
-            e.ReplyLine("+CCLK: \"" + ClockText(ModuleNow(e)) + "\"");
+            e.ReplyLine("+CCLK: \"" + Sim900Engine::ClockText(ModuleNow(e)) + "\"");
             return e.ReplyOk();
         }
         if (c.args == "=?") return e.ReplyOk();
