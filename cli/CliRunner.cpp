@@ -446,7 +446,7 @@ void CliRunner::ReportHealth(Job& job) {
     const FamilyHealthCheck& check = *job.check;
     const FamilyProfile& family = ProfileOf(check.Probe().Family().family);
     const HealthState& s = job.health.State();
-    const bool lte = s.signal.kind == SignalReading::Kind::Lte && s.signal.bars >= 0 && !s.signal.noService;
+    const bool lte = s.LteMeasured();
     const Diagnosis d = job.health.Diagnose();
     const bool good = check.Good();
     m_exit = std::max<int>(m_exit, good ? kExitOk : kExitModule);
@@ -457,7 +457,7 @@ void CliRunner::ReportHealth(Job& job) {
         o[QStringLiteral("family")] = QString::fromLatin1(family.name);
         o[QStringLiteral("family_known")] = check.Probe().Family().known;
         // The LTE measures; null on 2G, where "rssi" and "dbm" say the signal.
-        o[QStringLiteral("access")] = s.signal.kind == SignalReading::Kind::Lte && !s.signal.access.isEmpty()
+        o[QStringLiteral("access")] = s.Lte() && !s.signal.access.isEmpty()
                                           ? QJsonValue(QString::fromLatin1(s.signal.access))
                                           : QJsonValue();
         o[QStringLiteral("rsrp")] = lte ? QJsonValue(s.signal.rsrpDbm) : QJsonValue();

@@ -93,8 +93,7 @@ void HealthCheckSequence::Reset() {
 
 bool HealthCheckSequence::Good() const {
     const HealthState& s = m_health.State();
-    const bool measured = (s.rssi >= 0 && s.rssi <= 31) ||
-                          (s.signal.kind == SignalReading::Kind::Lte && s.signal.bars >= 0 && !s.signal.noService);
+    const bool measured = (s.rssi >= 0 && s.rssi <= 31) || s.LteMeasured();
     return m_state == State::Done && measured && IsGood(m_health.Diagnose());
 }
 

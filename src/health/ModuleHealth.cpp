@@ -477,7 +477,7 @@ Diagnosis ModuleHealth::Diagnose(const HealthState& s) {
     case SimStatus::Ready:
         break;
     }
-    const bool lte = s.signal.kind == SignalReading::Kind::Lte;
+    const bool lte = s.Lte();
     if (s.rssi == 99 || (lte && s.signal.noService))
         return Diagnosis::NoSignal;
     switch (s.reg) {
@@ -497,7 +497,7 @@ Diagnosis ModuleHealth::Diagnose(const HealthState& s) {
     case Registration::Roaming:
         break;
     }
-    const int bars = lte ? s.signal.bars : SignalBars(s.rssi);
+    const int bars = s.Bars();
     if (bars >= 0 && bars <= kWeakBars)
         return Diagnosis::WeakSignal;
     if (s.attached == 0)

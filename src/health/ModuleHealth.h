@@ -145,6 +145,13 @@ struct HealthState {
     QByteArray operatorName; // empty with operatorKnown: none selected
     PowerReport power = PowerReport::None;
     bool noAnswer = false; // the last check got no reply in time
+
+    bool Lte() const { return signal.kind == SignalReading::Kind::Lte; }
+    // The bars shown: the LTE reading's, else those of the rssi; -1 when
+    // not known.
+    int Bars() const { return Lte() ? signal.bars : SignalBars(rssi); }
+    // An LTE measure was read, with service.
+    bool LteMeasured() const { return Lte() && signal.bars >= 0 && !signal.noService; }
 };
 
 class ModuleHealth {

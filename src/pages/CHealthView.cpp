@@ -320,7 +320,7 @@ void CHealthView::OnHealthReply() {
     host->EnableSwitching(1);
     ShowHealth();
     // Each check's reading joins the signal over time.
-    if (m_health.State().signal.kind == SignalReading::Kind::Lte)
+    if (m_health.State().Lte())
         m_signal->AddReading(SignalSample::FromLte(QDateTime::currentDateTime(), m_health.State().signal));
     else if (const int rssi = m_health.State().rssi; rssi >= 0)
         m_signal->AddReading(SignalSample::FromCsq(QDateTime::currentDateTime(), rssi));
@@ -371,8 +371,8 @@ void CHealthView::OnModuleReport(const QByteArray& line) {
 void CHealthView::ShowHealth() {
     const HealthState& s = m_health.State();
 
-    const bool lte = s.signal.kind == SignalReading::Kind::Lte;
-    const int bars = lte ? s.signal.bars : SignalBars(s.rssi);
+    const bool lte = s.Lte();
+    const int bars = s.Bars();
     static_cast<SignalBarsView*>(m_signalBars)->SetBars(std::max(bars, 0), lte ? s.signal.noService : s.rssi == 99);
     m_labelSignal->setText(HealthText::Signal(s));
     m_signalBars->setAccessibleDescription(bars >= 0 ? tr("%1 格, 共 5 格").arg(bars)
