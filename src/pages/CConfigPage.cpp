@@ -408,14 +408,18 @@ void CConfigPage::OnRspOk() {
         SendText(next);
         return;
     }
-    if (m_identify.state() == ModuleSequence::State::Done) {
+    if (m_identify.state() == ModuleSequence::State::Done)
+        FinishIdentification();
+}
+
+void CConfigPage::FinishIdentification() {
+    if (IPageHost* host = Host())
         host->EnableSwitching(1);
-        if (!m_identify.Refused().isEmpty())
-            Tell(tr("模块拒绝了 %1, 挂断可能无效").arg(QString::fromLatin1(m_identify.Refused())));
-        // A restart has been dealt with; a check of its own waits a whole
-        // interval, so that the identification ends with its own commands.
-        m_healthView->OnIdentified();
-    }
+    if (!m_identify.Refused().isEmpty())
+        Tell(tr("模块拒绝了 %1, 挂断可能无效").arg(QString::fromLatin1(m_identify.Refused())));
+    // A restart has been dealt with; a check of its own waits a whole
+    // interval, so that the identification ends with its own commands.
+    m_healthView->OnIdentified();
 }
 
 void CConfigPage::OnRspError() {
@@ -435,10 +439,7 @@ void CConfigPage::OnRspError() {
                 SendText(next);
                 return;
             }
-            if (IPageHost* host = Host())
-                host->EnableSwitching(1);
-            Tell(tr("模块拒绝了 %1, 挂断可能无效").arg(QString::fromLatin1(m_identify.Refused())));
-            m_healthView->OnIdentified();
+            FinishIdentification();
             return;
         }
         text = m_identify.Error();

@@ -83,6 +83,9 @@ private:
     void OnClosePort();
     void OnInitModule();
     void OnRspOk();
+    // The identification ended well: the tabs switch again, a refused family
+    // setting is told, and the health view takes over.
+    void FinishIdentification();
     void OnRspError();
     void OnClearDisplay();
     void FillPortList();
