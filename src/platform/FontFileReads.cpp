@@ -1,5 +1,8 @@
 #include "platform/FontFileReads.h"
 
+#include FT_MODULE_H
+#include FT_DRIVER_H
+
 #include <cerrno>
 #include <cstring>
 
@@ -58,6 +61,11 @@ FT_Error OpenFaceByReads(FT_Library library, const char* path, FT_Long index, FT
     args.stream = stream;
     // On failure FreeType has closed the stream already.
     return FT_Open_Face(library, &args, index, face);
+}
+
+bool UseUndarkenedCff(FT_Library library) {
+    const FT_Bool noDarkening = 1;
+    return FT_Property_Set(library, "cff", "no-stem-darkening", &noDarkening) == 0;
 }
 
 } // namespace platform

@@ -13,4 +13,13 @@ namespace platform {
 // The file stays open (close-on-exec) until FreeType closes the face.
 FT_Error OpenFaceByReads(FT_Library library, const char* path, FT_Long index, FT_Face* face);
 
+// Puts FreeType's own default back for CFF faces: no stem darkening. Qt
+// turns darkening on for its library, and for a darkened face it blends
+// every glyph pixel gamma-corrected, through lookup tables: five times the
+// cost of the plain blend. The window's face (Noto CJK) is CFF, and at the
+// line rate the log and the table draw new glyphs every frame. Undarkened
+// CFF text is what FreeType draws for other toolkits. Returns whether the
+// library took the setting.
+bool UseUndarkenedCff(FT_Library library);
+
 } // namespace platform

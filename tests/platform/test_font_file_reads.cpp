@@ -1,9 +1,12 @@
 // The window's fonts read on demand (platform/FontFileReads.h): a face opened
 // through reads loads the same glyphs as one made from the file's bytes,
 // failures leave no file open, and with the executable's FT_New_Face linked
-// in, Qt draws its text with no font file mapped.
+// in, Qt draws its text with no font file mapped and its CFF faces undarkened.
 #include "platform/DialogLook.h"
 #include "platform/FontFileReads.h"
+
+#include FT_MODULE_H
+#include FT_DRIVER_H
 
 #include <QDir>
 #include <QFile>
@@ -135,6 +138,49 @@ private Q_SLOTS:
         }
         QCOMPARE(platform::OpenFaceByReads(m_library, kCjkCollection, 0, nullptr), FT_Err_Invalid_Argument);
         QCOMPARE(OpenFiles(), open);
+    }
+
+    void shouldOpenCffFacesUndarkenedInTheLibraryQtDrawsWith() {
+        if (!QFile::exists(QString::fromLatin1(kCjkCollection)))
+            QSKIP("fonts-noto-cjk not installed (scripts/install-deps.sh installs it)");
+        // Qt's own library, as Qt leaves it: stem darkening on.
+        const auto libraryAsQtSetsIt = [] {
+            FT_Library library = nullptr;
+            const FT_Bool darken = 0;
+            if (FT_Init_FreeType(&library) != 0 || FT_Property_Set(library, "cff", "no-stem-darkening", &darken) != 0)
+                qFatal("no FreeType library");
+            return library;
+        };
+        const auto inkOf = [](FT_Face face) {
+            long ink = 0;
+            FT_Set_Pixel_Sizes(face, 0, 12);
+            for (const char32_t c : QStringLiteral("AT+CSQ 短信").toUcs4()) {
+                if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0)
+                    return -1L;
+                const FT_Bitmap& b = face->glyph->bitmap;
+                for (unsigned row = 0; row < b.rows; ++row)
+                    for (unsigned x = 0; x < b.width; ++x)
+                        ink += b.buffer[row * b.pitch + x];
+            }
+            return ink;
+        };
+        FT_Library darkened = libraryAsQtSetsIt();
+        FT_Library window = libraryAsQtSetsIt();
+        FT_Face darkFace = nullptr;
+        FT_Face face = nullptr;
+        QCOMPARE(platform::OpenFaceByReads(darkened, kCjkCollection, 2, &darkFace), 0);
+        QCOMPARE(::FT_New_Face(window, kCjkCollection, 2, &face), 0); // the window's own FT_New_Face
+        FT_Bool undarkened = 0;
+        QCOMPARE(FT_Property_Get(window, "cff", "no-stem-darkening", &undarkened), 0);
+        QVERIFY2(undarkened, "Qt would blend this face gamma-corrected");
+        // The glyphs show it: darkening widens the stems.
+        const long ink = inkOf(face);
+        QVERIFY(ink > 0);
+        QVERIFY2(inkOf(darkFace) > ink, qPrintable(QStringLiteral("%1 vs %2").arg(inkOf(darkFace)).arg(ink)));
+        FT_Done_Face(face);
+        FT_Done_Face(darkFace);
+        FT_Done_FreeType(window);
+        FT_Done_FreeType(darkened);
     }
 
     void shouldDrawTheWindowsTextWithNoFontFileMapped() {
