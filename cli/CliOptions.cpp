@@ -44,7 +44,7 @@ QString CheckDtmf(const QString& keys) {
         return QuilletCli::tr("--dtmf 需要按键 (0-9、*、#、A-D)");
     constexpr int kMaxKeys = 64; // each key is one exchange with the module
     if (keys.size() > kMaxKeys)
-        return QuilletCli::tr("--dtmf 最多 %1 个按键, \"%2\" 有 %3 个").arg(kMaxKeys).arg(keys).arg(keys.size());
+        return QuilletCli::tr("--dtmf 最多 %1 个按键, \"%2\" 有 %3 个").arg(QString::number(kMaxKeys), keys, QString::number(keys.size()));
     for (const QChar c : keys) {
         if (!QStringLiteral("0123456789*#ABCDabcd").contains(c)) {
             const QString shown = c.isPrint() ? QString(c) : QStringLiteral("U+%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
@@ -134,7 +134,9 @@ QString ParseCliOptions(const QStringList& args, CliOptions* out) {
             // Written so that "nan" fails every test.
             if (!ok || !(lowestAllowed ? seconds >= lowest : seconds > lowest) || !(seconds <= 3600))
                 return std::nullopt;
-            return static_cast<int>(seconds * 1000);
+            // Above 0 stays above 0: "0.0004" must not become 0, which
+            // would mean the command's own time, or no time at all.
+            return std::max(static_cast<int>(seconds * 1000), seconds > 0 ? 1 : 0);
         };
         if (name == QLatin1String("--help")) {
             o.help = true;

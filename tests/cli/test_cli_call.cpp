@@ -279,6 +279,11 @@ void TestCliCall::shouldSayWhenNoCallCame() {
     QCOMPARE(o[QStringLiteral("reason")].toString(), QStringLiteral("no-call"));
     QVERIFY(o[QStringLiteral("number")].isNull());
     QVERIFY(o[QStringLiteral("error")].toString().contains(QStringLiteral("0.5")));
+    // A time below a millisecond is still a limit, not the 60 s default.
+    const CliResult tiny = RunCli({QStringLiteral("--json"), QStringLiteral("--port"), sim.path, QStringLiteral("answer"),
+                                   QStringLiteral("--timeout"), QStringLiteral("0.0004")});
+    QCOMPARE(tiny.exit, 1);
+    QCOMPARE(tiny.Objects().value(0)[QStringLiteral("reason")].toString(), QStringLiteral("no-call"));
 }
 
 void TestCliCall::shouldHangUpFirstWhenStopped() {
@@ -335,6 +340,10 @@ void TestCliCall::shouldRefuseWhatCannotBeCalled_data() {
         << call({QStringLiteral("10086"), QStringLiteral("--dtmf"), QStringLiteral("12;3")})
         << QStringLiteral("\"12;3\" 中的 \";\" 不是按键");
     QTest::newRow("no keys") << call({QStringLiteral("10086"), QStringLiteral("--dtmf=")}) << QStringLiteral("--dtmf");
+    // The keys are quoted back as given, never read for place markers.
+    const QString tooMany = QStringLiteral("%1#") + QString(62, QLatin1Char('1'));
+    QTest::newRow("too many keys") << call({QStringLiteral("10086"), QStringLiteral("--dtmf"), tooMany})
+                                   << QStringLiteral("\"%1\" 有 65 个").arg(tooMany);
     QTest::newRow("a number with a command in it")
         << call({QStringLiteral("10086;H"), QStringLiteral("--for"), QStringLiteral("1")}) << QStringLiteral("\"10086;H\"");
     QTest::newRow("letters in the number") << call({QStringLiteral("1008x6")}) << QStringLiteral("\"1008x6\"");
