@@ -367,10 +367,7 @@ void TestCliCall::shouldRefuseWhatCannotBeCalled_data() {
 void TestCliCall::shouldRefuseWhatCannotBeCalled() {
     QFETCH(QStringList, args);
     QFETCH(QString, said);
-    const CliResult r = RunCli(args);
-    QCOMPARE(r.exit, 2);
-    QVERIFY2(r.err.contains(said), qPrintable(r.err));
-    QVERIFY(r.out.isEmpty());
+    testsupport::VerifyRefusedAsUsage(args, said);
 }
 
 void TestCliCall::shouldExplainCallsInHelp() {

@@ -132,10 +132,7 @@ void TestCliE2e::shouldRefuseWhatIsNoCommand_data() {
 void TestCliE2e::shouldRefuseWhatIsNoCommand() {
     QFETCH(QStringList, args);
     QFETCH(QString, said);
-    const CliResult r = RunCli(args);
-    QCOMPARE(r.exit, 2);
-    QVERIFY2(r.err.contains(said), qPrintable(r.err));
-    QVERIFY(r.out.isEmpty());
+    testsupport::VerifyRefusedAsUsage(args, said);
 }
 
 void TestCliE2e::shouldIdentifyTheModule_data() {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSerialPort>
 
@@ -24,8 +23,6 @@ TEST(SimProgramVoice, FarEndFromTheOptionAndFromStandardInput)
                              QStringLiteral("--far-end"), QStringLiteral("busy"), QStringLiteral("--far-end-delay"),
                              QStringLiteral("50")}, port, QUILLET_SIM_EXE, &why))
         << qPrintable(why);
-    QElapsedTimer timer;
-    timer.start();
     port.write("ATE0\r");
     ASSERT_TRUE(ReadUntil(port, "OK\r\n").endsWith("OK\r\n"));
 
@@ -36,12 +33,8 @@ TEST(SimProgramVoice, FarEndFromTheOptionAndFromStandardInput)
     proc.write("far-end answer 0\n");
     ASSERT_TRUE(proc.waitForBytesWritten(kGenerous));
     QByteArray said;
-    timer.restart();
-    while (!said.contains("far end: answer after 0 ms\n") && timer.elapsed() < kGenerous) {
-        if (!proc.canReadLine()) proc.waitForReadyRead(100);
-        said += proc.readAll();
-    }
     // The start-up lines (the MMS folder) may come first.
+    ASSERT_TRUE(testsupport::WaitSays(proc, said, "far end: answer after 0 ms\n")) << said.constData();
     ASSERT_TRUE(said.endsWith("far end: answer after 0 ms\n")) << said.constData();
     port.write("ATD10086;\r");
     EXPECT_EQ(ReadUntil(port, "OK\r\n"), QByteArrayLiteral("\r\nOK\r\n"));
@@ -63,12 +56,7 @@ TEST(SimProgramVoice, FarEndFromTheOptionAndFromStandardInput)
     ASSERT_TRUE(ReadUntil(port, "OK\r\n").endsWith("OK\r\n"));
     auto hear = [&](const QByteArray& what) {
         said.clear();
-        timer.restart();
-        while (!said.contains(what) && timer.elapsed() < kGenerous) {
-            if (!proc.canReadLine()) proc.waitForReadyRead(100);
-            said += proc.readAll();
-        }
-        return said.contains(what);
+        return testsupport::WaitSays(proc, said, what);
     };
     proc.write("far-end ring 1s\n");
     ASSERT_TRUE(hear("far end: ring after 1000 ms\n")) << said.constData();

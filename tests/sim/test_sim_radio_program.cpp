@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSerialPort>
 
@@ -14,17 +13,6 @@ namespace {
 
 using testsupport::ReadUntil;
 constexpr int kGenerous = testsupport::kSimGenerous;
-
-// Waits until the program has said `needle` on standard output.
-bool SaidSoFar(QProcess& proc, QByteArray& said, const QByteArray& needle) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!said.contains(needle) && timer.elapsed() < kGenerous) {
-        proc.waitForReadyRead(100);
-        said += proc.readAllStandardOutput();
-    }
-    return said.contains(needle);
-}
 
 TEST(SimRadioProgram, ShouldTakeTheRadioStateFromOptionsAndCommandInput) {
     QProcess proc;
@@ -41,7 +29,7 @@ TEST(SimRadioProgram, ShouldTakeTheRadioStateFromOptionsAndCommandInput) {
 
     QByteArray said;
     proc.write("sim pin\ncsq 99\ncreg 4\n");
-    ASSERT_TRUE(SaidSoFar(proc, said, "signal: 99"));
+    ASSERT_TRUE(testsupport::WaitSays(proc, said, "signal: 99"));
     port.write("AT+CPIN?\rAT+CSQ\r");
     EXPECT_TRUE(ReadUntil(port, "99,99\r\n\r\nOK\r\n").endsWith("\r\n+CPIN: SIM PIN\r\n\r\nOK\r\n\r\n+CSQ: 99,99\r\n\r\nOK\r\n"));
     // "creg 4" is no state a user can set: refused on standard error.

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <functional>
 
@@ -48,6 +49,15 @@ inline CliResult RunCli(QStringList args, QProcess* started = nullptr, const std
     r.out = QString::fromUtf8(cli.readAllStandardOutput());
     r.err = QString::fromUtf8(cli.readAllStandardError());
     return r;
+}
+
+// A usage refusal: exit 2, the reason on standard error, nothing on
+// standard output.
+inline void VerifyRefusedAsUsage(const QStringList& args, const QString& said) {
+    const CliResult r = RunCli(args);
+    QCOMPARE(r.exit, 2);
+    QVERIFY2(r.err.contains(said), qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
 }
 
 } // namespace testsupport

@@ -41,6 +41,18 @@ inline QString ReadDevicePath(QProcess& proc) {
     return QString::fromUtf8(firstLine.trimmed());
 }
 
+// Reads the program's standard output into said until needle is in it (or
+// the deadline passed).
+inline bool WaitSays(QProcess& proc, QByteArray& said, const QByteArray& needle) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!said.contains(needle) && timer.elapsed() < kSimGenerous) {
+        proc.waitForReadyRead(100);
+        said += proc.readAllStandardOutput();
+    }
+    return said.contains(needle);
+}
+
 // Starts quillet-sim with args and opens its port; false (with the reason in
 // *why) when either fails.
 inline bool StartSimAndOpen(QProcess& proc, const QStringList& args, QSerialPort& port,
@@ -81,15 +93,7 @@ struct SimProcess {
     }
     // Waits until it has printed needle (what it received, an answer to a
     // command) since it started or said was last cleared.
-    bool WaitSays(const QByteArray& needle) {
-        QElapsedTimer t;
-        t.start();
-        while (!said.contains(needle) && t.elapsed() < kSimGenerous) {
-            proc.waitForReadyRead(100);
-            said += proc.readAllStandardOutput();
-        }
-        return said.contains(needle);
-    }
+    bool WaitSays(const QByteArray& needle) { return testsupport::WaitSays(proc, said, needle); }
     // Waits for a whole line that starts with key and returns the rest of it
     // (empty when it does not come).
     QByteArray LineAfter(const QByteArray& key) {
