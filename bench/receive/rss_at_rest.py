@@ -12,18 +12,25 @@ the X server's shared image and the rest; then the largest mappings.
 Resident pages of a mapped file count although the file is shared: a page
 touched in a mapped font file brings its neighbours (the kernel maps 64 KiB
 around a fault), which is why the window reads its fonts instead.
-Needs: Xvfb, xdotool; cutecom for the peer's column.
+Drives the shared serial_bench.py (as compare_cutecom.py does) to start
+and open each program. Needs: Xvfb, xdotool; cutecom for the peer's column.
 """
 import argparse
 import collections
+import importlib.util
 import os
-import pty
+import shlex
 import shutil
-import subprocess
 import sys
-import tempfile
 import time
-import tty
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+# The shared tools sit beside the checkout, or beside the folder of work
+# trees that holds it (as for compare_cutecom.py).
+DEFAULT_BENCH = os.environ.get("SERIAL_BENCH") or next(
+    (p for p in (os.path.normpath(os.path.join(HERE, up, "shared/tools/serial_bench.py"))
+                 for up in ("../../..", "../../../.."))
+     if os.path.exists(p)), os.path.join(HERE, "../../../shared/tools/serial_bench.py"))
 
 KINDS = ("anonymous (heap, stacks)", "Qt libraries", "other libraries", "font files",
          "X shared image", "other files")
@@ -55,43 +62,34 @@ def smaps(pid):
     return per
 
 
-def holds(pid, path):
-    try:
-        return any(os.readlink(f"/proc/{pid}/fd/{fd}") == path for fd in os.listdir(f"/proc/{pid}/fd"))
-    except OSError:
-        return False
+def load_bench(path):
+    if not os.path.exists(path):
+        sys.exit(f"serial_bench.py not found at {path} (set SERIAL_BENCH or --bench)")
+    spec = importlib.util.spec_from_file_location("serial_bench", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
-def measure(cmd, env, open_keys, path, rest_s):
-    proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                            start_new_session=True)
+def measure(sb, target, cmd, pty, xvfb, rest_s):
+    # The shared tool's receiver: its clean environment (no D-Bus, no
+    # accessibility bridge, no caller's Qt settings), its way of opening
+    # the port, and its check that the port is open.
+    args = argparse.Namespace(target=target, cmd=cmd, headless=False, win_size=None, startup_settle=2.0,
+                              open_keys="click:35,131", hex_keys=None)
+    receiver = sb.Target(args, pty, xvfb, None, target)
     try:
-        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(proc.pid)],
-                               env=env, capture_output=True, text=True, timeout=30).stdout.split()
-        time.sleep(2)
-        if found and not holds(proc.pid, path):
-            subprocess.run(["xdotool", "windowfocus", "--sync", found[-1]], env=env, check=False,
-                           stderr=subprocess.DEVNULL)
-            subprocess.run(["xdotool", *open_keys(found[-1])], env=env, check=False)
-        end = time.monotonic() + 15
-        while not holds(proc.pid, path) and time.monotonic() < end:
-            time.sleep(0.2)
-        if not holds(proc.pid, path):
-            raise RuntimeError(f"{cmd[0]} did not open {path}")
+        receiver.start()
         time.sleep(rest_s)
-        return smaps(proc.pid)
+        return smaps(receiver.pid)
     finally:
-        proc.terminate()
-        try:
-            proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+        receiver.stop()
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--build", default="build/release")
+    ap.add_argument("--bench", default=DEFAULT_BENCH, help="path of serial_bench.py")
     ap.add_argument("--rest-s", type=float, default=15)
     ap.add_argument("--top", type=int, default=15)
     ap.add_argument("--display", type=int, default=94)
@@ -99,38 +97,17 @@ def main():
     quillet = os.path.abspath(os.path.join(args.build, "src/quillet"))
     if not os.path.exists(quillet):
         sys.exit(f"no {quillet}")
-    home = tempfile.mkdtemp(prefix="quillet-rss-")
-    display = f":{args.display}"
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    master, slave = pty.openpty()
-    tty.setraw(master)
-    path = os.ttyname(slave)
-    env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", HOME=home,
-               XDG_CONFIG_HOME=os.path.join(home, "config"))
-    env.pop("WAYLAND_DISPLAY", None)
+    sb = load_bench(args.bench)
+    xvfb = sb.Xvfb(args.display)
+    pty = sb.Pty()
     results = {}
     try:
-        time.sleep(1)
         if shutil.which("cutecom"):
-            conf = os.path.join(env["XDG_CONFIG_HOME"], "CuteCom")
-            os.makedirs(conf)
-            with open(os.path.join(conf, "CuteCom5.conf"), "w") as f:
-                f.write("[CuteCom]\nsession=bench\n\n[sessions]\n"
-                        "1\\name=bench\n1\\BaudRate=115200\n1\\DataBits=8\n1\\Parity=0\n"
-                        "1\\StopBits=1\n1\\FlowControl=1\n1\\OpenMode=3\n"
-                        f"1\\Device={path}\nsize=1\n")
-            results["cutecom"] = measure(["cutecom"], env, lambda w: ["key", "--clearmodifiers", "alt+o"],
-                                         path, args.rest_s)
-        results["quillet"] = measure([quillet, path], env,
-                                     lambda w: ["mousemove", "--window", w, "--sync", "35", "131", "click", "1"],
-                                     path, args.rest_s)
+            results["cutecom"] = measure(sb, "cutecom", None, pty, xvfb, args.rest_s)
+        results["quillet"] = measure(sb, "cmd", f"{shlex.quote(quillet)} {{tty}}", pty, xvfb, args.rest_s)
     finally:
-        xvfb.terminate()
-        xvfb.wait()
-        os.close(master)
-        os.close(slave)
-        shutil.rmtree(home, ignore_errors=True)
+        xvfb.stop()
+        pty.close()
 
     names = list(results)
     print(f"at rest with the port open for {args.rest_s:g} s, resident MB")
