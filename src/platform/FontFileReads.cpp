@@ -63,9 +63,9 @@ FT_Error OpenFaceByReads(FT_Library library, const char* path, FT_Long index, FT
     return FT_Open_Face(library, &args, index, face);
 }
 
-bool UseUndarkenedCff(FT_Library library) {
+void UseUndarkenedCff(FT_Library library) {
     const FT_Bool noDarkening = 1;
-    return FT_Property_Set(library, "cff", "no-stem-darkening", &noDarkening) == 0;
+    FT_Property_Set(library, "cff", "no-stem-darkening", &noDarkening); // no CFF driver: nothing to undarken
 }
 
 } // namespace platform

@@ -18,8 +18,7 @@ FT_Error OpenFaceByReads(FT_Library library, const char* path, FT_Long index, FT
 // every glyph pixel gamma-corrected, through lookup tables: five times the
 // cost of the plain blend. The window's face (Noto CJK) is CFF, and at the
 // line rate the log and the table draw new glyphs every frame. Undarkened
-// CFF text is what FreeType draws for other toolkits. Returns whether the
-// library took the setting.
-bool UseUndarkenedCff(FT_Library library);
+// CFF text is what FreeType draws for other toolkits.
+void UseUndarkenedCff(FT_Library library);
 
 } // namespace platform

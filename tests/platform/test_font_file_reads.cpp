@@ -18,6 +18,10 @@
 
 #include <vector>
 
+// Qt's FreeType library for this thread (exported by Qt Gui, not public):
+// what the window's FT_New_Face must have set up.
+FT_Library qt_getFreetype();
+
 namespace {
 
 const char* const kCjkCollection = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
@@ -199,6 +203,10 @@ private Q_SLOTS:
                 dark += qGray(image.pixel(x, y)) < 128;
         QVERIFY2(dark > 100, "the text was drawn");
         QCOMPARE(MappedFontFiles(), QStringList());
+        // And Qt's own library, the one it drew with, has CFF undarkened.
+        FT_Bool undarkened = 0;
+        QCOMPARE(FT_Property_Get(qt_getFreetype(), "cff", "no-stem-darkening", &undarkened), 0);
+        QVERIFY2(undarkened, "Qt blends the window's face gamma-corrected");
     }
 
 private:
