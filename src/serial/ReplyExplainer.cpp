@@ -587,7 +587,7 @@ QString ExplainClcc(QByteArrayView line) {
     QString text = ReplyExplainer::tr("通话 %1 (%2, %3): %4").arg(*id).arg(direction, kind, state);
     if (fields->size() > 5)
         if (const auto number = Quoted((*fields)[5]); number && !number->isEmpty())
-            text += ReplyExplainer::tr(", 号码 %1").arg(Text(number->first(std::min<qsizetype>(number->size(), 40))));
+            text += ReplyExplainer::tr(", 号码 %1").arg(Text(*number));
     return text;
 }
 
@@ -612,7 +612,7 @@ QString ExplainColp(QByteArrayView line) {
         return {};
     if (number->isEmpty())
         return ReplyExplainer::tr("对方已接听");
-    return ReplyExplainer::tr("对方已接听: %1").arg(Text(number->first(std::min<qsizetype>(number->size(), 40))));
+    return ReplyExplainer::tr("对方已接听: %1").arg(Text(*number));
 }
 
 // The LTE families' "VOICE CALL: BEGIN" and "VOICE CALL: END: <HHMMSS>".
