@@ -6,11 +6,6 @@
 
 namespace {
 
-// The context of the texts this file shows.
-struct FamilyText {
-    Q_DECLARE_TR_FUNCTIONS(ModuleFamily)
-};
-
 // The LTE families' socket results come after the OK of the command that
 // asked, within the command's maximum response time.
 constexpr int kLteSocketMs = 120'000;
@@ -207,5 +202,6 @@ QString DescribeFamily(const FamilyDetection& detection, QByteArrayView model) {
     if (detection.known)
         return name;
     // Driven as the family detection falls back to.
-    return FamilyText::tr("未知型号 %1, 按 %2 驱动").arg(QString::fromLatin1(model.toByteArray()), name);
+    return QCoreApplication::translate("ModuleFamily", "未知型号 %1, 按 %2 驱动")
+        .arg(QString::fromLatin1(model.toByteArray()), name);
 }

@@ -103,9 +103,9 @@ struct FamilyDetection {
 // revision came as "+CGMR: …", which only the LTE families send.
 FamilyDetection DetectFamily(QByteArrayView model, QByteArrayView revision, bool revisionPrefixed);
 
-// The family's name, or "未知型号 X, 按 <the fallback family> 驱动" for an unknown model.
 // The profile of a module not yet identified, or of a model no family
 // claims: the SIM900's, the command set every later family still knows.
 const FamilyProfile& FallbackProfile();
 
+// The family's name, or "未知型号 X, 按 <the fallback family> 驱动" for an unknown model.
 QString DescribeFamily(const FamilyDetection& detection, QByteArrayView model);

@@ -6,9 +6,6 @@
 namespace {
 constexpr const char* kCommands[IdentifySequence::kCommands] = {
     "AT\r\n", "ATE0\r\n", "AT+CGMI\r\n", "AT+CGMM\r\n", "AT+CGMR\r\n", "AT+CGSN\r\n", "AT+CIMI\r\n"};
-// The revision is the only reply with a label before its value: "Revision:"
-// on the 2G families, "+CGMR:" on the LTE ones.
-constexpr const char* kPrefixes[IdentifySequence::kFields] = {"", "", "Revision:", "", ""};
 } // namespace
 
 int IdentifySequence::Total() const {
@@ -78,7 +75,7 @@ QByteArray IdentifySequence::OnReply(int code, const QByteArray& text) {
         m_revisionPrefixed = revision.prefixed;
         m_family = DetectFamily(m_values[Model], m_values[Revision], m_revisionPrefixed);
     } else if (field >= 0 && field < kFields) {
-        m_values[field] = ParseIdReply(text, QByteArrayView(kPrefixes[field]));
+        m_values[field] = ParseIdReply(text); // no label before the value but the revision's
     }
     return Next();
 }
