@@ -57,6 +57,8 @@ private Q_SLOTS:
     void shouldActOnEveryPartOfALongMessageAsTheClientDoes();
 
 private:
+    // The window, shown, on its SMS page (in the language installed).
+    void MakeWindow();
     void OpenPort();
     void ClickRead();
     QTreeWidget* List() const { return m_page->findChild<QTreeWidget*>(QStringLiteral("m_listInbox")); }
@@ -104,10 +106,14 @@ void TestSmsInboxE2e::init() {
 
     m_questions = std::make_unique<QuestionRecorder>();
     m_questions->answer = false;
+    MakeWindow();
+}
+
+void TestSmsInboxE2e::MakeWindow() {
     f = std::make_unique<AppFixture>();
     f->dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(f->dlg.get()));
-    m_page = qobject_cast<CSmsPage*>(f->ShowPage(QStringLiteral("短信")));
+    m_page = qobject_cast<CSmsPage*>(f->ShowPage(CMainDlg::tr("短信")));
     QVERIFY(m_page);
 }
 
@@ -263,14 +269,9 @@ void TestSmsInboxE2e::shouldShowTheInboxReadableAtTheDefaultSize() {
         m_english = std::make_unique<QTranslator>();
         QVERIFY(platform::LoadUiCatalogue(platform::UiLanguage::English, *m_english));
         QCoreApplication::installTranslator(m_english.get());
-        f = std::make_unique<AppFixture>();
-        f->dlg->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f->dlg.get()));
-        for (int i = 0; i < f->dlg->m_tab->TabBar()->count(); ++i)
-            if (qobject_cast<CSmsPage*>(f->dlg->m_tab->m_pPages[i]))
-                f->ClickTab(i);
-        m_page = qobject_cast<CSmsPage*>(f->dlg->m_tab->m_pPages[f->dlg->m_tab->m_nCurPage]);
-        QVERIFY(m_page);
+        MakeWindow();
+        if (QTest::currentTestFailed())
+            return;
     }
     QCOMPARE(f->dlg->size(), QSize(1000, 700));
     OpenPort();
